@@ -1,0 +1,148 @@
+// The numerical kit layer: the dense-matrix routines the suite's units rest on.
+//
+// Every routine works in place on caller-created objects of the stated shapes.
+// A routine that cannot do its job ends the process through NR::nrerror, which
+// writes three lines on standard error and exits with status 1; no routine
+// returns an error to its caller. Shapes are the caller's duty; routines that
+// can cheaply tell a wrong shape end the process through nrerror as well.
+//
+// The singular value decomposition is LAPACK's (dgesvd through LAPACKE). The
+// other routines are written here from the textbook algorithms named at each.
+#ifndef NMS_KIT_NR_H_
+#define NMS_KIT_NR_H_
+
+#include <functional>
+
+#include "kit/nrtypes.h"
+
+namespace NR {
+
+// Ends the process on a failure inside the kit: writes, each followed by a
+// line end, "Numerical Recipes run-time error...", `message` and
+// "...now exiting to system..." on standard error, then exits with status 1.
+[[noreturn]] void nrerror(const char* message);
+
+// svdcmp: singular value decomposition A = U * diag(w) * V^T.
+//   a  in/out  m x n. In: A. Out: U, m x n, with orthonormal columns where the
+//              matching singular value is kept; for m < n the columns m..n-1
+//              of U are zero.
+//   w  out     size n. The singular values, all >= 0, in no particular order
+//              (callers must not rely on any); for m < n, w[m..n-1] are 0.
+//   v  out     n x n. V itself, not V^T; orthogonal.
+// Every shape is accepted, m < n included; m = 0 or n = 0 gives w = 0 and V = I.
+// Ends the process through nrerror with "no convergence in 30 svdcmp
+// iterations" when A holds a non-finite value or LAPACK's bidiagonal QR
+// iteration does not converge, and with a shape message when w or v do not
+// have the shapes above.
+void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
+
+// svbksb: x = V * diag(1/w) * U^T * b, the back-substitution of svdcmp.
+//   u, w, v  in   as left by svdcmp (u m x n, w size n, v n x n).
+//   b        in   size m.
+//   x        out  size n; exactly n elements are written, x is not resized.
+// Every j with w[j] == 0 exactly contributes nothing (its reciprocal counts as
+// 0): callers zero the singular values they want dropped. Order of
+// operations: t[j] = (sum over i ascending of u[i][j]*b[i]) / w[j], then
+// x[i] = sum over j ascending of v[i][j]*t[j].
+void svbksb(const NRMat<double>& u, const NRVec<double>& w,
+            const NRMat<double>& v, const NRVec<double>& b, NRVec<double>& x);
+
+// ludcmp: LU decomposition with partial pivoting of the leading square block
+// of `a`, whose order n is the number of rows of `a`.
+//   a     in/out  n x (>= n). Out: the unit lower factor L (below the
+//                 diagonal, its unit diagonal not stored) and the upper
+//                 factor U (on and above the diagonal) of the row-permuted
+//                 block, P*A = L*U.
+//   indx  out     size n. Row interchanges: at step k row k was swapped with
+//                 row indx[k] (indx[k] >= k).
+//   d     out     +1 or -1, the parity of the row interchanges.
+// A zero pivot met during the elimination is replaced by 1e-20 and the
+// decomposition goes on. Ends through nrerror with "Singular matrix in routine
+// ludcmp" when a row of the block is entirely zero.
+// Algorithm: Gaussian elimination with partial pivoting (Golub & Van Loan,
+// Matrix Computations, 4th ed., Alg. 3.4.1).
+void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d);
+
+// lubksb: solves A*x = b with the factors left by ludcmp.
+//   a     in      n x (>= n), as left by ludcmp.
+//   indx  in      size n, as left by ludcmp.
+//   b     in/out  size n. In: b. Out: x.
+// Forward substitution with L, then back substitution with U.
+void lubksb(const NRMat<double>& a, const NRVec<int>& indx, NRVec<double>& b);
+
+// gaussj: Gauss-Jordan elimination with full pivoting.
+//   a  in/out  n x n. Out: the inverse of A.
+//   b  in/out  n x k (k >= 0). Out: the solutions X of A*X = B, column by
+//              column.
+// Ends through nrerror with "gaussj: Singular Matrix" when the chosen pivot is
+// exactly zero. Algorithm: Gauss-Jordan elimination with complete pivoting,
+// done in place with the column interchanges undone at the end.
+void gaussj(NRMat<double>& a, NRMat<double>& b);
+
+// qrdcmp: Householder QR decomposition A = Q*R of a square matrix.
+//   a     in/out  n x n. Out: R strictly above the diagonal, and the
+//                 Householder vectors u_k on and below the diagonal of
+//                 column k.
+//   c     out     size n. c[k] scales reflector k: Q_k = I - u_k*u_k^T / c[k].
+//   d     out     size n. The diagonal of R.
+//   sing  out     true when some column k < n-1 had only exact zeros on and
+//                 below the diagonal at its step (that reflector is then the
+//                 identity, c[k] = d[k] = 0), or when d[n-1] == 0; false
+//                 otherwise. The decomposition runs to its end in either case.
+// Algorithm: Householder QR (Golub & Van Loan, Alg. 5.2.1), the columns scaled
+// by their largest element before the norm is formed.
+void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing);
+
+// qrsolv: solves A*x = b with the factors left by qrdcmp: applies Q^T to b,
+// then solves R*x = Q^T*b with rsolv.
+//   a, c, d  in      as left by qrdcmp (n x n, n, n).
+//   b        in/out  size n. In: b. Out: x.
+void qrsolv(const NRMat<double>& a, const NRVec<double>& c,
+            const NRVec<double>& d, NRVec<double>& b);
+
+// rsolv: back substitution R*x = b, R upper triangular with its diagonal in d
+// and its strict upper part in a (as left by qrdcmp).
+//   a  in      n x n.
+//   d  in      size n, the diagonal of R.
+//   b  in/out  size n. In: b. Out: x.
+void rsolv(const NRMat<double>& a, const NRVec<double>& d, NRVec<double>& b);
+
+// A function of one real variable, the object of the one-dimensional searches.
+using LineFunction = std::function<double(double)>;
+
+// mnbrak: brackets a minimum of f. Starting from the abscissae ax and bx it
+// walks downhill (magnifying each step by the golden ratio, with parabolic
+// extrapolation) until f(bx) <= f(ax) and f(bx) <= f(cx), bx between ax and cx.
+//   ax, bx      in/out  In: two distinct start abscissae. Out: the bracket.
+//   cx          out     The third abscissa of the bracket.
+//   fa, fb, fc  out     f at ax, bx, cx.
+void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb,
+            double& fc, const LineFunction& f);
+
+// brent: Brent's method (golden-section search with parabolic interpolation;
+// R. P. Brent, Algorithms for Minimization without Derivatives, 1973, ch. 5)
+// for a minimum of f inside the bracket ax < bx < cx (or cx < bx < ax) with
+// f(bx) below f(ax) and f(cx).
+//   tol   in   Fractional tolerance in the abscissa.
+//   xmin  out  The abscissa of the minimum found.
+// Returns f(xmin). Ends through nrerror with "Too many iterations in brent"
+// after 100 iterations without convergence.
+double brent(double ax, double bx, double cx, const LineFunction& f,
+             double tol, double& xmin);
+
+// linmin: minimises phi(lambda) = func(p + lambda*xi) over all real lambda:
+// mnbrak from the trial abscissae 0 and 1, then brent with the fractional
+// tolerance 1e-8.
+//   p     in/out  size n. In: the start point. Out: p + lambda_min*xi.
+//   xi    in/out  size n. In: the direction. Out: lambda_min*xi, the
+//                 displacement actually taken.
+//   fret  out     phi(lambda_min).
+//   func  in      the scalar function of n variables.
+// Re-entrant: the line and the function are held by the call, not by module
+// state. Ends through brent's failure.
+void linmin(NRVec<double>& p, NRVec<double>& xi, double& fret,
+            double (*func)(const NRVec<double>&));
+
+}  // namespace NR
+
+#endif  // NMS_KIT_NR_H_

@@ -1,0 +1,175 @@
+// Dense vector and matrix types of the numerical kit layer.
+//
+// NRVec<T> is a zero-based vector, NRMat<T> a zero-based row-major matrix kept
+// in one block of m*n elements with a table of m row starts, so that a[i] is a
+// pointer to row i and a[i][j] its element j. Both are deliberately small:
+//  - construction with a size allocates and leaves the elements uninitialised;
+//  - copy construction is deep, so an argument passed by value is a private copy;
+//  - assignment to itself does nothing; otherwise the target takes the source's
+//    size or shape (its storage is replaced only when that differs) and a copy
+//    of every element;
+//  - element access is unchecked in release builds (a debug assertion guards it);
+//  - empty vectors and matrices with no rows or no columns are valid objects.
+#ifndef NMS_KIT_NRTYPES_H_
+#define NMS_KIT_NRTYPES_H_
+
+#include <cassert>
+#include <cstddef>
+#include <utility>
+
+template <class T>
+class NRVec {
+ public:
+  NRVec() = default;
+
+  // n elements, uninitialised.
+  explicit NRVec(int n) : n_(n), v_(n > 0 ? new T[n] : nullptr) { assert(n >= 0); }
+
+  // n elements, each equal to a.
+  NRVec(const T& a, int n) : NRVec(n) {
+    for (int i = 0; i < n_; ++i) v_[i] = a;
+  }
+
+  // n elements copied from the array a.
+  NRVec(const T* a, int n) : NRVec(n) {
+    for (int i = 0; i < n_; ++i) v_[i] = a[i];
+  }
+
+  NRVec(const NRVec& rhs) : NRVec(rhs.n_) {
+    for (int i = 0; i < n_; ++i) v_[i] = rhs.v_[i];
+  }
+
+  NRVec(NRVec&& rhs) noexcept
+      : n_(std::exchange(rhs.n_, 0)), v_(std::exchange(rhs.v_, nullptr)) {}
+
+  NRVec& operator=(const NRVec& rhs) {
+    if (this == &rhs) return *this;
+    if (n_ != rhs.n_) {
+      delete[] v_;
+      n_ = rhs.n_;
+      v_ = n_ > 0 ? new T[n_] : nullptr;
+    }
+    for (int i = 0; i < n_; ++i) v_[i] = rhs.v_[i];
+    return *this;
+  }
+
+  NRVec& operator=(NRVec&& rhs) noexcept {
+    if (this != &rhs) {
+      delete[] v_;
+      n_ = std::exchange(rhs.n_, 0);
+      v_ = std::exchange(rhs.v_, nullptr);
+    }
+    return *this;
+  }
+
+  ~NRVec() { delete[] v_; }
+
+  T& operator[](int i) {
+    assert(i >= 0 && i < n_);
+    return v_[i];
+  }
+  const T& operator[](int i) const {
+    assert(i >= 0 && i < n_);
+    return v_[i];
+  }
+
+  int size() const { return n_; }
+
+ private:
+  int n_ = 0;
+  T* v_ = nullptr;
+};
+
+template <class T>
+class NRMat {
+ public:
+  NRMat() = default;
+
+  // m rows of n elements, uninitialised.
+  NRMat(int m, int n) { Allocate(m, n); }
+
+  // m rows of n elements, each equal to a.
+  NRMat(const T& a, int m, int n) : NRMat(m, n) {
+    for (std::size_t k = 0; k < Count(); ++k) block_[k] = a;
+  }
+
+  // m rows of n elements copied row by row from the row-major array a.
+  NRMat(const T* a, int m, int n) : NRMat(m, n) {
+    for (std::size_t k = 0; k < Count(); ++k) block_[k] = a[k];
+  }
+
+  NRMat(const NRMat& rhs) : NRMat(rhs.m_, rhs.n_) { CopyElements(rhs); }
+
+  NRMat(NRMat&& rhs) noexcept
+      : m_(std::exchange(rhs.m_, 0)),
+        n_(std::exchange(rhs.n_, 0)),
+        block_(std::exchange(rhs.block_, nullptr)),
+        rows_(std::exchange(rhs.rows_, nullptr)) {}
+
+  NRMat& operator=(const NRMat& rhs) {
+    if (this == &rhs) return *this;
+    if (m_ != rhs.m_ || n_ != rhs.n_) {
+      Release();
+      Allocate(rhs.m_, rhs.n_);
+    }
+    CopyElements(rhs);
+    return *this;
+  }
+
+  NRMat& operator=(NRMat&& rhs) noexcept {
+    if (this != &rhs) {
+      Release();
+      m_ = std::exchange(rhs.m_, 0);
+      n_ = std::exchange(rhs.n_, 0);
+      block_ = std::exchange(rhs.block_, nullptr);
+      rows_ = std::exchange(rhs.rows_, nullptr);
+    }
+    return *this;
+  }
+
+  ~NRMat() { Release(); }
+
+  T* operator[](int i) {
+    assert(i >= 0 && i < m_);
+    return rows_[i];
+  }
+  const T* operator[](int i) const {
+    assert(i >= 0 && i < m_);
+    return rows_[i];
+  }
+
+  int nrows() const { return m_; }
+  int ncols() const { return n_; }
+
+ private:
+  std::size_t Count() const {
+    return static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_);
+  }
+
+  void Allocate(int m, int n) {
+    assert(m >= 0 && n >= 0);
+    m_ = m;
+    n_ = n;
+    block_ = Count() > 0 ? new T[Count()] : nullptr;
+    rows_ = m > 0 ? new T*[m] : nullptr;
+    for (int i = 0; i < m; ++i) rows_[i] = block_ + static_cast<std::size_t>(i) * n;
+  }
+
+  void Release() {
+    delete[] block_;
+    delete[] rows_;
+    block_ = nullptr;
+    rows_ = nullptr;
+  }
+
+  void CopyElements(const NRMat& rhs) {
+    for (std::size_t k = 0; k < Count(); ++k) block_[k] = rhs.block_[k];
+  }
+
+  int m_ = 0;
+  int n_ = 0;
+  T* block_ = nullptr;
+  T** rows_ = nullptr;
+};
+
+#endif  // NMS_KIT_NRTYPES_H_

@@ -1,0 +1,1 @@
+#include "matrix/matutl02.h"

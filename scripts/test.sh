@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the suite and runs every test: first under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then in the normal build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+nms_ensure_deps
+
+jobs=$(nproc)
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+
+echo "== Sanitizer build (ASan + UBSan)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNMS_SANITIZE=ON -DNMS_WERROR=$werror >/dev/null
+cmake --build build-asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build-asan --output-on-failure -j"$jobs" -LE no_sanitizer
+
+echo "== Normal build"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNMS_WERROR=$werror >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"

@@ -1,0 +1,3 @@
+#include "temperature/varmik.h"
+
+int main() { return RunVarmik(); }

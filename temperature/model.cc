@@ -1,0 +1,30 @@
+// The quadratic temperature model: design matrix and model value.
+#include "common/fail.h"
+#include "temperature/varmik.h"
+
+void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y) {
+  if (x.size() != A.nrows() || A.ncols() != 6 || x.size() != y.size()) {
+    nms::AbortWithText("Argeument error in SetupMatCoef\n");
+  }
+  for (int i = 0; i < x.size(); ++i) {
+    double* row = A[i];
+    row[0] = x[i] * x[i];
+    row[1] = y[i] * y[i];
+    row[2] = x[i] * y[i];
+    row[3] = x[i];
+    row[4] = y[i];
+    row[5] = 1.0;
+  }
+}
+
+double Quadratic(NRVec<double> p, NRVec<double> c) {
+  const double x = p[0];
+  const double y = p[1];
+  double sum = c[0] * x * x;
+  sum = sum + c[1] * y * y;
+  sum = sum + c[2] * x * y;
+  sum = sum + c[3] * x;
+  sum = sum + c[4] * y;
+  sum = sum + c[5];
+  return sum;
+}

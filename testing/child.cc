@@ -1,0 +1,195 @@
+#include "testing/child.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+extern char** environ;
+
+namespace nms_testing {
+namespace {
+
+std::string TempTemplate(const char* stem) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string base = (tmp && *tmp) ? tmp : "/tmp";
+  return base + "/" + stem + "XXXXXX";
+}
+
+// A temporary file holding `content`, opened for reading; its name is removed
+// at once so nothing is left behind.
+int InputFd(const std::string& content) {
+  std::string name = TempTemplate("nms-in-");
+  int fd = mkstemp(name.data());
+  if (fd < 0) { perror("mkstemp"); std::abort(); }
+  unlink(name.c_str());
+  if (!content.empty() &&
+      write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
+    perror("write"); std::abort();
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+int OutputFd() { return InputFd(""); }
+
+std::string ReadAll(int fd) {
+  lseek(fd, 0, SEEK_SET);
+  std::string text;
+  char buf[65536];
+  ssize_t got;
+  while ((got = read(fd, buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(got));
+  close(fd);
+  return text;
+}
+
+ChildResult Wait(pid_t pid, int out_fd, int err_fd) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {}
+  ChildResult r;
+  r.out = ReadAll(out_fd);
+  r.err = ReadAll(err_fd);
+  if (WIFEXITED(status)) {
+    r.exited = true;
+    r.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    r.signal = WTERMSIG(status);
+  }
+  return r;
+}
+
+void Redirect(int in_fd, int out_fd, int err_fd) {
+  dup2(in_fd, 0);
+  dup2(out_fd, 1);
+  dup2(err_fd, 2);
+  close(in_fd);
+  close(out_fd);
+  close(err_fd);
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::function<void()>& body, const std::string& input,
+                     const std::string& cwd) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  int in_fd = InputFd(input);
+  int out_fd = OutputFd();
+  int err_fd = OutputFd();
+  pid_t pid = fork();
+  if (pid < 0) { perror("fork"); std::abort(); }
+  if (pid == 0) {
+    Redirect(in_fd, dup(out_fd), dup(err_fd));
+    // The child's streams start clean: no state inherited from the test.
+    std::cin.clear();
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
+    body();
+    std::cout.flush();
+    std::fflush(nullptr);
+    _exit(0);
+  }
+  close(in_fd);
+  return Wait(pid, out_fd, err_fd);
+}
+
+ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& cwd,
+                       const std::map<std::string, std::string>& env,
+                       const std::string& input) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) vars[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
+  }
+  for (const auto& [k, v] : env) vars[k] = v;
+  std::vector<std::string> env_strings;
+  for (const auto& [k, v] : vars) env_strings.push_back(k + "=" + v);
+
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(path.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (auto& s : env_strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+
+  std::fflush(nullptr);
+  int in_fd = InputFd(input);
+  int out_fd = OutputFd();
+  int err_fd = OutputFd();
+  pid_t pid = fork();
+  if (pid < 0) { perror("fork"); std::abort(); }
+  if (pid == 0) {
+    Redirect(in_fd, dup(out_fd), dup(err_fd));
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
+    execve(path.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  close(in_fd);
+  return Wait(pid, out_fd, err_fd);
+}
+
+ScratchDir::ScratchDir() {
+  std::string name = TempTemplate("nms-scratch-");
+  if (!mkdtemp(name.data())) { perror("mkdtemp"); std::abort(); }
+  path_ = name;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code ec;
+  // Make every folder writable again first, so tests may take rights away.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec)) chmod(it->path().c_str(), 0700);
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+void ScratchDir::Write(const std::string& name, const std::string& content) const {
+  WriteFile(file(name), content);
+}
+
+std::string ScratchDir::Read(const std::string& name) const { return ReadFile(file(name)); }
+
+bool ScratchDir::Exists(const std::string& name) const {
+  struct stat st;
+  return lstat(file(name).c_str(), &st) == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+std::string FakeGnuplotDir() { return NMS_FAKE_GNUPLOT_DIR; }
+
+std::string PathWithFakeGnuplot() {
+  const char* path = std::getenv("PATH");
+  return FakeGnuplotDir() + ":" + (path ? path : "/usr/bin:/bin");
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::istringstream in(text);
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace nms_testing

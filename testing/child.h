@@ -1,0 +1,75 @@
+// Test support: run code or programs in child processes and capture what they
+// print, and scratch directories for program runs.
+//
+// Messages written before abort() go to standard output, which gtest death
+// tests do not capture; RunChild runs the code in a forked child with both
+// streams redirected to files and reports everything back.
+#ifndef NMS_TESTING_CHILD_H_
+#define NMS_TESTING_CHILD_H_
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace nms_testing {
+
+struct ChildResult {
+  std::string out;     // everything written on standard output
+  std::string err;     // everything written on standard error
+  bool exited = false; // ended through exit (or return from main)
+  int status = -1;     // exit status when exited
+  int signal = 0;      // terminating signal otherwise (SIGABRT for abort())
+};
+
+// Runs `body` in a forked child whose standard input is `input` and whose
+// standard output and error are captured. The child exits with status 0 when
+// `body` returns. The child's working directory is `cwd` when not empty.
+ChildResult RunChild(const std::function<void()>& body,
+                     const std::string& input = "",
+                     const std::string& cwd = "");
+
+// Runs the program `path` with `args` in directory `cwd`, with standard input
+// `input` (or /dev/null when `stdin_null`), and with `env` added to (or
+// replacing entries of) the current environment. PATH entries may be set.
+ChildResult RunProgram(const std::string& path,
+                       const std::vector<std::string>& args,
+                       const std::string& cwd,
+                       const std::map<std::string, std::string>& env = {},
+                       const std::string& input = "");
+
+// A fresh directory under the system's temporary folder, removed with its
+// contents when the object goes out of scope.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+  void Write(const std::string& name, const std::string& content) const;
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// Reads a whole file; an empty string when it cannot be opened.
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& content);
+
+// The folder of the stand-in gnuplot, to put first on PATH, and a PATH value
+// that starts with it.
+std::string FakeGnuplotDir();
+std::string PathWithFakeGnuplot();
+
+// Splits text into lines (without their line ends).
+std::vector<std::string> Lines(const std::string& text);
+
+}  // namespace nms_testing
+
+#endif  // NMS_TESTING_CHILD_H_
