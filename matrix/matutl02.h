@@ -92,8 +92,30 @@ NRMat<double> entermat2(int lo, int hi);
 // Random numbers and random matrices
 // ---------------------------------------------------------------------------
 
+// The three operations rest on the runtime library's generator (rand, srand)
+// and keep no state of their own. On the target platform rand() yields the
+// integers 0 .. 2147483647; rdm scales by that fixed constant, not by
+// RAND_MAX, so on a platform with a smaller range the numbers would crowd near
+// the lower end of the interval.
+
+// init_srand: seeds the generator with the calendar time in whole seconds,
+// srand(time(NULL)). Two calls within the same second give the same sequence;
+// without any call the runtime library's default start is used.
 void init_srand();
+
+// rdm: one pseudo-random number between a and b, from exactly one rand() draw r:
+//   a + ((b - a) / 2147483647.0) * r,
+// the width divided first, then multiplied by r, and a added last.
+//   a, b  in  any order; r = 0 gives a, r = 2147483647 gives b up to rounding.
+// rdm(a, a) returns a.
 double rdm(double a, double b);
+
+// ranmat2: overwrites every element of A with rdm(a, b), row 0 left to right
+// first, then row 1, ...: the elements take consecutive draws in row-major
+// order.
+//   A     in/out  any shape, kept; a matrix with no rows or no columns takes
+//                 no draw at all.
+//   a, b  in      as for rdm.
 void ranmat2(NRMat<double>& A, double a, double b);
 
 #endif  // NMS_MATRIX_MATUTL02_H_
