@@ -1,1 +1,250 @@
+// One-dimensional minimisation: bracketing, Brent's method, and the line
+// search built from them.
+//
+// Bracketing walks downhill from two start abscissae with steps that grow by
+// at least the golden ratio (Kiefer's golden-section search run outwards),
+// taking a parabola through the last three points as a shortcut where it
+// promises one. Brent's method then shrinks the bracket: each iteration either
+// jumps to the vertex of the parabola through the three best points, when that
+// jump is small and safely inside, or else takes a golden-section step into the
+// larger part of the interval (R. P. Brent, Algorithms for Minimization
+// without Derivatives, Prentice-Hall 1973, ch. 5).
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "kit/nr.h"
+
+namespace NR {
+namespace {
+
+// (1 + sqrt 5) / 2: the factor by which each bracketing step at least grows.
+constexpr double kGoldenRatio = 1.6180339887498949;
+
+// (3 - sqrt 5) / 2: the fraction of the larger part of the interval that a
+// golden-section step of Brent's method goes into it.
+constexpr double kGoldenSection = 0.38196601125010515;
+
+// A parabolic jump of the bracketing goes at most this many times the last
+// step beyond the bracket's far end, so a nearly straight stretch cannot send
+// the search to an absurd abscissa.
+constexpr double kMaxMagnification = 100.0;
+
+// Brent's method: the iteration limit of the contract.
+constexpr int kMaxBrentIterations = 100;
+
+// The absolute part of Brent's tolerance, tol*|x| + kAbsoluteTolerance. It
+// only matters where the fractional part vanishes, a minimum at or next to 0,
+// and lies far below the fractional tolerance 1e-8 of the line search at any
+// abscissa of order one.
+constexpr double kAbsoluteTolerance = 1e-10;
+
+// The line search's fractional tolerance in lambda.
+constexpr double kLinminTolerance = 1e-8;
+
+// True when u lies strictly between a and b (in either order).
+bool StrictlyBetween(double u, double a, double b) { return (u - a) * (b - u) > 0.0; }
+
+// The offset from b of the vertex of the parabola through (a, fa), (b, fb),
+// (c, fc). False when the three points are collinear (no vertex) or the
+// offset is not finite.
+bool ParabolaOffset(double a, double fa, double b, double fb, double c, double fc,
+                    double& offset) {
+  const double da = b - a;
+  const double dc = b - c;
+  const double ga = fb - fc;
+  const double gc = fb - fa;
+  const double num = da * da * ga - dc * dc * gc;
+  const double den = da * ga - dc * gc;
+  if (den == 0.0) return false;
+  offset = -0.5 * num / den;
+  return std::isfinite(offset);
+}
+
+// Brent's search inside a bracket. The state is the interval [lo, hi] known to
+// hold a minimum and the three best abscissae met so far: x (the lowest value),
+// w (the second lowest) and v (the previous w).
+class BrentSearch {
+ public:
+  BrentSearch(double ax, double bx, double cx, const LineFunction& f, double tol)
+      : f_(f), tol_(tol), lo_(std::min(ax, cx)), hi_(std::max(ax, cx)), x_(bx) {
+    fx_ = f_(x_);
+    w_ = v_ = x_;
+    fw_ = fv_ = fx_;
+  }
+
+  // Runs at most `limit` iterations; true when the interval around x has
+  // shrunk to the tolerance.
+  bool Run(int limit) {
+    for (int iter = 0; iter < limit; ++iter) {
+      if (Converged()) return true;
+      Step();
+    }
+    return false;
+  }
+
+  double x() const { return x_; }
+  double fx() const { return fx_; }
+
+ private:
+  double Tol() const { return tol_ * std::fabs(x_) + kAbsoluteTolerance; }
+  double Mid() const { return 0.5 * (lo_ + hi_); }
+
+  // Converged when x lies within 2*Tol of every point of the interval.
+  bool Converged() const {
+    return std::fabs(x_ - Mid()) <= 2.0 * Tol() - 0.5 * (hi_ - lo_);
+  }
+
+  // The jump to the vertex of the parabola through x, w and v, when it is
+  // trustworthy: the points are distinct enough to define it (the step before
+  // the last was not tiny), it lands strictly inside the interval, and it is
+  // shorter than half the reference step, so that the parabolic jumps shrink
+  // at least geometrically.
+  bool ParabolicStep(double& step) const {
+    if (std::fabs(reference_) <= Tol()) return false;
+    double jump;
+    if (!ParabolaOffset(v_, fv_, x_, fx_, w_, fw_, jump)) return false;
+    if (!(std::fabs(jump) < 0.5 * std::fabs(reference_))) return false;
+    if (!StrictlyBetween(x_ + jump, lo_, hi_)) return false;
+    step = jump;
+    return true;
+  }
+
+  void Step() {
+    const double tol = Tol();
+    double step;
+    if (ParabolicStep(step)) {
+      reference_ = last_step_;
+      // Never evaluate within 2*tol of an end: step away from it by tol.
+      const double u = x_ + step;
+      if (u - lo_ < 2.0 * tol || hi_ - u < 2.0 * tol) step = (x_ < Mid()) ? tol : -tol;
+    } else {
+      // Golden section into the larger of [lo, x] and [x, hi].
+      reference_ = (x_ < Mid()) ? hi_ - x_ : lo_ - x_;
+      step = kGoldenSection * reference_;
+    }
+    last_step_ = step;
+    // A point closer than tol to x tells nothing new.
+    const double u = (std::fabs(step) >= tol) ? x_ + step : x_ + std::copysign(tol, step);
+    Take(u, f_(u));
+  }
+
+  // Narrows the interval with the new point and updates x, w and v.
+  void Take(double u, double fu) {
+    if (fu <= fx_) {
+      // u is the new best: the old x becomes an end on the far side of u.
+      (u >= x_ ? lo_ : hi_) = x_;
+      v_ = w_;
+      fv_ = fw_;
+      w_ = x_;
+      fw_ = fx_;
+      x_ = u;
+      fx_ = fu;
+      return;
+    }
+    (u < x_ ? lo_ : hi_) = u;
+    if (fu <= fw_ || w_ == x_) {
+      v_ = w_;
+      fv_ = fw_;
+      w_ = u;
+      fw_ = fu;
+    } else if (fu <= fv_ || v_ == x_ || v_ == w_) {
+      v_ = u;
+      fv_ = fu;
+    }
+  }
+
+  const LineFunction& f_;
+  const double tol_;
+  double lo_, hi_;
+  double x_, w_ = 0, v_ = 0;
+  double fx_ = 0, fw_ = 0, fv_ = 0;
+  double last_step_ = 0.0;  // the step of the last iteration
+  double reference_ = 0.0;  // the bound of the next parabolic jump (twice it)
+};
+
+}  // namespace
+
+void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc,
+            const LineFunction& f) {
+  fa = f(ax);
+  fb = f(bx);
+  // Walk from a towards b, downhill.
+  if (fb > fa) {
+    std::swap(ax, bx);
+    std::swap(fa, fb);
+  }
+  cx = bx + kGoldenRatio * (bx - ax);
+  fc = f(cx);
+  while (fb > fc) {
+    // Still going down at c. The parabola through a, b and c may show the
+    // minimum between b and c, which settles the bracket at once.
+    double offset = 0.0;
+    const bool has_vertex = ParabolaOffset(ax, fa, bx, fb, cx, fc, offset);
+    const double vertex = bx + offset;
+    if (has_vertex && StrictlyBetween(vertex, bx, cx)) {
+      const double fv = f(vertex);
+      if (fv < fc) {  // b > vertex < c
+        ax = bx;
+        fa = fb;
+        bx = vertex;
+        fb = fv;
+        return;
+      }
+      if (fv > fb) {  // a > b < vertex
+        cx = vertex;
+        fc = fv;
+        return;
+      }
+    }
+    // Otherwise step on beyond c: by the golden ratio at least, further when
+    // the parabola's vertex lies further out, never beyond the magnification
+    // limit.
+    double next = cx + kGoldenRatio * (cx - bx);
+    if (has_vertex) {
+      const double limit = cx + kMaxMagnification * (cx - bx);
+      if (StrictlyBetween(vertex, next, limit)) {
+        next = vertex;
+      } else if (StrictlyBetween(limit, next, vertex)) {
+        next = limit;
+      }
+    }
+    const double fnext = f(next);
+    ax = bx;
+    fa = fb;
+    bx = cx;
+    fb = fc;
+    cx = next;
+    fc = fnext;
+  }
+}
+
+double brent(double ax, double bx, double cx, const LineFunction& f, double tol,
+             double& xmin) {
+  BrentSearch search(ax, bx, cx, f, tol);
+  if (!search.Run(kMaxBrentIterations)) nrerror("Too many iterations in brent");
+  xmin = search.x();
+  return search.fx();
+}
+
+void linmin(NRVec<double>& p, NRVec<double>& xi, double& fret,
+            double (*func)(const NRVec<double>&)) {
+  const int n = p.size();
+  NRVec<double> point(n);
+  const LineFunction phi = [&](double lambda) {
+    for (int j = 0; j < n; ++j) point[j] = p[j] + lambda * xi[j];
+    return func(point);
+  };
+  double ax = 0.0;
+  double bx = 1.0;
+  double cx, fa, fb, fc;
+  mnbrak(ax, bx, cx, fa, fb, fc, phi);
+  double lambda;
+  fret = brent(ax, bx, cx, phi, kLinminTolerance, lambda);
+  for (int j = 0; j < n; ++j) {
+    xi[j] *= lambda;
+    p[j] += xi[j];
+  }
+}
+
+}  // namespace NR

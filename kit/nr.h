@@ -110,36 +110,52 @@ void rsolv(const NRMat<double>& a, const NRVec<double>& d, NRVec<double>& b);
 // A function of one real variable, the object of the one-dimensional searches.
 using LineFunction = std::function<double(double)>;
 
-// mnbrak: brackets a minimum of f. Starting from the abscissae ax and bx it
-// walks downhill (magnifying each step by the golden ratio, with parabolic
-// extrapolation) until f(bx) <= f(ax) and f(bx) <= f(cx), bx between ax and cx.
-//   ax, bx      in/out  In: two distinct start abscissae. Out: the bracket.
+// mnbrak: brackets a minimum of f. Evaluates f at ax and bx and walks
+// downhill from the higher of the two through the lower, each step beyond the
+// last point at least the golden ratio times the previous step and at most 100
+// times it (Kiefer's golden section run outwards). Where the parabola through
+// the last three points has its vertex further out, the walk jumps there
+// (within that limit); where the vertex lies between the last two points and
+// settles the bracket, the walk ends there.
+//   ax, bx      in/out  In: two distinct start abscissae. Out: the bracket;
+//                       ax and bx may have been swapped.
 //   cx          out     The third abscissa of the bracket.
 //   fa, fb, fc  out     f at ax, bx, cx.
+// On return bx lies strictly between ax and cx, f(bx) <= f(ax),
+// f(bx) <= f(cx), and f(bx) is at most f at either start abscissa. For an f
+// that falls without bound the walk goes on until the abscissae overflow.
 void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb,
             double& fc, const LineFunction& f);
 
 // brent: Brent's method (golden-section search with parabolic interpolation;
 // R. P. Brent, Algorithms for Minimization without Derivatives, 1973, ch. 5)
 // for a minimum of f inside the bracket ax < bx < cx (or cx < bx < ax) with
-// f(bx) below f(ax) and f(cx).
-//   tol   in   Fractional tolerance in the abscissa.
+// f(bx) not above f(ax) and f(cx). The search starts at bx and keeps the best
+// point met, so f(xmin) <= f(bx).
+//   tol   in   Fractional tolerance in the abscissa: the search ends when the
+//              interval known to hold the minimum lies within
+//              2*(tol*|x| + 1e-10) of the best point x.
 //   xmin  out  The abscissa of the minimum found.
-// Returns f(xmin). Ends through nrerror with "Too many iterations in brent"
-// after 100 iterations without convergence.
+// Returns f(xmin), the value of f computed at xmin. Ends through nrerror with
+// "Too many iterations in brent" after 100 iterations without convergence,
+// before xmin is written.
 double brent(double ax, double bx, double cx, const LineFunction& f,
              double tol, double& xmin);
 
 // linmin: minimises phi(lambda) = func(p + lambda*xi) over all real lambda:
 // mnbrak from the trial abscissae 0 and 1, then brent with the fractional
-// tolerance 1e-8.
-//   p     in/out  size n. In: the start point. Out: p + lambda_min*xi.
+// tolerance 1e-8 in lambda.
+//   p     in/out  size n. In: the start point. Out: p + lambda_min*xi, each
+//                 element computed as p[j] + (lambda_min*xi[j]).
 //   xi    in/out  size n. In: the direction. Out: lambda_min*xi, the
-//                 displacement actually taken.
-//   fret  out     phi(lambda_min).
+//                 displacement actually taken: the new p is the old p plus
+//                 the new xi, element by element.
+//   fret  out     phi(lambda_min), equal to func at the new p; never above
+//                 func at the start point.
 //   func  in      the scalar function of n variables.
-// Re-entrant: the line and the function are held by the call, not by module
-// state. Ends through brent's failure.
+// lambda_min may be of either sign. Re-entrant: the line and the function are
+// held by the call, not by module state, so func may itself call linmin. Ends
+// through brent's failure.
 void linmin(NRVec<double>& p, NRVec<double>& xi, double& fret,
             double (*func)(const NRVec<double>&));
 

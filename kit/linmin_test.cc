@@ -1,0 +1,277 @@
+// Tests of the bracketing, Brent's method and the line minimisation.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kit/nr.h"
+#include "testing/child.h"
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+// The line search's fractional tolerance and the absolute floor of Brent's
+// tolerance, as the contract states them.
+constexpr double kTol = 1e-8;
+constexpr double kAbsTol = 1e-10;
+
+// At convergence the interval that holds the minimum lies within
+// 2*(tol*|x| + 1e-10) of x; the minimiser is inside the interval, so this
+// bounds the error in the abscissa when f can resolve it.
+double BrentBound(double x) { return 2 * (kTol * std::fabs(x) + kAbsTol); }
+
+// Near a smooth minimum f is flat to second order: values within a rounding
+// of f(x*) cannot be told apart, so a minimiser with f(x*) != 0 is only
+// located to about sqrt(eps) relative; 4 sqrt(eps) plus Brent's own bound.
+double SmoothBound(double x) {
+  return 4 * std::sqrt(kEps) * std::fmax(1.0, std::fabs(x)) + BrentBound(x);
+}
+
+// Values compared after the same function was evaluated at nearby points:
+// a few roundings of the value's size.
+constexpr double kValueRoundings = 8;
+
+struct LineCase {
+  const char* name;
+  NR::LineFunction f;
+  double ax, bx;
+};
+
+std::vector<LineCase> LineCases() {
+  return {
+      {"minimum far ahead", [](double x) { return (x - 5) * (x - 5); }, 0, 1},
+      {"turn round", [](double x) { return (x + 3) * (x + 3) + 2; }, 0, 1},
+      {"starts in reverse order", [](double x) { return (x - 5) * (x - 5); }, 1, 0},
+      {"quartic", [](double x) { return std::pow(x - 0.4, 4) - x; }, 0, 1},
+      {"kink far away", [](double x) { return std::fabs(x - 1000); }, 0, 1},
+      {"constant", [](double) { return 3.0; }, 0, 1},
+      {"cosine", [](double x) { return std::cos(x); }, 0, 1},
+  };
+}
+
+TEST(Mnbrak, EndsWithAValidBracketAndItsValues) {
+  for (const LineCase& c : LineCases()) {
+    double ax = c.ax, bx = c.bx, cx, fa, fb, fc;
+    const double f_start = std::fmin(c.f(c.ax), c.f(c.bx));
+    NR::mnbrak(ax, bx, cx, fa, fb, fc, c.f);
+    EXPECT_GT((bx - ax) * (cx - bx), 0.0) << c.name << ": bx between ax and cx";
+    EXPECT_LE(fb, fa) << c.name;
+    EXPECT_LE(fb, fc) << c.name;
+    EXPECT_LE(fb, f_start) << c.name;
+    EXPECT_EQ(fa, c.f(ax)) << c.name;
+    EXPECT_EQ(fb, c.f(bx)) << c.name;
+    EXPECT_EQ(fc, c.f(cx)) << c.name;
+  }
+}
+
+TEST(Brent, LocatesMinimaToTheTolerance) {
+  struct Case {
+    const char* name;
+    NR::LineFunction f;
+    double a, b, c;
+    double xmin;
+    bool zero_minimum;  // f(xmin) == 0: f resolves the abscissa fully
+  };
+  const Case cases[] = {
+      {"parabola", [](double x) { return (x - 2) * (x - 2); }, 0, 1, 5, 2, true},
+      {"kink", [](double x) { return std::fabs(x - 0.3); }, -1, 0, 4, 0.3, true},
+      {"at zero", [](double x) { return std::fabs(x); }, -2, 0.5, 1, 0, true},
+      {"shifted parabola", [](double x) { return (x - 2) * (x - 2) + 1; }, 5, 1, 0, 2, false},
+      {"cosine", [](double x) { return std::cos(x); }, 1, 3, 6, M_PI, false},
+      {"quartic", [](double x) { return std::pow(x - 7, 4); }, 0, 6, 20, 7, true},
+  };
+  for (const Case& c : cases) {
+    double xmin = -999;
+    const double fmin = NR::brent(c.a, c.b, c.c, c.f, kTol, xmin);
+    EXPECT_EQ(fmin, c.f(xmin)) << c.name;
+    EXPECT_LE(fmin, c.f(c.b)) << c.name;
+    // With a zero minimum the values near it are tiny but exact (d^2, |d|,
+    // d^4), so f tells the abscissae apart down to Brent's own bound.
+    const double bound = c.zero_minimum ? BrentBound(xmin) : SmoothBound(xmin);
+    EXPECT_NEAR(xmin, c.xmin, bound) << c.name;
+  }
+}
+
+TEST(Brent, TooManyIterationsEndsWithTheKitMessage) {
+  // |x| on a bracket 1e300 wide with its minimum at 0: every three points lie
+  // on one straight arm, so every step is a golden-section step, and 100 of
+  // them shrink the interval by only 0.382^100, far from the absolute
+  // tolerance that rules at 0.
+  const auto r = nms_testing::RunChild([] {
+    double xmin = 0;
+    NR::brent(-1, 0, 1e300, [](double x) { return std::fabs(x); }, kTol, xmin);
+    std::printf("returned\n");
+  });
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Numerical Recipes run-time error...\n"
+            "Too many iterations in brent\n"
+            "...now exiting to system...\n");
+}
+
+TEST(Linmin, FunctionUnboundedBelowEndsThroughBrent) {
+  // Along a line where func falls for ever the bracketing runs until the
+  // abscissae overflow; Brent's method cannot converge on that and the kit
+  // ends the process.
+  const auto r = nms_testing::RunChild([] {
+    NRVec<double> p(0.0, 1);
+    NRVec<double> d(1.0, 1);
+    double fret = 0;
+    NR::linmin(p, d, fret, [](const NRVec<double>& x) { return -x[0]; });
+    std::printf("returned\n");
+  });
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err,
+            "Numerical Recipes run-time error...\n"
+            "Too many iterations in brent\n"
+            "...now exiting to system...\n");
+}
+
+// --- linmin --------------------------------------------------------------
+
+double Quadratic(const NRVec<double>& x) {
+  return (x[0] - 3) * (x[0] - 3) + 2 * (x[1] - 1) * (x[1] - 1);
+}
+
+double Rosenbrock(const NRVec<double>& x) {
+  const double a = x[0] * x[0] - x[1];
+  return 100 * a * a + (x[0] - 1) * (x[0] - 1);
+}
+
+NRVec<double> Vec2(double a, double b) {
+  NRVec<double> v(2);
+  v[0] = a;
+  v[1] = b;
+  return v;
+}
+
+// The checks every line search must pass: the new point is the old one plus
+// the displacement, element by element, the displacement lies along the
+// direction, and the value is func at the new point and not above the start.
+void ExpectConsistentStep(const NRVec<double>& p0, const NRVec<double>& d0,
+                          const NRVec<double>& p, const NRVec<double>& xi, double fret,
+                          double (*func)(const NRVec<double>&), const std::string& what) {
+  for (int j = 0; j < p0.size(); ++j) EXPECT_EQ(p[j], p0[j] + xi[j]) << what << " j=" << j;
+  EXPECT_EQ(fret, func(p)) << what;
+  EXPECT_LE(fret, func(p0)) << what;
+  // xi = lambda*d0: the cross product vanishes.
+  if (p0.size() == 2) {
+    EXPECT_NEAR(xi[0] * d0[1] - xi[1] * d0[0], 0.0,
+                kValueRoundings * kEps * (std::fabs(xi[0] * d0[1]) + std::fabs(xi[1] * d0[0])))
+        << what;
+  }
+}
+
+TEST(Linmin, QuadraticWithKnownMinimiser) {
+  struct Case {
+    NRVec<double> p, d;
+    double lambda;  // the exact minimiser along the line
+    double fmin;
+  };
+  // f = (x0-3)^2 + 2(x1-1)^2. Along (1, 0) from (0, 1): lambda 3, value 0.
+  // Along (1, 0) from (0, 0): lambda 3, value 2. Along (-1, -1) from (5, 3):
+  // phi = (2-l)^2 + 2(2-l)^2 = 3(2-l)^2, lambda 2, value 0. Along (2, 0) from
+  // (0, 1): lambda 1.5 (the step is scaled by the direction's length).
+  const Case cases[] = {
+      {Vec2(0, 1), Vec2(1, 0), 3, 0},
+      {Vec2(0, 0), Vec2(1, 0), 3, 2},
+      {Vec2(5, 3), Vec2(-1, -1), 2, 0},
+      {Vec2(0, 1), Vec2(2, 0), 1.5, 0},
+      {Vec2(10, 1), Vec2(1, 0), -7, 0},
+  };
+  for (const Case& c : cases) {
+    NRVec<double> p = c.p, xi = c.d;
+    double fret = -1;
+    NR::linmin(p, xi, fret, Quadratic);
+    const std::string what = "from (" + std::to_string(c.p[0]) + "," +
+                             std::to_string(c.p[1]) + ") along (" + std::to_string(c.d[0]) +
+                             "," + std::to_string(c.d[1]) + ")";
+    ExpectConsistentStep(c.p, c.d, p, xi, fret, Quadratic, what);
+    // lambda recovered from the displacement along the larger component.
+    const int j = std::fabs(c.d[0]) >= std::fabs(c.d[1]) ? 0 : 1;
+    const double lambda = xi[j] / c.d[j];
+    const double bound = c.fmin == 0 ? BrentBound(lambda) : SmoothBound(lambda);
+    EXPECT_NEAR(lambda, c.lambda, bound + kEps * std::fabs(c.lambda)) << what;
+    EXPECT_NEAR(fret, c.fmin, kValueRoundings * kEps * (1 + c.fmin)) << what;
+  }
+}
+
+TEST(Linmin, ResultIsALocalMinimumOfAFineScan) {
+  // Rosenbrock's function along its gradient line from several points: the
+  // line profile is a quartic in lambda, possibly with two minima. The lambda
+  // found must be a minimum of the profile: no point of a fine scan of its
+  // neighbourhood lies lower, beyond rounding.
+  constexpr int kScanPoints = 4001;
+  const double starts[][2] = {{0, 0}, {1.5, 0.2}, {-1.2, 1}, {0.8, 0.9}, {1.9, 1.1}};
+  for (const auto& s : starts) {
+    const NRVec<double> p0 = Vec2(s[0], s[1]);
+    const double a = s[0] * s[0] - s[1];
+    const NRVec<double> d0 = Vec2(400 * s[0] * a + 2 * (s[0] - 1), -200 * a);
+    NRVec<double> p = p0, xi = d0;
+    double fret;
+    NR::linmin(p, xi, fret, Rosenbrock);
+    const std::string what = "from (" + std::to_string(s[0]) + "," + std::to_string(s[1]) + ")";
+    ExpectConsistentStep(p0, d0, p, xi, fret, Rosenbrock, what);
+    const double lambda = xi[0] / d0[0];
+    auto phi = [&](double l) { return Rosenbrock(Vec2(p0[0] + l * d0[0], p0[1] + l * d0[1])); };
+    const double radius = 0.05 * std::fabs(lambda) + 1e-6;
+    const double slack = kValueRoundings * kEps * std::fmax(1.0, std::fabs(fret)) * 100;
+    double scan_min = fret;
+    for (int i = 0; i < kScanPoints; ++i) {
+      const double l = lambda - radius + 2 * radius * i / (kScanPoints - 1);
+      scan_min = std::fmin(scan_min, phi(l));
+    }
+    EXPECT_GE(scan_min, fret - slack) << what << " lambda=" << lambda;
+    // The profile rises on both sides, a little way out.
+    for (double off : {1e-4, 1e-3, 1e-2}) {
+      EXPECT_GE(phi(lambda + off * radius), fret - slack) << what << " +" << off;
+      EXPECT_GE(phi(lambda - off * radius), fret - slack) << what << " -" << off;
+    }
+  }
+}
+
+TEST(Linmin, ZeroDirectionLeavesThePointWhereItIs) {
+  NRVec<double> p = Vec2(0.25, -0.5), xi = Vec2(0, 0);
+  double fret;
+  NR::linmin(p, xi, fret, Rosenbrock);
+  EXPECT_EQ(p[0], 0.25);
+  EXPECT_EQ(p[1], -0.5);
+  EXPECT_EQ(xi[0], 0.0);
+  EXPECT_EQ(xi[1], 0.0);
+  EXPECT_EQ(fret, Rosenbrock(Vec2(0.25, -0.5)));
+}
+
+// F(p) = min over y of (y - p0)^2 + (p0 - 1)^2, computed by an inner line
+// search: a search whose function runs a search of its own. F = (p0 - 1)^2.
+double InnerProfile(const NRVec<double>& x);
+double g_inner_centre = 0;
+
+double Inner(const NRVec<double>& y) {
+  return (y[0] - g_inner_centre) * (y[0] - g_inner_centre) +
+         (g_inner_centre - 1) * (g_inner_centre - 1);
+}
+
+double InnerProfile(const NRVec<double>& x) {
+  g_inner_centre = x[0];
+  NRVec<double> y(0.0, 1), d(1.0, 1);
+  double f;
+  NR::linmin(y, d, f, Inner);
+  return f;
+}
+
+TEST(Linmin, FunctionMayRunALineSearchItself) {
+  NRVec<double> p(4.0, 1), xi(-1.0, 1);
+  double fret;
+  NR::linmin(p, xi, fret, InnerProfile);
+  EXPECT_NEAR(p[0], 1.0, SmoothBound(1.0));
+  EXPECT_NEAR(fret, 0.0, 1e-12);
+}
+
+}  // namespace
