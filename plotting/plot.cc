@@ -1,0 +1,244 @@
+// The gnuplot plot driver: the command file, the bounds file, the data-file
+// reading and the style texts.
+#include "plotting/plot.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/fail.h"
+#include "plotting/plot_common.h"
+#include "plotting/plot_internal.h"
+
+namespace {
+
+constexpr const char* kCommandFile = "plot.cmd";
+constexpr const char* kBoundsFile = "mnmx.dat";
+
+// The margin of the picture beyond the data, as a fraction of its extent.
+constexpr double kMargin = 0.08;
+
+// The print flag's value that adds the PostScript pass.
+constexpr int kPrintOn = 1;
+
+std::string CannotOpen(const std::string& name) {
+  return "Cannot open file '" + name + "'\n\n";
+}
+
+// Settings of a style text as it is read.
+struct Style {
+  bool points = false;
+  int line_type = 1;
+  int point_type = 1;
+  int size = 1;  // line width in lines mode, point size in points mode
+};
+
+void SetPoints(Style& s, int point_type) {
+  s.points = true;
+  s.point_type = point_type;
+}
+
+void Apply(char c, Style& s) {
+  switch (c) {
+    case '-': s.points = false; break;
+    case '.': s.points = true; break;
+    case 'd':
+    case 'o': SetPoints(s, 1); break;
+    case 's': SetPoints(s, 3); break;
+    case 'x': SetPoints(s, 4); break;
+    case '^': SetPoints(s, 5); break;
+    case '*': SetPoints(s, 6); break;
+    case '+': SetPoints(s, 8); break;
+    case 'k':
+    case 'w': s.line_type = 0; break;
+    case 'r': s.line_type = 1; break;
+    case 'g': s.line_type = 2; break;
+    case 'b': s.line_type = 3; break;
+    case 'm': s.line_type = 4; break;
+    case 'c': s.line_type = 5; break;
+    case 'y': s.line_type = 7; break;
+    default:
+      if (c >= '0' && c <= '9') s.size = c - '0';
+      break;  // anything else is skipped
+  }
+}
+
+// Writes the data clause of one pair: the quoted name and its style.
+void WriteDataClause(std::FILE* cmd, const plot_internal::PlotPair& pair) {
+  char clause[kStyleClauseSize];
+  unpacksty(pair.style, clause);
+  std::fprintf(cmd, "%s notitle w %s", plot_internal::QuotedName(pair.file).c_str(), clause);
+}
+
+// Reads the pairs of one data file into b; false when it cannot be opened.
+bool ReadDataFile(const char* name, plot_internal::Bounds& b) {
+  std::FILE* in = std::fopen(name, "r");
+  if (!in) return false;
+  plot_internal::ReadPairs(in, b);
+  std::fclose(in);
+  return true;
+}
+
+// One line of the bounds file, "%lf %lf\n" (up to 317 characters a number).
+std::string Corner(double x, double y) {
+  const int size = std::snprintf(nullptr, 0, "%lf %lf\n", x, y);
+  std::string line(static_cast<std::size_t>(size) + 1, '\0');
+  std::snprintf(line.data(), line.size(), "%lf %lf\n", x, y);
+  line.resize(static_cast<std::size_t>(size));
+  return line;
+}
+
+void RunGnuplot() {
+  // Whatever this process has written must reach its streams before gnuplot
+  // writes to the same ones.
+  std::fflush(nullptr);
+  const int status = std::system("gnuplot plot.cmd");
+  (void)status;  // gnuplot's success or failure does not change what we do
+}
+
+}  // namespace
+
+void unpacksty(const char* style, char* clause) {
+  Style s;
+  for (const char* c = style; *c != '\0'; ++c) Apply(*c, s);
+  if (s.points) {
+    std::snprintf(clause, kStyleClauseSize, "p lt %d pt %d ps %d", s.line_type, s.point_type,
+                  s.size);
+  } else {
+    std::snprintf(clause, kStyleClauseSize, "l lt %d lw %d", s.line_type, s.size);
+  }
+}
+
+namespace plot_internal {
+
+int ReadPairs(std::FILE* in, Bounds& b) {
+  int count = 0;
+  double x, y;
+  while (std::fscanf(in, "%lf %lf", &x, &y) == 2) {
+    ++count;
+    if (!b.seeded) {
+      b.seeded = true;
+      b.xmin = b.xmax = x;
+      b.ymin = b.ymax = y;
+      continue;
+    }
+    if (b.xmin > x) b.xmin = x;
+    if (x > b.xmax) b.xmax = x;
+    if (b.ymin > y) b.ymin = y;
+    if (y > b.ymax) b.ymax = y;
+  }
+  return count;
+}
+
+std::string QuotedName(const char* name) {
+  std::string quoted = "'";
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c == '\'') quoted += '\'';
+    quoted += *c;
+  }
+  quoted += '\'';
+  return quoted;
+}
+
+std::string BoundsText(const Bounds& given) {
+  Bounds b = given;
+  if (!b.seeded) {
+    b.xmin = 0;
+    b.xmax = 1;
+    b.ymin = 0;
+    b.ymax = 1;
+  }
+  const double dx = std::fabs(kMargin * (b.xmax - b.xmin));
+  const double dy = std::fabs(kMargin * (b.ymax - b.ymin));
+  return Corner(b.xmax + dx, b.ymax + dy) + Corner(b.xmin - dx, b.ymin - dy);
+}
+
+WriteResult WritePlotFiles(const std::vector<PlotPair>& pairs, int print_flag) {
+  WriteResult r;
+  std::FILE* cmd = std::fopen(kCommandFile, "w");
+  if (!cmd) {
+    r.fault = WriteResult::kCommandFile;
+    r.file = kCommandFile;
+    return r;
+  }
+  std::fputs("set timestamp\n", cmd);
+  std::fputs("set grid\n", cmd);
+  std::fputs("plot 'mnmx.dat' notitle w dots, ", cmd);
+
+  Bounds b;
+  for (std::size_t k = 0; k < pairs.size(); ++k) {
+    // The first clause goes before its file is read, every later one after.
+    if (k == 0) WriteDataClause(cmd, pairs[k]);
+    if (!ReadDataFile(pairs[k].file, b)) {
+      std::fclose(cmd);
+      r.fault = WriteResult::kDataFile;
+      r.file = pairs[k].file;
+      return r;
+    }
+    if (k > 0) {
+      std::fputs(",", cmd);
+      WriteDataClause(cmd, pairs[k]);
+    }
+  }
+  std::fputs("\npause -1\n", cmd);
+  if (print_flag == kPrintOn) {
+    std::fputs("set terminal postscript\n", cmd);
+    std::fputs("set output \"plot.ps\"\n replot\n", cmd);
+  }
+  std::fclose(cmd);
+
+  std::FILE* mnmx = std::fopen(kBoundsFile, "w");
+  if (!mnmx) {
+    r.fault = WriteResult::kBoundsFile;
+    r.file = kBoundsFile;
+    return r;
+  }
+  std::fputs(BoundsText(b).c_str(), mnmx);
+  std::fclose(mnmx);
+  return r;
+}
+
+std::string FaultMessage(const WriteResult& r) {
+  return r.fault == WriteResult::kNone ? std::string() : CannotOpen(r.file);
+}
+
+}  // namespace plot_internal
+
+void plot(const char* file, const char* style, ...) {
+  std::vector<plot_internal::PlotPair> pairs{{file, style}};
+  va_list args;
+  va_start(args, style);
+  for (;;) {
+    const char* next_file = va_arg(args, const char*);
+    if (!next_file) break;
+    const char* next_style = va_arg(args, const char*);
+    pairs.push_back({next_file, next_style});
+  }
+  va_end(args);
+
+  const plot_internal::WriteResult r = plot_internal::WritePlotFiles(pairs, getplotprint());
+  if (r.fault != plot_internal::WriteResult::kNone) {
+    nms::ExitWithStderrText(plot_internal::FaultMessage(r));
+  }
+  RunGnuplot();
+}
+
+void matr2fil(const float* const* A, const char* fname, int n) {
+  if (n <= 0) {
+    nms::ExitWithStderrText(
+        "Error in arr2file:\n"
+        "incorrect array dimensions\n\n"
+        "Usage:\n"
+        "matr2fil(A,fname,n), where "
+        "A is a 2*n matrix.\n");
+  }
+  std::FILE* out = std::fopen(fname, "w");
+  if (!out) nms::ExitWithStderrText(CannotOpen(fname));
+  for (int i = 1; i <= n; ++i) {
+    std::fprintf(out, "%f %f\n", static_cast<double>(A[i][1]), static_cast<double>(A[i][2]));
+  }
+  std::fclose(out);
+}

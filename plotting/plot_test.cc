@@ -1,0 +1,465 @@
+// Tests of the plot driver: the command file, the bounds file, the style
+// texts, the failure messages and the real gnuplot drawing what is written.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plotting/plot.h"
+#include "plotting/plot_common.h"
+#include "plotting/plot_internal.h"
+#include "testing/child.h"
+
+namespace {
+
+using nms_testing::ChildResult;
+using nms_testing::ReadFile;
+using nms_testing::RunChild;
+using nms_testing::ScratchDir;
+
+const std::string kHeader = "set timestamp\nset grid\nplot 'mnmx.dat' notitle w dots, ";
+const std::string kPause = "\npause -1\n";
+const std::string kPostScript = "set terminal postscript\nset output \"plot.ps\"\n replot\n";
+
+bool HaveRealGnuplot() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
+
+// A plot call run in a child process in `dir`, with the stand-in gnuplot
+// first on PATH recording into its own folder.
+struct FakeRun {
+  ChildResult result;
+  ScratchDir log;
+  int Runs() const {
+    int n = 0;
+    while (access((log.path() + "/run-" + std::to_string(n + 1)).c_str(), F_OK) == 0) ++n;
+    return n;
+  }
+  std::string RunFile(int run, const std::string& name) const {
+    return ReadFile(log.path() + "/run-" + std::to_string(run) + "/" + name);
+  }
+};
+
+void RunWithFake(FakeRun& run, const ScratchDir& dir, const std::function<void()>& call) {
+  const std::string path = nms_testing::PathWithFakeGnuplot();
+  const std::string log = run.log.path();
+  run.result = RunChild(
+      [&] {
+        setenv("PATH", path.c_str(), 1);
+        setenv("FAKE_GNUPLOT_LOG", log.c_str(), 1);
+        call();
+      },
+      "", dir.path());
+}
+
+// A plot call in a child process with the real gnuplot drawing on its text
+// terminal.
+ChildResult RunWithRealGnuplot(const ScratchDir& dir, const std::function<void()>& call) {
+  return RunChild(
+      [&] {
+        setenv("GNUTERM", "dumb", 1);
+        call();
+      },
+      "", dir.path());
+}
+
+// The lines of gnuplot's standard error that report a fault.
+std::vector<std::string> GnuplotComplaints(const std::string& err) {
+  std::vector<std::string> bad;
+  for (const std::string& line : nms_testing::Lines(err)) {
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("error") != std::string::npos || lower.find("warning") != std::string::npos) {
+      bad.push_back(line);
+    }
+  }
+  return bad;
+}
+
+std::string Clause(const char* style) {
+  char clause[kStyleClauseSize];
+  unpacksty(style, clause);
+  return clause;
+}
+
+// --- style texts ---------------------------------------------------------
+
+TEST(Unpacksty, ExamplesAndEveryCharacter) {
+  struct Case {
+    const char* style;
+    const char* clause;
+  };
+  const Case cases[] = {
+      // The examples.
+      {"-r3", "l lt 1 lw 3"},
+      {".g4", "p lt 2 pt 1 ps 4"},
+      {"*b", "p lt 3 pt 6 ps 1"},
+      {"s9y", "p lt 7 pt 3 ps 9"},
+      {"r-", "l lt 1 lw 1"},
+      {"+-", "l lt 1 lw 1"},
+      {"7q", "l lt 1 lw 7"},
+      {"", "l lt 1 lw 1"},
+      // Every character on its own.
+      {"-", "l lt 1 lw 1"},
+      {".", "p lt 1 pt 1 ps 1"},
+      {"d", "p lt 1 pt 1 ps 1"},
+      {"o", "p lt 1 pt 1 ps 1"},
+      {"s", "p lt 1 pt 3 ps 1"},
+      {"x", "p lt 1 pt 4 ps 1"},
+      {"^", "p lt 1 pt 5 ps 1"},
+      {"*", "p lt 1 pt 6 ps 1"},
+      {"+", "p lt 1 pt 8 ps 1"},
+      {"k", "l lt 0 lw 1"},
+      {"w", "l lt 0 lw 1"},
+      {"r", "l lt 1 lw 1"},
+      {"g", "l lt 2 lw 1"},
+      {"b", "l lt 3 lw 1"},
+      {"m", "l lt 4 lw 1"},
+      {"c", "l lt 5 lw 1"},
+      {"y", "l lt 7 lw 1"},
+      {"0", "l lt 1 lw 0"},
+      {"9", "l lt 1 lw 9"},
+      // The last setting wins; "." keeps the point type; "-" remembers it.
+      {"x.", "p lt 1 pt 4 ps 1"},
+      {"+-.", "p lt 1 pt 8 ps 1"},
+      {"rgb", "l lt 3 lw 1"},
+      {"123", "l lt 1 lw 3"},
+      {"xs^", "p lt 1 pt 5 ps 1"},
+      {"gx5-", "l lt 2 lw 5"},
+      // Unknown characters are skipped, reading goes on after them.
+      {"QZ#%g!2", "l lt 2 lw 2"},
+      {" .m8 ", "p lt 4 pt 1 ps 8"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Clause(c.style), c.clause) << '"' << c.style << '"';
+}
+
+TEST(Unpacksty, LongestClauseFitsTheRoom) {
+  char clause[kStyleClauseSize + 4];
+  std::fill(std::begin(clause), std::end(clause), '#');
+  unpacksty("+y9", clause);
+  EXPECT_STREQ(clause, "p lt 7 pt 8 ps 9");
+  EXPECT_EQ(std::string(clause).size(), 16u);
+  EXPECT_EQ(clause[kStyleClauseSize], '#');
+}
+
+// --- data-file reading and bounds -----------------------------------------
+
+plot_internal::Bounds BoundsOf(const std::vector<std::string>& files, std::vector<int>* counts) {
+  plot_internal::Bounds b;
+  for (const std::string& text : files) {
+    std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+    if (text.empty()) in = std::fopen("/dev/null", "r");
+    const int n = plot_internal::ReadPairs(in, b);
+    if (counts) counts->push_back(n);
+    std::fclose(in);
+  }
+  return b;
+}
+
+TEST(ReadPairs, ScanfPairSemantics) {
+  struct Case {
+    const char* text;
+    int pairs;
+  };
+  const Case cases[] = {
+      {"0 2\n1 4\n", 2},
+      {"0 2\n1 4\nthird line\n5 5\n", 2},
+      {"1 2 3", 1},             // the third number has no partner
+      {"1\n2\n\n3\t4", 2},      // any white space separates, line ends included
+      {"1e3 -2.5e-1\n", 1},
+      {"1,2\n", 0},
+      {"text first\n1 2\n", 0},
+      {"  \n", 0},
+      {"5 x\n6 7\n", 0},        // half a pair ends the reading
+  };
+  for (const Case& c : cases) {
+    std::vector<int> counts;
+    BoundsOf({c.text}, &counts);
+    EXPECT_EQ(counts[0], c.pairs) << '"' << c.text << '"';
+  }
+}
+
+TEST(Bounds, MarginExampleAndZeroExtent) {
+  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"0 2\n1 4\n"}, nullptr)),
+            "1.080000 4.160000\n-0.080000 1.840000\n");
+  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"0.5 -3\n0.5 -3\n0.5 -3\n"}, nullptr)),
+            "0.500000 -3.000000\n0.500000 -3.000000\n");
+  // Only the first two pairs of a file whose third line is not numeric count.
+  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"0 2\n1 4\nxx\n100 100\n"}, nullptr)),
+            "1.080000 4.160000\n-0.080000 1.840000\n");
+  // Later files widen the bounds; one with no pairs adds nothing.
+  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"0 2\n", "", "1 4\n", "junk"}, nullptr)),
+            "1.080000 4.160000\n-0.080000 1.840000\n");
+}
+
+TEST(Bounds, FirstFileWithoutPairsTakesThemFromTheOthers) {
+  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"", "0 2\n1 4\n"}, nullptr)),
+            "1.080000 4.160000\n-0.080000 1.840000\n");
+  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"not a number\n", "junk", "1 4\n0 2\n"}, nullptr)),
+            "1.080000 4.160000\n-0.080000 1.840000\n");
+  // No pair anywhere: the unit square.
+  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"", "x y\n"}, nullptr)),
+            "1.080000 1.080000\n-0.080000 -0.080000\n");
+  EXPECT_EQ(plot_internal::BoundsText(plot_internal::Bounds{}),
+            "1.080000 1.080000\n-0.080000 -0.080000\n");
+}
+
+TEST(Bounds, HugeValuesAreWrittenInFull) {
+  const std::string text = plot_internal::BoundsText(BoundsOf({"-1e300 0\n1e300 1\n"}, nullptr));
+  ASSERT_EQ(nms_testing::Lines(text).size(), 2u);
+  double x, y;
+  ASSERT_EQ(std::sscanf(text.c_str(), "%lf %lf", &x, &y), 2);
+  EXPECT_EQ(x, 1e300 + 0.08 * 2e300);
+  EXPECT_NEAR(y, 1.08, 1e-6);
+}
+
+// --- the command file ------------------------------------------------------
+
+TEST(Plot, CommandFileForOneTwoAndThreePairs) {
+  struct Case {
+    std::function<void()> call;
+    std::string plot_tail;  // the plot line after the bounds clause
+  };
+  const Case cases[] = {
+      {[] { plot("a.dat", "-r3", nullptr); }, "'a.dat' notitle w l lt 1 lw 3"},
+      {[] { plot("a.dat", "-r3", "b.dat", ".g4", nullptr); },
+       "'a.dat' notitle w l lt 1 lw 3,'b.dat' notitle w p lt 2 pt 1 ps 4"},
+      {[] { plot("c.dat", "s9y", "a.dat", "", "b.dat", "*b", nullptr); },
+       "'c.dat' notitle w p lt 7 pt 3 ps 9,'a.dat' notitle w l lt 1 lw 1,"
+       "'b.dat' notitle w p lt 3 pt 6 ps 1"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write("a.dat", "0 2\n1 4\n");
+    dir.Write("b.dat", "0.5 3\n");
+    dir.Write("c.dat", "0.25 2.5\n");
+    FakeRun run;
+    RunWithFake(run, dir, c.call);
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(run.result.err, "");
+    const std::string expected = kHeader + c.plot_tail + kPause;
+    EXPECT_EQ(dir.Read("plot.cmd"), expected);
+    EXPECT_EQ(dir.Read("mnmx.dat"), "1.080000 4.160000\n-0.080000 1.840000\n");
+    // gnuplot ran once, on "plot.cmd" in the working directory, after both
+    // files were complete.
+    ASSERT_EQ(run.Runs(), 1);
+    EXPECT_EQ(run.RunFile(1, "args"), "plot.cmd\n");
+    EXPECT_EQ(run.RunFile(1, "cwd"), dir.path() + "\n");
+    EXPECT_EQ(run.RunFile(1, "files/plot.cmd"), expected);
+    EXPECT_EQ(run.RunFile(1, "files/mnmx.dat"), "1.080000 4.160000\n-0.080000 1.840000\n");
+  }
+}
+
+TEST(Plot, LaterFileWithoutPairsStillGetsItsClause) {
+  ScratchDir dir;
+  dir.Write("a.dat", "0 2\n1 4\n");
+  dir.Write("empty.dat", "");
+  FakeRun run;
+  RunWithFake(run, dir, [] { plot("a.dat", "-r3", "empty.dat", ".g4", nullptr); });
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(dir.Read("plot.cmd"),
+            kHeader + "'a.dat' notitle w l lt 1 lw 3,'empty.dat' notitle w p lt 2 pt 1 ps 4" +
+                kPause);
+  EXPECT_EQ(dir.Read("mnmx.dat"), "1.080000 4.160000\n-0.080000 1.840000\n");
+}
+
+TEST(Plot, FirstFileWithoutPairs) {
+  // Bounds from the second file; with no pair anywhere, the unit square.
+  struct Case {
+    const char* first;
+    const char* second;
+    const char* mnmx;
+  };
+  const Case cases[] = {
+      {"", "0 2\n1 4\n", "1.080000 4.160000\n-0.080000 1.840000\n"},
+      {"x y\n7 7\n", "0 2\n1 4\n", "1.080000 4.160000\n-0.080000 1.840000\n"},
+      {"3\n", "", "1.080000 1.080000\n-0.080000 -0.080000\n"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write("first.dat", c.first);
+    dir.Write("second.dat", c.second);
+    FakeRun run;
+    RunWithFake(run, dir, [] { plot("first.dat", "-", "second.dat", "o", nullptr); });
+    EXPECT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(dir.Read("mnmx.dat"), c.mnmx) << '"' << c.first << '"';
+    EXPECT_EQ(run.Runs(), 1);
+  }
+}
+
+TEST(Plot, PostScriptPassOnlyForFlagOne) {
+  struct Case {
+    int flag;
+    bool postscript;
+  };
+  for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}, Case{-1, false}}) {
+    ScratchDir dir;
+    dir.Write("a.dat", "0 2\n1 4\n");
+    FakeRun run;
+    RunWithFake(run, dir, [&] {
+      setplotprint(c.flag);
+      plot("a.dat", "-r3", nullptr);
+    });
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(dir.Read("plot.cmd"), kHeader + "'a.dat' notitle w l lt 1 lw 3" + kPause +
+                                        (c.postscript ? kPostScript : ""))
+        << "flag " << c.flag;
+  }
+}
+
+TEST(Plot, SingleQuoteInANameIsDoubled) {
+  ScratchDir dir;
+  dir.Write("it's.dat", "0 2\n1 4\n");
+  dir.Write("''.dat", "0.5 3\n");
+  FakeRun run;
+  RunWithFake(run, dir, [] { plot("it's.dat", "-r3", "''.dat", ".", nullptr); });
+  EXPECT_EQ(run.result.status, 0);
+  EXPECT_EQ(dir.Read("plot.cmd"),
+            kHeader + "'it''s.dat' notitle w l lt 1 lw 3,'''''.dat' notitle w p lt 1 pt 1 ps 1" +
+                kPause);
+  EXPECT_EQ(plot_internal::QuotedName("zsteep.dat"), "'zsteep.dat'");
+  EXPECT_EQ(plot_internal::QuotedName("a b\\c\"d`e"), "'a b\\c\"d`e'");
+  EXPECT_EQ(plot_internal::QuotedName(""), "''");
+}
+
+// --- failures --------------------------------------------------------------
+
+TEST(Plot, MissingDataFilesEndTheProcess) {
+  struct Case {
+    std::function<void()> call;
+    const char* message;
+    std::string cmd;  // what "plot.cmd" holds afterwards
+  };
+  const Case cases[] = {
+      {[] { plot("a.dat", "-r3", "missing.dat", ".g4", nullptr); },
+       "Cannot open file 'missing.dat'\n\n", kHeader + "'a.dat' notitle w l lt 1 lw 3"},
+      {[] { plot("missing.dat", "-r3", "a.dat", ".g4", nullptr); },
+       "Cannot open file 'missing.dat'\n\n", kHeader + "'missing.dat' notitle w l lt 1 lw 3"},
+      {[] { plot("a.dat", "-r3", "a.dat", "-", "gone.dat", "o", nullptr); },
+       "Cannot open file 'gone.dat'\n\n",
+       kHeader + "'a.dat' notitle w l lt 1 lw 3,'a.dat' notitle w l lt 1 lw 1"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write("a.dat", "0 2\n1 4\n");
+    FakeRun run;
+    RunWithFake(run, dir, c.call);
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, c.message);
+    EXPECT_EQ(run.result.out, "");
+    EXPECT_EQ(dir.Read("plot.cmd"), c.cmd);
+    EXPECT_FALSE(dir.Exists("mnmx.dat"));
+    EXPECT_EQ(run.Runs(), 0);
+  }
+}
+
+TEST(Plot, CommandOrBoundsFileThatCannotBeCreated) {
+  // A folder in the way makes the file impossible to create, for root too.
+  {
+    ScratchDir dir;
+    dir.Write("a.dat", "0 2\n1 4\n");
+    ASSERT_EQ(mkdir(dir.file("plot.cmd").c_str(), 0700), 0);
+    FakeRun run;
+    RunWithFake(run, dir, [] { plot("a.dat", "-r3", nullptr); });
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, "Cannot open file 'plot.cmd'\n\n");
+    EXPECT_FALSE(dir.Exists("mnmx.dat"));
+    EXPECT_EQ(run.Runs(), 0);
+  }
+  {
+    ScratchDir dir;
+    dir.Write("a.dat", "0 2\n1 4\n");
+    ASSERT_EQ(mkdir(dir.file("mnmx.dat").c_str(), 0700), 0);
+    FakeRun run;
+    RunWithFake(run, dir, [] { plot("a.dat", "-r3", nullptr); });
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, "Cannot open file 'mnmx.dat'\n\n");
+    EXPECT_EQ(dir.Read("plot.cmd"), kHeader + "'a.dat' notitle w l lt 1 lw 3" + kPause);
+    EXPECT_EQ(run.Runs(), 0);
+  }
+}
+
+// --- matr2fil --------------------------------------------------------------
+
+TEST(Matr2fil, WritesRowsOneToN) {
+  ScratchDir dir;
+  float row1[3] = {99, 0.5f, -2};
+  float row2[3] = {99, 1e-7f, 1234.5f};
+  const float* table[3] = {nullptr, row1, row2};
+  const auto r = RunChild([&] { matr2fil(table, "m.dat", 2); }, "", dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(dir.Read("m.dat"), "0.500000 -2.000000\n0.000000 1234.500000\n");
+}
+
+TEST(Matr2fil, NonPositiveCountEndsWithTheUsage) {
+  for (int n : {0, -1}) {
+    ScratchDir dir;
+    const auto r = RunChild([n] { matr2fil(nullptr, "m.dat", n); }, "", dir.path());
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              "Error in arr2file:\nincorrect array dimensions\n\nUsage:\n"
+              "matr2fil(A,fname,n), where A is a 2*n matrix.\n");
+    EXPECT_FALSE(dir.Exists("m.dat"));
+  }
+}
+
+TEST(Matr2fil, FileThatCannotBeCreated) {
+  ScratchDir dir;
+  float row1[3] = {0, 1, 2};
+  const float* table[2] = {nullptr, row1};
+  const auto r = RunChild([&] { matr2fil(table, "no/such/dir.dat", 1); }, "", dir.path());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Cannot open file 'no/such/dir.dat'\n\n");
+}
+
+// --- the real gnuplot --------------------------------------------------------
+
+TEST(RealGnuplot, DrawsTheCommandFileWithoutComplaint) {
+  if (!HaveRealGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+  ScratchDir dir;
+  dir.Write("zsteep.dat", "0 1\n0.04 0.9\n0.08 1.3\n");
+  dir.Write("zsteep2.dat", "1 0.77111\n");
+  const auto r = RunWithRealGnuplot(dir, [] {
+    plot("zsteep.dat", "-r3", "zsteep2.dat", ".g4", "zsteep.dat", "xk", nullptr);
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(GnuplotComplaints(r.err).empty()) << r.err;
+  EXPECT_NE(r.out.find("+----"), std::string::npos) << "no text picture:\n" << r.out;
+}
+
+TEST(RealGnuplot, PostScriptPassWritesPlotPs) {
+  if (!HaveRealGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+  ScratchDir dir;
+  dir.Write("a.dat", "0 2\n1 4\n");
+  const auto r = RunWithRealGnuplot(dir, [] {
+    setplotprint(1);
+    plot("a.dat", "-r3", nullptr);
+  });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(GnuplotComplaints(r.err).empty()) << r.err;
+  EXPECT_EQ(dir.Read("plot.ps").rfind("%!PS-Adobe", 0), 0u);
+}
+
+TEST(RealGnuplot, QuoteInANameCannotInjectACommand) {
+  if (!HaveRealGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+  // Written unescaped, this name would close the string after "a" and run
+  // the rest as commands, creating "injected".
+  const char* name = "a'; system 'touch injected'; print '.dat";
+  ScratchDir dir;
+  dir.Write(name, "0 2\n1 4\n");
+  const auto r = RunWithRealGnuplot(dir, [name] { plot(name, "-r3", nullptr); });
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(dir.Exists("injected"));
+  EXPECT_TRUE(GnuplotComplaints(r.err).empty()) << r.err;
+  EXPECT_NE(r.out.find("+----"), std::string::npos) << "the file was not drawn:\n" << r.out;
+}
+
+}  // namespace
