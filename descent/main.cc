@@ -1,2 +1,3 @@
-// Placeholder until the steepest-descent program is built.
-int main() { return 0; }
+#include "descent/dravin.h"
+
+int main() { return RunDravin(); }

@@ -1,0 +1,164 @@
+// The dravin program run as a process: with the stand-in gnuplot recording
+// every plot, and with the real gnuplot drawing on its text terminal.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "descent/route_test_util.h"
+#include "testing/child.h"
+
+namespace {
+
+using nms_testing::Lines;
+using nms_testing::ReadFile;
+using nms_testing::RunProgram;
+using nms_testing::ScratchDir;
+using route_test::kRouteCmd;
+using route_test::Pairs;
+
+const std::string kDravin = NMS_BINARY_DIR "/descent/dravin";
+
+constexpr int kSteps = 20;
+constexpr int kOnlinePlots = 9;
+
+const char* kTableHeader = "   i     xroute       yroute        function value";
+
+// The route files hold six significant digits, the table seven: values
+// compared across them agree to a few units of the sixth digit.
+constexpr double kSixDigits = 1e-5;
+
+// The table's values are printed to seven significant digits; a route value
+// may appear to rise by at most that rounding.
+constexpr double kPrintedRounding = 1e-6;
+
+struct Row {
+  int k;
+  double x, y, f;
+};
+
+bool Near(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::fabs(b) + 1e-300; }
+
+// Parses a table row and checks that printing its values again gives the
+// same text: the row is in the table's format exactly.
+bool ParseRow(const std::string& line, Row& row) {
+  if (std::sscanf(line.c_str(), "%d %lf %lf %lf", &row.k, &row.x, &row.y, &row.f) != 4) {
+    return false;
+  }
+  char again[160];
+  std::snprintf(again, sizeof again, "%4d   %12.6e   %12.6e  %12.6e", row.k, row.x, row.y,
+                row.f);
+  return line == again;
+}
+
+bool HaveRealGnuplot() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
+
+TEST(Dravin, TwentyStepsNinePlotsAndTheRoute) {
+  ScratchDir dir, log;
+  const auto r = RunProgram(kDravin, {}, dir.path(),
+                            {{"PATH", nms_testing::PathWithFakeGnuplot()},
+                             {"FAKE_GNUPLOT_LOG", log.path()}});
+  ASSERT_TRUE(r.exited);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+
+  // Standard output: the step lines, then the table.
+  const auto out = Lines(r.out);
+  ASSERT_EQ(out.size(), static_cast<size_t>(kSteps + 1 + kSteps)) << r.out;
+  for (int k = 0; k < kSteps; ++k) EXPECT_EQ(out[k], "Step " + std::to_string(k));
+  EXPECT_EQ(out[kSteps], kTableHeader);
+  std::vector<Row> rows(kSteps);
+  for (int k = 0; k < kSteps; ++k) {
+    ASSERT_TRUE(ParseRow(out[kSteps + 1 + k], rows[k])) << out[kSteps + 1 + k];
+    EXPECT_EQ(rows[k].k, k);
+  }
+  EXPECT_GE(rows[0].x, 0.0);
+  EXPECT_LE(rows[0].x, 2.0);
+  EXPECT_GE(rows[0].y, 0.0);
+  EXPECT_LE(rows[0].y, 2.0);
+  for (int k = 1; k < kSteps; ++k) {
+    EXPECT_LE(rows[k].f, rows[k - 1].f * (1 + kPrintedRounding)) << "step " << k;
+    const double fk =
+        100 * std::pow(rows[k].x * rows[k].x - rows[k].y, 2) + std::pow(rows[k].x - 1, 2);
+    EXPECT_NEAR(rows[k].f, fk, 1e-4 * (1 + fk)) << "the value belongs to the point, row " << k;
+  }
+
+  // Exactly ten gnuplot runs, each on "plot.cmd" in the working directory.
+  auto run_dir = [&](int n) { return log.path() + "/run-" + std::to_string(n); };
+  for (int n = 1; n <= kOnlinePlots + 1; ++n) {
+    ASSERT_EQ(access(run_dir(n).c_str(), F_OK), 0) << "run " << n;
+    EXPECT_EQ(ReadFile(run_dir(n) + "/args"), "plot.cmd\n");
+    EXPECT_EQ(ReadFile(run_dir(n) + "/cwd"), dir.path() + "\n");
+    EXPECT_EQ(ReadFile(run_dir(n) + "/files/plot.cmd"), kRouteCmd) << "run " << n;
+  }
+  EXPECT_NE(access(run_dir(kOnlinePlots + 2).c_str(), F_OK), 0) << "more than ten runs";
+
+  // The online plots belong to the steps 2, 4, ..., 18: each profile starts at
+  // the value of the point where its step began and the point reached is the
+  // start of the next step.
+  for (int n = 1; n <= kOnlinePlots; ++n) {
+    const int k = 2 * n;
+    const auto profile = Pairs(ReadFile(run_dir(n) + "/files/zsteep.dat"));
+    const auto reached = Pairs(ReadFile(run_dir(n) + "/files/zsteep2.dat"));
+    EXPECT_EQ(Lines(ReadFile(run_dir(n) + "/files/zsteep.dat")).size(), 50u) << "plot " << n;
+    EXPECT_EQ(Lines(ReadFile(run_dir(n) + "/files/zsteep2.dat")).size(), 1u) << "plot " << n;
+    ASSERT_EQ(profile.size(), 50u);
+    ASSERT_EQ(reached.size(), 1u);
+    EXPECT_EQ(profile[0].first, 0.0);
+    EXPECT_TRUE(Near(profile[0].second, rows[k].f, kSixDigits))
+        << "plot " << n << ": " << profile[0].second << " vs " << rows[k].f;
+    EXPECT_EQ(reached[0].first, 1.0);
+    EXPECT_TRUE(Near(reached[0].second, rows[k + 1].f, kSixDigits))
+        << "plot " << n << ": " << reached[0].second << " vs " << rows[k + 1].f;
+  }
+
+  // The final plot shows the route: 20 lines in both files, the table's
+  // points, not the point reached by the last step.
+  const int last = kOnlinePlots + 1;
+  const std::string route = ReadFile(run_dir(last) + "/files/zsteep.dat");
+  EXPECT_EQ(ReadFile(run_dir(last) + "/files/zsteep2.dat"), route);
+  EXPECT_EQ(Lines(route).size(), static_cast<size_t>(kSteps));
+  const auto points = Pairs(route);
+  ASSERT_EQ(points.size(), static_cast<size_t>(kSteps));
+  for (int k = 0; k < kSteps; ++k) {
+    EXPECT_TRUE(Near(points[k].first, rows[k].x, kSixDigits)) << k;
+    EXPECT_TRUE(Near(points[k].second, rows[k].y, kSixDigits)) << k;
+  }
+  // The files left behind are the final plot's.
+  EXPECT_EQ(dir.Read("zsteep.dat"), route);
+  EXPECT_EQ(dir.Read("zsteep2.dat"), route);
+  EXPECT_EQ(dir.Read("plot.cmd"), kRouteCmd);
+}
+
+TEST(Dravin, RealGnuplotDrawsEveryPlotWithoutComplaint) {
+  if (!HaveRealGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
+  ScratchDir dir;
+  const auto r = RunProgram(kDravin, {}, dir.path(), {{"GNUTERM", "dumb"}});
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0);
+  for (const std::string& line : Lines(r.err)) {
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(lower.find("error"), std::string::npos) << line;
+    EXPECT_EQ(lower.find("warning"), std::string::npos) << line;
+  }
+  // Ten text pictures, each framed above and below, and the table at the end.
+  int frames = 0;
+  const auto out = Lines(r.out);
+  for (const std::string& line : out) {
+    if (line.find("+-----") != std::string::npos) ++frames;
+  }
+  EXPECT_GE(frames, 10 * 2) << r.out;
+  ASSERT_GE(out.size(), static_cast<size_t>(kSteps + 1));
+  EXPECT_EQ(out[out.size() - kSteps - 1], kTableHeader);
+  EXPECT_EQ(out[0], "Step 0");
+}
+
+}  // namespace

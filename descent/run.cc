@@ -1,0 +1,55 @@
+// The run sequence of the steepest-descent program and its route table.
+#include <cstdio>
+#include <iostream>
+
+#include "descent/dravin.h"
+#include "matrix/matutl02.h"
+#include "plotting/plot.h"
+
+namespace {
+
+// Steps taken, and entries of the route.
+constexpr int kRouteLength = 20;
+
+}  // namespace
+
+void PrintRoute(const NRVec<double>& x, const NRVec<double>& y, const NRVec<double>& f) {
+  std::cout << "   i     xroute       yroute        function value\n";
+  for (int k = 0; k < x.size(); ++k) {
+    std::printf("%4d   %12.6e   %12.6e  %12.6e\n", k, x[k], y[k], f[k]);
+  }
+}
+
+int RunDravin() {
+  NRVec<double> x(2);
+  NRVec<double> next(2);
+  NRVec<double> d(2);
+  NRVec<double> value(1);
+  NRVec<double> xroute(kRouteLength);
+  NRVec<double> yroute(kRouteLength);
+  NRVec<double> froute(kRouteLength);
+
+  init_srand();
+  x[0] = rdm(0, 2);
+  x[1] = rdm(0, 2);
+
+  for (int k = 0; k < xroute.size(); ++k) {
+    std::cout << "Step " << k << std::endl;
+    myf(x, value);
+    xroute[k] = x[0];
+    yroute[k] = x[1];
+    froute[k] = value[0];
+    next = x;
+    double fnew;
+    SteepDesc(next, d, myf, fnew);
+    if (k % 2 == 0 && k > 0) PlotfOnline(x, next, func);
+    x = next;
+  }
+
+  wrdat(xroute, yroute, xroute.size(), "zsteep.dat");
+  wrdat(xroute, yroute, xroute.size(), "zsteep2.dat");
+  plot("zsteep.dat", "-r3", "zsteep2.dat", ".g4", nullptr);
+
+  PrintRoute(xroute, yroute, froute);
+  return 0;
+}
