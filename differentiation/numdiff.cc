@@ -7,7 +7,7 @@ namespace {
 
 // numjf's difference step: the double result of 1.0001 - 1, kept as that
 // difference rather than the double nearest to 1e-4.
-const double kNumjfStep = 1.0001 - 1.0;
+constexpr double kNumjfStep = 1.0001 - 1.0;
 
 // numder's points per stencil.
 constexpr int kStencil = 5;

@@ -15,7 +15,7 @@
 //                    text, both NUL-terminated.
 //   ...          in  further pairs as const char* arguments, name then style,
 //                    ended by a null pointer where the next name would stand.
-// No style may be null.
+// No name or style may be null.
 //
 // A style text is read character by character; the last character that sets
 // a setting wins and characters not listed are skipped:
