@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/nrtypes.h"
 #include "testing/child.h"
 
 namespace map_fixture {
@@ -19,6 +20,10 @@ constexpr const char* kVarmik = NMS_BINARY_DIR "/temperature/varmik";
 constexpr int kGridBlocks = 166;
 constexpr int kGridColumns = 91;
 constexpr int kGridLines = kGridBlocks * (kGridColumns + 1);
+
+inline NRVec<double> Vec(const std::vector<double>& v) {
+  return NRVec<double>(v.data(), static_cast<int>(v.size()));
+}
 
 struct City {
   std::string name, x, y, t;

@@ -22,11 +22,10 @@ using nms_testing::ChildResult;
 using nms_testing::Lines;
 using nms_testing::ScratchDir;
 
-NRVec<double> Vec(std::vector<double> v) { return NRVec<double>(v.data(), static_cast<int>(v.size())); }
-
 // Runs MakeIsoFile in a child working in `dir` and returns the grid file.
 std::string MakeGrid(const ScratchDir& dir, const std::vector<double>& c) {
-  const ChildResult r = nms_testing::RunChild([&] { MakeIsoFile(Vec(c)); }, "", dir.path());
+  const ChildResult r =
+      nms_testing::RunChild([&] { MakeIsoFile(map_fixture::Vec(c)); }, "", dir.path());
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
   return dir.Read("griddat.dat");
 }

@@ -16,8 +16,6 @@ using nms_testing::RunChild;
 
 const std::string kHeader = "\nCity name        xcrd  ycrd  Real. temp. Estim. temp.\n";
 
-NRVec<double> Vec(std::vector<double> v) { return NRVec<double>(v.data(), static_cast<int>(v.size())); }
-
 // Runs PrintResult in a child process on the given rows and returns what it
 // printed.
 std::string PrintTable(const std::vector<std::string>& names, std::vector<double> x,
@@ -28,6 +26,7 @@ std::string PrintTable(const std::vector<std::string>& names, std::vector<double
     std::memcpy(&table[i * kNameRecordSize], names[i].c_str(), names[i].size() + 1);
   }
   const nms_testing::ChildResult r = RunChild([&] {
+    using map_fixture::Vec;
     PrintResult(static_cast<int>(names.size()), Vec(x), Vec(y), Vec(t), Vec(c),
                 reinterpret_cast<NameTable>(table.data()));
   });
