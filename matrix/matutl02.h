@@ -42,17 +42,91 @@ std::ostream& operator<<(std::ostream& s, const NRMat<double>& a);
 // Element-wise operations, products and norms
 // ---------------------------------------------------------------------------
 
+// Every sum over an index runs in ascending order from a running total of 0.0
+// and each result is bit for bit that of this order. Result arguments are
+// never resized: exactly the elements named are written, any others are left
+// as they were. Shapes of results marked "not checked" are the caller's duty.
+
+// scalmatmul: B[i][j] = A[i][j] * x over A's shape.
+//   A  in   m x n.
+//   x  in   the factor.
+//   B  out  at least m x n, not checked. May be A (works in place).
 void scalmatmul(NRMat<double>& A, double x, NRMat<double>& B);
+
+// scalmatsum: B[i][j] = A[i][j] + x over A's shape. Arguments as scalmatmul.
 void scalmatsum(NRMat<double>& A, double x, NRMat<double>& B);
+
+// ones: every element of A becomes 1.
+//   A  out  any shape.
 void ones(NRMat<double>& A);
+
+// unitmat: A[i][j] = 1 where i == j, else 0, over A's whole shape, also when
+// A is not square.
+//   A  out  any shape.
 void unitmat(NRMat<double>& A);
+
+// transp: B[j][i] = A[i][j] for every element of A.
+//   A  in   m x n.
+//   B  out  at least n x m, not checked; rows and columns beyond are left as
+//           they were. B may be A when A is square: A is then transposed in
+//           place (through a copy).
 void transp(NRMat<double>& A, NRMat<double>& B);
+
+// matsum: P[i][j] = A[i][j] + B[i][j].
+//   A, B  in   m x n each.
+//   P     out  at least m x n, not checked. May be A or B.
+// Aborts after "Incompatible matrix dimensions/matsum:  ma, na= <m_A> <n_A>
+// mb, nb= <m_B> <n_B>" on standard output when the shapes of A and B differ.
 void matsum(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P);
+
+// matmul: P = A * B, P[i][j] = sum over k = 0 .. n-1 ascending of
+// A[i][k] * B[k][j], from a running total of 0.0 (so P = 0 when n = 0).
+//   A  in   m x n.
+//   B  in   n x p.
+//   P  out  at least m x p, not checked. May be A or B: the product is then
+//           formed in a separate matrix and copied into P.
+// Aborts after "Incompatible matrix dimensions/matmul:  na, mb= <n_A> <m_B>"
+// on standard output when the columns of A and the rows of B differ.
+// Runs blocked and register-tiled, each sum still in ascending k.
 void matmul(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P);
+
+// vecmatmul: w = v^T * A, w[j] = sum over k ascending of v[k] * A[k][j]
+// (w = 0 when A has no rows).
+//   v  in   size m.
+//   A  in   m x n.
+//   w  out  size n. May be v.
+// Aborts after "Incompatible factors in vecmatmul, ma,na,nv, nb =<m>, <n>,
+// <size of v>, <size of w>" on standard output when the columns of A differ
+// from the size of w or the rows of A from the size of v.
 void vecmatmul(NRVec<double>& v, NRMat<double>& A, NRVec<double>& w);
+
+// matvecmul: w = A * v, w[i] = sum over k ascending of A[i][k] * v[k]
+// (w = 0 when A has no columns).
+//   A  in   m x n.
+//   v  in   size n.
+//   w  out  size m. May be v.
+// Aborts after "Incompatible factors/matvecmul, ma,na,nv, nb =<m>, <n>,
+// <size of v>, <size of w>" on standard output when the columns of A differ
+// from the size of v or the rows of A from the size of w.
 void matvecmul(NRMat<double>& A, NRVec<double>& v, NRVec<double>& w);
+
+// residual: ||A*x - b||_2, as vnormp(r, 2) of r = matvecmul(A, x) - b.
+//   A  in  m x n.
+//   x  in  size n.
+//   b  in  size m.
+// Aborts after "Argument error in residual" on standard output when the
+// columns of A differ from the size of x or the rows of A from the size of b.
 double residual(NRMat<double>& A, NRVec<double>& x, NRVec<double>& b);
+
+// vnormp: (sum over i ascending of |v[i]|^p)^(1/p), each power through pow
+// (also for p = 2). p is not checked; it is meant to be positive. An empty
+// vector gives 0.
+//   v  in  any size.
 double vnormp(NRVec<double>& v, double p);
+
+// mnormp: the entry-wise p-norm (sum over all elements, row by row, of
+// |A[i][j]|^p)^(1/p); p = 2 gives the Frobenius norm. Not an operator norm.
+//   A  in  any shape.
 double mnormp(NRMat<double>& A, double p);
 
 // ---------------------------------------------------------------------------
