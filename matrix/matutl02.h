@@ -133,8 +133,38 @@ double mnormp(NRMat<double>& A, double p);
 // Condition number, determinant and inverse
 // ---------------------------------------------------------------------------
 
+// Each works on a private copy: the caller's A comes back unchanged.
+
+// cond: the condition number sigma_max / (sigma_min + 1e-100) of A from its
+// singular values (NR::svdcmp). The guard keeps a singular matrix finite: a
+// zero smallest singular value gives sigma_max * 1e100, the zero matrix 0.
+//   A  in  n x n, n >= 1.
+// Aborts after "Matrix/vector dimension error in cond. " on standard output
+// when A is not square or has no rows. Exits with status 1 through the kit
+// when the decomposition does not converge (or A holds a non-finite value).
 double cond(NRMat<double>& A);
+
+// detmat: the determinant of the leading n x n block of A (n = rows of A),
+// d * U[0][0] * ... * U[n-1][n-1] from the LU decomposition (NR::ludcmp),
+// multiplied up in this order from d = +-1, each product rounded.
+//   A  in  n x m, n >= 2, m >= n; A is meant to be square, columns beyond
+//          the first n are ignored.
+// Aborts after "Matrix/vector dimension error in detmat. " on standard output
+// when A has fewer than two rows (1 x 1 included) or fewer columns than rows.
+// Exits with status 1 through the kit ("Singular matrix in routine ludcmp")
+// when a row of the block is entirely zero. A singular matrix without such a
+// row gives a tiny non-zero determinant (its zero pivot becomes 1e-20).
 double detmat(NRMat<double>& A);
+
+// invmat: the inverse of A by Gauss-Jordan elimination with full pivoting
+// (NR::gaussj).
+//   A     in   n x n, n >= 1.
+//   Ainv  out  n x n, keeps its storage. May be A, which is then replaced by
+//              its inverse.
+// Aborts after "Matrix/vector dimension error in invmat. " on standard output
+// when A is not square, Ainv is not square or their rows differ (checked in
+// this order), or A has no rows; nothing is changed then. Exits with status 1
+// through the kit ("gaussj: Singular Matrix") when a pivot is exactly zero.
 void invmat(NRMat<double>& A, NRMat<double>& Ainv);
 
 // ---------------------------------------------------------------------------
