@@ -171,8 +171,35 @@ void invmat(NRMat<double>& A, NRMat<double>& Ainv);
 // Console display
 // ---------------------------------------------------------------------------
 
+// All three write to standard output: an empty line, a header line, then the
+// elements, one matrix row per line, every line ended by a newline and a
+// flush. Stream and formatted output appear in the order written (the C++
+// streams stay synchronised with stdio). The stream's notation is never
+// changed: in the default notation elements appear in the general format, after
+// the stream output operators above in scientific notation.
+
+// showvec: "A vector with <n> components:", then one line of the elements,
+// each followed by " " (an empty line for an empty vector).
+//   v  in  any size.
+// Sets the precision of std::cout to 8, and leaves it so.
 void showvec(NRVec<double>& v);
+
+// showmat: "<m>x<n> matrix: ", then each row on a line, each element followed
+// by " "; a matrix without columns has no element lines.
+//   A  in  any shape.
+// Sets the precision of std::cout to 8, and leaves it so.
 void showmat(NRMat<double>& A);
+
+// showmat2: as showmat, every element written by printf(format, A[i][j]) with
+// nothing added between elements; the precision of std::cout is not touched.
+//   A       in  any shape.
+//   format  in  a printf format converting exactly one double: text and "%%"
+//               anywhere, one conversion of f F e E g G a A with optional
+//               flags (-+ #0'), width, precision and the modifier l.
+// Aborts after "Format error in showmat2: the element format must convert
+// exactly one double (<fault>)" on standard output, before anything else is
+// written, when format is null or not such a format (%s, %n, %d, %Lf, '*',
+// "%1$f", two conversions or none are all refused).
 void showmat2(NRMat<double>& A, const char* format);
 
 // ---------------------------------------------------------------------------
