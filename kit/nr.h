@@ -52,13 +52,17 @@ void svbksb(const NRMat<double>& u, const NRVec<double>& w,
 //   a     in/out  n x (>= n). Out: the unit lower factor L (below the
 //                 diagonal, its unit diagonal not stored) and the upper
 //                 factor U (on and above the diagonal) of the row-permuted
-//                 block, P*A = L*U.
+//                 block, P*A = L*U. Columns n and beyond are not touched.
 //   indx  out     size n. Row interchanges: at step k row k was swapped with
 //                 row indx[k] (indx[k] >= k).
 //   d     out     +1 or -1, the parity of the row interchanges.
-// A zero pivot met during the elimination is replaced by 1e-20 and the
-// decomposition goes on. Ends through nrerror with "Singular matrix in routine
-// ludcmp" when a row of the block is entirely zero.
+// The pivot of column k is the element of largest magnitude on or below the
+// diagonal, the first such row on ties; rows are not scaled for this choice
+// (no implicit pivoting). A zero pivot met during the elimination is replaced
+// by 1e-20 and the decomposition goes on. Ends through nrerror with "Singular
+// matrix in routine ludcmp" when a row of the block is entirely zero on entry
+// (checked before any element is changed), and with a shape message when `a`
+// has fewer columns than rows or indx does not have n elements.
 // Algorithm: Gaussian elimination with partial pivoting (Golub & Van Loan,
 // Matrix Computations, 4th ed., Alg. 3.4.1).
 void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d);
@@ -67,16 +71,23 @@ void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d);
 //   a     in      n x (>= n), as left by ludcmp.
 //   indx  in      size n, as left by ludcmp.
 //   b     in/out  size n. In: b. Out: x.
-// Forward substitution with L, then back substitution with U.
+// Applies the interchanges to b, then forward substitution with L and back
+// substitution with U, each inner sum over the columns in ascending order.
+// Ends through nrerror with a shape message when the sizes do not match or
+// indx holds an interchange ludcmp cannot have made.
 void lubksb(const NRMat<double>& a, const NRVec<int>& indx, NRVec<double>& b);
 
 // gaussj: Gauss-Jordan elimination with full pivoting.
 //   a  in/out  n x n. Out: the inverse of A.
 //   b  in/out  n x k (k >= 0). Out: the solutions X of A*X = B, column by
 //              column.
-// Ends through nrerror with "gaussj: Singular Matrix" when the chosen pivot is
-// exactly zero. Algorithm: Gauss-Jordan elimination with complete pivoting,
-// done in place with the column interchanges undone at the end.
+// Each step takes as pivot the element of largest magnitude among the rows
+// and columns not yet pivoted (the first met, row by row, on ties). Ends
+// through nrerror with "gaussj: Singular Matrix" when the chosen pivot is
+// exactly zero, and with a shape message when `a` is not square or b does not
+// have n rows. Algorithm: Gauss-Jordan elimination with complete pivoting
+// (exchange steps done in place), the row interchanges undone at the end as
+// column interchanges in reverse order.
 void gaussj(NRMat<double>& a, NRMat<double>& b);
 
 // qrdcmp: Householder QR decomposition A = Q*R of a square matrix, with
