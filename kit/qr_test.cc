@@ -4,20 +4,22 @@
 // against solutions built into the data.
 #include <gtest/gtest.h>
 
-#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "kit/nr.h"
+#include "kit/test_matrices.h"
 #include "testing/child.h"
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using nms_testing::FromRows;
+using nms_testing::Frobenius;
+using nms_testing::kEps;
+using nms_testing::RandomMatrix;
 
 // Householder QR is backward stable: ||Q*R - A|| and ||Q^T*Q - I|| stay within
 // a small multiple of n*eps (times ||A|| for the first). 30 leaves room for
@@ -27,30 +29,13 @@ constexpr double kBackwardErrorLimit = 30;
 
 using LMatrix = std::vector<std::vector<long double>>;
 
-NRMat<double> FromRows(const std::vector<std::vector<double>>& rows) {
-  NRMat<double> a(static_cast<int>(rows.size()), static_cast<int>(rows[0].size()));
-  for (int i = 0; i < a.nrows(); ++i) {
-    for (int j = 0; j < a.ncols(); ++j) a[i][j] = rows[i][j];
-  }
-  return a;
-}
-
-// Elements uniform in [-1, 1) times `scale`, from a fixed seed.
-NRMat<double> RandomMatrix(int n, std::uint64_t seed, double scale = 1.0) {
-  std::mt19937_64 gen(seed);
-  NRMat<double> a(n, n);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) {
-      a[i][j] = scale * (static_cast<double>(gen() >> 11) * 0x1.0p-52 - 1.0);
-    }
-  }
-  return a;
-}
-
-NRMat<double> Hilbert(int n) {
-  NRMat<double> a(n, n);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) a[i][j] = 1.0 / (i + j + 1);
+// Rows scaled by 1, 1e-4, 1e-8, ...: a graded matrix whose columns mix
+// magnitudes far apart.
+NRMat<double> Graded(int n, std::uint64_t seed) {
+  NRMat<double> a = RandomMatrix(n, n, seed);
+  double scale = 1.0;
+  for (int i = 0; i < n; ++i, scale *= 1e-4) {
+    for (int j = 0; j < n; ++j) a[i][j] *= scale;
   }
   return a;
 }
@@ -80,16 +65,6 @@ LMatrix RebuildR(const NRMat<double>& a, const NRVec<double>& d) {
   return r;
 }
 
-long double FrobeniusNorm(const NRMat<double>& a) {
-  long double sum = 0.0L;
-  for (int i = 0; i < a.nrows(); ++i) {
-    for (int j = 0; j < a.ncols(); ++j) {
-      sum += static_cast<long double>(a[i][j]) * a[i][j];
-    }
-  }
-  return std::sqrt(sum);
-}
-
 struct Decomposition {
   NRMat<double> a;
   NRVec<double> c, d;
@@ -111,12 +86,12 @@ struct ZooCase {
 std::vector<ZooCase> Zoo() {
   std::vector<ZooCase> zoo;
   for (int n : {1, 2, 3, 5, 10, 40}) {
-    zoo.push_back({"random" + std::to_string(n), RandomMatrix(n, 1000 + n)});
+    zoo.push_back({"random" + std::to_string(n), RandomMatrix(n, n, 1000 + n)});
   }
   // Squares of these elements underflow or overflow: the norms must be scaled.
-  zoo.push_back({"tiny", RandomMatrix(6, 7, 1e-200)});
-  zoo.push_back({"huge", RandomMatrix(6, 8, 1e200)});
-  zoo.push_back({"hilbert8", Hilbert(8)});
+  zoo.push_back({"tiny", RandomMatrix(6, 6, 7, -1e-200, 1e-200)});
+  zoo.push_back({"huge", RandomMatrix(6, 6, 8, -1e200, 1e200)});
+  zoo.push_back({"graded", Graded(6, 9)});
   zoo.push_back({"upper_triangular", FromRows({{2, 1, 4}, {0, -3, 5}, {0, 0, 7}})});
   // Flagged as singular; the decomposition still runs to its end.
   zoo.push_back({"zero_first_column", FromRows({{0, 1, 2}, {0, 3, 1}, {0, 5, 9}})});
@@ -146,17 +121,16 @@ TEST(Qrdcmp, FactorsRebuildTheMatrix) {
         orth += (qtq - id) * (qtq - id);
       }
     }
-    const long double norm = FrobeniusNorm(z.a);
-    const double backward =
-        norm == 0.0L ? static_cast<double>(std::sqrt(err))
-                     : static_cast<double>(std::sqrt(err) / (norm * n * kEps));
+    const double norm = Frobenius(z.a);
+    const double backward = norm == 0.0 ? static_cast<double>(std::sqrt(err))
+                                        : static_cast<double>(std::sqrt(err)) / (norm * n * kEps);
     EXPECT_LT(backward, kBackwardErrorLimit);
     EXPECT_LT(static_cast<double>(std::sqrt(orth)) / (n * kEps), kBackwardErrorLimit);
   }
 }
 
 TEST(Qrdcmp, PackedFormConventions) {
-  const Decomposition f = Decompose(RandomMatrix(5, 42));
+  const Decomposition f = Decompose(RandomMatrix(5, 5, 42));
   EXPECT_FALSE(f.sing);
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(f.a[k][k], 1.0) << k;
@@ -171,25 +145,26 @@ TEST(Qrdcmp, PackedFormConventions) {
 TEST(Qrdcmp, SingularityFlag) {
   struct Case {
     const char* name;
-    std::vector<std::vector<double>> rows;
+    NRMat<double> a;
     bool sing;
   };
   const Case cases[] = {
-      {"last diagonal of R zero", {{1, 2}, {0, 0}}, true},
-      {"first column zero", {{0, 1}, {0, 1}}, true},
-      {"zeros on and below the diagonal, not above", {{1, 5, 3}, {0, 0, 4}, {0, 0, 1}}, true},
-      {"zero matrix", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, true},
-      {"1x1 zero", {{0}}, true},
-      {"1x1 nonzero", {{3}}, false},
-      {"regular", {{1, 2}, {3, 4}}, false},
-      {"upper triangular", {{2, 1}, {0, 3}}, false},
-      {"tiny diagonal", {{1e-300, 1}, {0, 1}}, false},
-      {"tiny below the diagonal", {{0, 1}, {1e-300, 1}}, false},
-      {"tiny last element", {{1, 0}, {0, 1e-300}}, false},
+      {"last diagonal of R zero", FromRows({{1, 2}, {0, 0}}), true},
+      {"first column zero", FromRows({{0, 1}, {0, 1}}), true},
+      {"zeros on and below the diagonal, not above",
+       FromRows({{1, 5, 3}, {0, 0, 4}, {0, 0, 1}}), true},
+      {"zero matrix", FromRows({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}), true},
+      {"1x1 zero", FromRows({{0}}), true},
+      {"1x1 nonzero", FromRows({{3}}), false},
+      {"regular", FromRows({{1, 2}, {3, 4}}), false},
+      {"upper triangular", FromRows({{2, 1}, {0, 3}}), false},
+      {"tiny diagonal", FromRows({{1e-300, 1}, {0, 1}}), false},
+      {"tiny below the diagonal", FromRows({{0, 1}, {1e-300, 1}}), false},
+      {"tiny last element", FromRows({{1, 0}, {0, 1e-300}}), false},
   };
   for (const Case& tc : cases) {
     SCOPED_TRACE(tc.name);
-    const Decomposition f = Decompose(FromRows(tc.rows));
+    const Decomposition f = Decompose(tc.a);
     EXPECT_EQ(f.sing, tc.sing);
   }
 }
@@ -247,8 +222,8 @@ TEST(Qrsolv, SolvesWithBuiltInSolution) {
       res += sum * sum;
       xnorm += static_cast<long double>(x[i]) * x[i];
     }
-    const double ratio = static_cast<double>(
-        std::sqrt(res) / (FrobeniusNorm(z.a) * std::sqrt(xnorm) * n * kEps));
+    const double ratio = static_cast<double>(std::sqrt(res) / std::sqrt(xnorm)) /
+                         (Frobenius(z.a) * n * kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit);
   }
 }
