@@ -1,1 +1,112 @@
+// Gauss-Jordan elimination with complete pivoting, inverting in place.
+//
+// Each step picks, among the rows and columns not yet used as pivots, the
+// element of largest magnitude, swaps its row onto the diagonal position of
+// its column (the same swap is applied to the right-hand sides) and performs
+// one exchange step on that column: the pivot row is divided by the pivot,
+// whose place receives 1/pivot, and the column is eliminated from every other
+// row, whose place in the column receives the negated multiple of 1/pivot.
+// After n steps the matrix holds the inverse of the row-permuted matrix; the
+// row swaps are then undone as column swaps in reverse order.
+#include <cmath>
+#include <utility>
+#include <vector>
+
 #include "kit/nr.h"
+
+namespace {
+
+struct Pivot {
+  int row;
+  int col;
+};
+
+// The element of largest magnitude in the rows and columns not yet pivoted
+// (the first one met, row by row, on ties). `used[c]` is true for columns
+// already pivoted; a pivoted column's diagonal row is pivoted as well.
+Pivot ChoosePivot(const NRMat<double>& a, const std::vector<bool>& used) {
+  const int n = a.nrows();
+  Pivot best{-1, -1};
+  double largest = 0.0;
+  for (int i = 0; i < n; ++i) {
+    if (used[i]) continue;
+    const double* row = a[i];
+    for (int j = 0; j < n; ++j) {
+      if (used[j]) continue;
+      const double candidate = std::fabs(row[j]);
+      if (best.row < 0 || candidate > largest) {
+        largest = candidate;
+        best = {i, j};
+      }
+    }
+  }
+  return best;
+}
+
+void SwapRows(NRMat<double>& a, int r, int s) {
+  double* x = a[r];
+  double* y = a[s];
+  for (int j = 0; j < a.ncols(); ++j) std::swap(x[j], y[j]);
+}
+
+void SwapColumns(NRMat<double>& a, int r, int s) {
+  for (int i = 0; i < a.nrows(); ++i) std::swap(a[i][r], a[i][s]);
+}
+
+// The exchange step on the pivot a[c][c] (already on the diagonal).
+void Exchange(NRMat<double>& a, NRMat<double>& b, int c) {
+  const int n = a.nrows();
+  const int k = b.ncols();
+  double* pivot_row = a[c];
+  double* pivot_rhs = b[c];
+  const double inverse = 1.0 / pivot_row[c];
+  pivot_row[c] = 1.0;
+  for (int j = 0; j < n; ++j) pivot_row[j] *= inverse;
+  for (int j = 0; j < k; ++j) pivot_rhs[j] *= inverse;
+
+  for (int i = 0; i < n; ++i) {
+    if (i == c) continue;
+    double* row = a[i];
+    double* rhs = b[i];
+    const double factor = row[c];
+    if (factor == 0.0) continue;
+    row[c] = 0.0;
+    for (int j = 0; j < n; ++j) row[j] -= factor * pivot_row[j];
+    for (int j = 0; j < k; ++j) rhs[j] -= factor * pivot_rhs[j];
+  }
+}
+
+}  // namespace
+
+namespace NR {
+
+void gaussj(NRMat<double>& a, NRMat<double>& b) {
+  const int n = a.nrows();
+  if (a.ncols() != n) nrerror("gaussj: the matrix is not square");
+  if (b.nrows() != n) nrerror("gaussj: the right-hand sides do not match the matrix");
+
+  std::vector<bool> used(static_cast<std::size_t>(n), false);
+  std::vector<Pivot> swaps;
+  swaps.reserve(static_cast<std::size_t>(n));
+
+  for (int step = 0; step < n; ++step) {
+    const Pivot p = ChoosePivot(a, used);
+    if (a[p.row][p.col] == 0.0) nrerror("gaussj: Singular Matrix");
+    if (p.row != p.col) {
+      SwapRows(a, p.row, p.col);
+      SwapRows(b, p.row, p.col);
+    }
+    swaps.push_back(p);
+    used[static_cast<std::size_t>(p.col)] = true;
+    Exchange(a, b, p.col);
+  }
+
+  // The row swaps made A into P*A, whose inverse is A^-1 * P^T: undo them as
+  // column swaps, the last one first.
+  for (int s = n - 1; s >= 0; --s) {
+    const Pivot& p = swaps[static_cast<std::size_t>(s)];
+    if (p.row != p.col) SwapColumns(a, p.row, p.col);
+  }
+}
+
+}  // namespace NR

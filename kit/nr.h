@@ -52,13 +52,17 @@ void svbksb(const NRMat<double>& u, const NRVec<double>& w,
 //   a     in/out  n x (>= n). Out: the unit lower factor L (below the
 //                 diagonal, its unit diagonal not stored) and the upper
 //                 factor U (on and above the diagonal) of the row-permuted
-//                 block, P*A = L*U.
+//                 block, P*A = L*U. Columns n and beyond are not touched.
 //   indx  out     size n. Row interchanges: at step k row k was swapped with
 //                 row indx[k] (indx[k] >= k).
 //   d     out     +1 or -1, the parity of the row interchanges.
-// A zero pivot met during the elimination is replaced by 1e-20 and the
-// decomposition goes on. Ends through nrerror with "Singular matrix in routine
-// ludcmp" when a row of the block is entirely zero.
+// The pivot of column k is the element of largest magnitude on or below the
+// diagonal, the first such row on ties; rows are not scaled for this choice
+// (no implicit pivoting). A zero pivot met during the elimination is replaced
+// by 1e-20 and the decomposition goes on. Ends through nrerror with "Singular
+// matrix in routine ludcmp" when a row of the block is entirely zero on entry
+// (checked before any element is changed), and with a shape message when `a`
+// has fewer columns than rows or indx does not have n elements.
 // Algorithm: Gaussian elimination with partial pivoting (Golub & Van Loan,
 // Matrix Computations, 4th ed., Alg. 3.4.1).
 void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d);
@@ -67,44 +71,66 @@ void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d);
 //   a     in      n x (>= n), as left by ludcmp.
 //   indx  in      size n, as left by ludcmp.
 //   b     in/out  size n. In: b. Out: x.
-// Forward substitution with L, then back substitution with U.
+// Applies the interchanges to b, then forward substitution with L and back
+// substitution with U, each inner sum over the columns in ascending order.
+// Ends through nrerror with a shape message when the sizes do not match or
+// indx holds an interchange ludcmp cannot have made.
 void lubksb(const NRMat<double>& a, const NRVec<int>& indx, NRVec<double>& b);
 
 // gaussj: Gauss-Jordan elimination with full pivoting.
 //   a  in/out  n x n. Out: the inverse of A.
 //   b  in/out  n x k (k >= 0). Out: the solutions X of A*X = B, column by
 //              column.
-// Ends through nrerror with "gaussj: Singular Matrix" when the chosen pivot is
-// exactly zero. Algorithm: Gauss-Jordan elimination with complete pivoting,
-// done in place with the column interchanges undone at the end.
+// Each step takes as pivot the element of largest magnitude among the rows
+// and columns not yet pivoted (the first met, row by row, on ties). Ends
+// through nrerror with "gaussj: Singular Matrix" when the chosen pivot is
+// exactly zero, and with a shape message when `a` is not square or b does not
+// have n rows. Algorithm: Gauss-Jordan elimination with complete pivoting
+// (exchange steps done in place), the row interchanges undone at the end as
+// column interchanges in reverse order.
 void gaussj(NRMat<double>& a, NRMat<double>& b);
 
-// qrdcmp: Householder QR decomposition A = Q*R of a square matrix.
-//   a     in/out  n x n. Out: R strictly above the diagonal, and the
-//                 Householder vectors u_k on and below the diagonal of
-//                 column k.
-//   c     out     size n. c[k] scales reflector k: Q_k = I - u_k*u_k^T / c[k].
+// qrdcmp: Householder QR decomposition A = Q*R of a square matrix, with
+// Q = H_0 * H_1 * ... * H_{n-2}, H_k = I - c[k] * v_k * v_k^T.
+//   a     in/out  n x n. In: A. Out: R strictly above the diagonal; column k
+//                 holds v_k on and below the diagonal (v_k is zero above row
+//                 k and v_k[k] = 1, so a[k][k] = 1 for every reflector made).
+//   c     out     size n. c[k] is the reflector's scalar (1 to 2, up to rounding);
+//                 c[k] = 0 stands for the identity (no reflector at step k)
+//                 and c[n-1] = 0 always: the last column needs none.
 //   d     out     size n. The diagonal of R.
 //   sing  out     true when some column k < n-1 had only exact zeros on and
-//                 below the diagonal at its step (that reflector is then the
-//                 identity, c[k] = d[k] = 0), or when d[n-1] == 0; false
-//                 otherwise. The decomposition runs to its end in either case.
-// Algorithm: Householder QR (Golub & Van Loan, Alg. 5.2.1), the columns scaled
-// by their largest element before the norm is formed.
+//                 below the diagonal at its step (that step is then the
+//                 identity, c[k] = d[k] = 0, and a[k..n-1][k] stays zero), or
+//                 when d[n-1] == 0; false otherwise. The decomposition runs
+//                 to its end in either case. n = 0 gives sing = false.
+// Ends through nrerror when a is not square or c, d do not have n elements.
+// Algorithm: Householder QR (Golub & Van Loan, Matrix Computations, 4th ed.,
+// Alg. 5.2.1, with the vectors of Alg. 5.1.1 normalised to v_k[k] = 1); each
+// column is scaled by its largest magnitude before its norm is formed, so
+// neither tiny nor huge elements underflow or overflow. The sign of each
+// reflection is chosen against cancellation: d[k] = -sign(x_k)*||x|| for the
+// column part x (sign +1 for x_k = 0).
 void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing);
 
-// qrsolv: solves A*x = b with the factors left by qrdcmp: applies Q^T to b,
-// then solves R*x = Q^T*b with rsolv.
+// qrsolv: solves A*x = b with the factors left by qrdcmp: b := Q^T*b (the
+// reflectors applied in the order they were made, those with c[k] = 0
+// skipped), then R*x = Q^T*b by rsolv.
 //   a, c, d  in      as left by qrdcmp (n x n, n, n).
 //   b        in/out  size n. In: b. Out: x.
+// Meant for a decomposition without the singularity flag: a zero d[i] gives
+// infinite or NaN elements in x.
 void qrsolv(const NRMat<double>& a, const NRVec<double>& c,
             const NRVec<double>& d, NRVec<double>& b);
 
 // rsolv: back substitution R*x = b, R upper triangular with its diagonal in d
-// and its strict upper part in a (as left by qrdcmp).
+// and its strict upper part in a (as left by qrdcmp); the part of a on and
+// below the diagonal is not read.
 //   a  in      n x n.
 //   d  in      size n, the diagonal of R.
-//   b  in/out  size n. In: b. Out: x.
+//   b  in/out  size n. In: b. Out: x, formed from x[n-1] upwards as
+//              x[i] = (b[i] - sum over j ascending > i of a[i][j]*x[j]) / d[i].
+// A zero d[i] gives infinite or NaN elements in x.
 void rsolv(const NRMat<double>& a, const NRVec<double>& d, NRVec<double>& b);
 
 // A function of one real variable, the object of the one-dimensional searches.

@@ -42,33 +42,164 @@ std::ostream& operator<<(std::ostream& s, const NRMat<double>& a);
 // Element-wise operations, products and norms
 // ---------------------------------------------------------------------------
 
+// Every sum over an index runs in ascending order from a running total of 0.0
+// and each result is bit for bit that of this order. Result arguments are
+// never resized: exactly the elements named are written, any others are left
+// as they were. Shapes of results marked "not checked" are the caller's duty.
+
+// scalmatmul: B[i][j] = A[i][j] * x over A's shape.
+//   A  in   m x n.
+//   x  in   the factor.
+//   B  out  at least m x n, not checked. May be A (works in place).
 void scalmatmul(NRMat<double>& A, double x, NRMat<double>& B);
+
+// scalmatsum: B[i][j] = A[i][j] + x over A's shape. Arguments as scalmatmul.
 void scalmatsum(NRMat<double>& A, double x, NRMat<double>& B);
+
+// ones: every element of A becomes 1.
+//   A  out  any shape.
 void ones(NRMat<double>& A);
+
+// unitmat: A[i][j] = 1 where i == j, else 0, over A's whole shape, also when
+// A is not square.
+//   A  out  any shape.
 void unitmat(NRMat<double>& A);
+
+// transp: B[j][i] = A[i][j] for every element of A.
+//   A  in   m x n.
+//   B  out  at least n x m, not checked; rows and columns beyond are left as
+//           they were. B may be A when A is square: A is then transposed in
+//           place (through a copy).
 void transp(NRMat<double>& A, NRMat<double>& B);
+
+// matsum: P[i][j] = A[i][j] + B[i][j].
+//   A, B  in   m x n each.
+//   P     out  at least m x n, not checked. May be A or B.
+// Aborts after "Incompatible matrix dimensions/matsum:  ma, na= <m_A> <n_A>
+// mb, nb= <m_B> <n_B>" on standard output when the shapes of A and B differ.
 void matsum(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P);
+
+// matmul: P = A * B, P[i][j] = sum over k = 0 .. n-1 ascending of
+// A[i][k] * B[k][j], from a running total of 0.0 (so P = 0 when n = 0).
+//   A  in   m x n.
+//   B  in   n x p.
+//   P  out  at least m x p, not checked. May be A or B: the product is then
+//           formed in a separate matrix and copied into P.
+// Aborts after "Incompatible matrix dimensions/matmul:  na, mb= <n_A> <m_B>"
+// on standard output when the columns of A and the rows of B differ.
+// Runs blocked and register-tiled, each sum still in ascending k.
 void matmul(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P);
+
+// vecmatmul: w = v^T * A, w[j] = sum over k ascending of v[k] * A[k][j]
+// (w = 0 when A has no rows).
+//   v  in   size m.
+//   A  in   m x n.
+//   w  out  size n. May be v.
+// Aborts after "Incompatible factors in vecmatmul, ma,na,nv, nb =<m>, <n>,
+// <size of v>, <size of w>" on standard output when the columns of A differ
+// from the size of w or the rows of A from the size of v.
 void vecmatmul(NRVec<double>& v, NRMat<double>& A, NRVec<double>& w);
+
+// matvecmul: w = A * v, w[i] = sum over k ascending of A[i][k] * v[k]
+// (w = 0 when A has no columns).
+//   A  in   m x n.
+//   v  in   size n.
+//   w  out  size m. May be v.
+// Aborts after "Incompatible factors/matvecmul, ma,na,nv, nb =<m>, <n>,
+// <size of v>, <size of w>" on standard output when the columns of A differ
+// from the size of v or the rows of A from the size of w.
 void matvecmul(NRMat<double>& A, NRVec<double>& v, NRVec<double>& w);
+
+// residual: ||A*x - b||_2, as vnormp(r, 2) of r = matvecmul(A, x) - b.
+//   A  in  m x n.
+//   x  in  size n.
+//   b  in  size m.
+// Aborts after "Argument error in residual" on standard output when the
+// columns of A differ from the size of x or the rows of A from the size of b.
 double residual(NRMat<double>& A, NRVec<double>& x, NRVec<double>& b);
+
+// vnormp: (sum over i ascending of |v[i]|^p)^(1/p), each power through pow
+// (also for p = 2). p is not checked; it is meant to be positive. An empty
+// vector gives 0.
+//   v  in  any size.
 double vnormp(NRVec<double>& v, double p);
+
+// mnormp: the entry-wise p-norm (sum over all elements, row by row, of
+// |A[i][j]|^p)^(1/p); p = 2 gives the Frobenius norm. Not an operator norm.
+//   A  in  any shape.
 double mnormp(NRMat<double>& A, double p);
 
 // ---------------------------------------------------------------------------
 // Condition number, determinant and inverse
 // ---------------------------------------------------------------------------
 
+// Each works on a private copy: the caller's A comes back unchanged.
+
+// cond: the condition number sigma_max / (sigma_min + 1e-100) of A from its
+// singular values (NR::svdcmp). The guard keeps a singular matrix finite: a
+// zero smallest singular value gives sigma_max * 1e100, the zero matrix 0.
+//   A  in  n x n, n >= 1.
+// Aborts after "Matrix/vector dimension error in cond. " on standard output
+// when A is not square or has no rows. Exits with status 1 through the kit
+// when the decomposition does not converge (or A holds a non-finite value).
 double cond(NRMat<double>& A);
+
+// detmat: the determinant of the leading n x n block of A (n = rows of A),
+// d * U[0][0] * ... * U[n-1][n-1] from the LU decomposition (NR::ludcmp),
+// multiplied up in this order from d = +-1, each product rounded.
+//   A  in  n x m, n >= 2, m >= n; A is meant to be square, columns beyond
+//          the first n are ignored.
+// Aborts after "Matrix/vector dimension error in detmat. " on standard output
+// when A has fewer than two rows (1 x 1 included) or fewer columns than rows.
+// Exits with status 1 through the kit ("Singular matrix in routine ludcmp")
+// when a row of the block is entirely zero. A singular matrix without such a
+// row gives a tiny non-zero determinant (its zero pivot becomes 1e-20).
 double detmat(NRMat<double>& A);
+
+// invmat: the inverse of A by Gauss-Jordan elimination with full pivoting
+// (NR::gaussj).
+//   A     in   n x n, n >= 1.
+//   Ainv  out  n x n, keeps its storage. May be A, which is then replaced by
+//              its inverse.
+// Aborts after "Matrix/vector dimension error in invmat. " on standard output
+// when A is not square, Ainv is not square or their rows differ (checked in
+// this order), or A has no rows; nothing is changed then. Exits with status 1
+// through the kit ("gaussj: Singular Matrix") when a pivot is exactly zero.
 void invmat(NRMat<double>& A, NRMat<double>& Ainv);
 
 // ---------------------------------------------------------------------------
 // Console display
 // ---------------------------------------------------------------------------
 
+// All three write to standard output: an empty line, a header line, then the
+// elements, one matrix row per line, every line ended by a newline and a
+// flush. Stream and formatted output appear in the order written (the C++
+// streams stay synchronised with stdio). The stream's notation is never
+// changed: in the default notation elements appear in the general format, after
+// the stream output operators above in scientific notation.
+
+// showvec: "A vector with <n> components:", then one line of the elements,
+// each followed by " " (an empty line for an empty vector).
+//   v  in  any size.
+// Sets the precision of std::cout to 8, and leaves it so.
 void showvec(NRVec<double>& v);
+
+// showmat: "<m>x<n> matrix: ", then each row on a line, each element followed
+// by " "; a matrix without columns has no element lines.
+//   A  in  any shape.
+// Sets the precision of std::cout to 8, and leaves it so.
 void showmat(NRMat<double>& A);
+
+// showmat2: as showmat, every element written by printf(format, A[i][j]) with
+// nothing added between elements; the precision of std::cout is not touched.
+//   A       in  any shape.
+//   format  in  a printf format converting exactly one double: text and "%%"
+//               anywhere, one conversion of f F e E g G a A with optional
+//               flags (-+ #0'), width, precision and the modifier l.
+// Aborts after "Format error in showmat2: the element format must convert
+// exactly one double (<fault>)" on standard output, before anything else is
+// written, when format is null or not such a format (%s, %n, %d, %Lf, '*',
+// "%1$f", two conversions or none are all refused).
 void showmat2(NRMat<double>& A, const char* format);
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,7 @@ NMS_PACKAGES=(
   liblapacke-dev liblapack-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   gnuplot-x11
-  xvfb x11-apps imagemagick
+  xvfb x11-apps x11-utils xfonts-base imagemagick
   valgrind
 )
 

@@ -1,1 +1,58 @@
+// Moore-Penrose pseudo-inverse through the singular value decomposition; wide
+// matrices through the square matrix A^T*A.
+#include "common/fail.h"
+#include "kit/nr.h"
+#include "matrix/matutl02.h"
 #include "solvers/solve.h"
+
+namespace {
+
+// A singular value w counts as nonzero when w*w exceeds this, an absolute
+// cut-off near 1e-8 that does not depend on the largest singular value.
+constexpr double kSquaredCutoff = 1e-16;
+
+}  // namespace
+
+void pseudoinv(NRMat<double>& A, NRMat<double>& P) {
+  const int m = A.nrows();
+  const int n = A.ncols();
+  if (P.nrows() != n || P.ncols() != m) {
+    nms::AbortWithLine("Matrix/vector dimension error in pseudoinv. ");
+  }
+  if (m == 0 || n == 0) return;  // the empty pseudo-inverse: nothing to write
+  if (m < n) {
+    psinv(A, P);
+    return;
+  }
+
+  NRMat<double> U(A);
+  NRVec<double> w(n);
+  NRMat<double> V(n, n);
+  NRMat<double> S(0.0, n, n);
+  NR::svdcmp(U, w, V);
+  for (int i = 0; i < n; ++i) {
+    S[i][i] = w[i] * w[i] > kSquaredCutoff ? 1.0 / w[i] : 0.0;
+  }
+  NRMat<double> Ut(n, m);
+  transp(U, Ut);
+  NRMat<double> G(n, m);
+  matmul(S, Ut, G);
+  matmul(V, G, P);
+}
+
+void psinv(NRMat<double>& A, NRMat<double>& P) {
+  const int m = A.nrows();
+  const int n = A.ncols();
+  if (m > n || P.nrows() != n || P.ncols() != m) {
+    nms::AbortWithLine("Matrix/vector dimension error in psinv2. ");
+  }
+  if (m == 0) return;  // n x 0: nothing to write
+
+  NRMat<double> At(n, m);
+  transp(A, At);
+  NRMat<double> B(n, n);
+  matmul(At, A, B);
+  NRMat<double> Q(n, n);
+  pseudoinv(B, Q);
+  matmul(Q, At, P);
+}

@@ -29,11 +29,60 @@ void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 // SVDsolve2. ".
 void SVDsolve2(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel);
 
+// The square solves LUsolve, GJsolve and QRsolve share one contract:
+//   A  in   n x n.
+//   b  in   size n.
+//   x  out  size n, sized by the caller; receives the solution of A*x = b.
+// The shapes are tested first, in this order: A square, b of n elements, x of
+// n elements. A failed test writes "Matrix/vector dimension error in
+// <name>. " (the solve's name, a blank at the end) on standard output and
+// aborts; x is then untouched. The empty system (A 0 x 0, b and x empty) has
+// the empty solution: the call returns at once.
+
+// LUsolve: by LU decomposition with partial pivoting (NR::ludcmp, then
+// NR::lubksb). Exits with status 1 through the kit ("Singular matrix in
+// routine ludcmp") when a row of A is entirely zero. Other singular matrices
+// give no message: a zero pivot is replaced by 1e-20 and x comes out with
+// huge or meaningless values.
 void LUsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
+
+// GJsolve: by Gauss-Jordan elimination with full pivoting (NR::gaussj on A
+// and a one-column matrix holding b). Exits with status 1 through the kit
+// ("gaussj: Singular Matrix") when the chosen pivot is exactly zero.
 void GJsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
+
+// QRsolve: by Householder QR decomposition (NR::qrdcmp, then NR::qrsolv).
+// When the decomposition flags A as singular (a column with only exact zeros
+// on and below the diagonal at a step before the last, or a last diagonal
+// element of R exactly zero), writes "Singularity in qrdcmp" on standard
+// output and aborts without writing x.
 void QRsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 
+// pseudoinv: the Moore-Penrose pseudo-inverse P = A^+ of any A.
+//   A  in   m x n.
+//   P  out  n x m, created by the caller; every element is replaced.
+// For m >= n: P = V * (S * U^T), the products in this order, from the
+// decomposition A = U * diag(w) * V^T (NR::svdcmp), with S = diag(1/w[i]) for
+// every singular value with w[i]*w[i] > 1e-16 and 0 for the others: an
+// absolute cut-off near 1e-8, whatever the largest singular value. For m < n:
+// psinv(A, P), which applies the same cut-off to the singular values of
+// A^T*A, so that a singular value of A is kept only above about 1e-4.
+// A matrix without rows or columns has the empty pseudo-inverse: after the
+// shape test the call returns at once (P has no elements).
+// Aborts after "Matrix/vector dimension error in pseudoinv. " on standard
+// output when P is not n x m. Exits with status 1 through the kit when the
+// decomposition does not converge (or A holds a non-finite value).
 void pseudoinv(NRMat<double>& A, NRMat<double>& P);
+
+// psinv: the pseudo-inverse of a wide or square A through the square matrix
+// A^T*A: P = (A^T*A)^+ * A^T, with (A^T*A)^+ from pseudoinv.
+//   A  in   m x n, m <= n.
+//   P  out  n x m, created by the caller; every element is replaced.
+// Forming A^T*A squares the condition number of A. The shapes are tested
+// first, in this order: m <= n, P of n rows, P of m columns; a failed test
+// writes "Matrix/vector dimension error in psinv2. " on standard output and
+// aborts. A without rows: the call returns after the tests (P has no
+// elements). Exits through the kit as pseudoinv.
 void psinv(NRMat<double>& A, NRMat<double>& P);
 
 #endif  // NMS_SOLVERS_SOLVE_H_

@@ -1,2 +1,177 @@
 #include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
+
+#include <csignal>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+
+#include "solvers/solve.h"
+#include "testing/child.h"
+
+namespace {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+// Solutions of small well-conditioned systems agree with the exact answer to a
+// few units of rounding per unknown.
+constexpr double kSmallSystemTolerance = 64 * kEps;
+
+NRMat<double> Mat(std::initializer_list<std::initializer_list<double>> rows) {
+  const int m = static_cast<int>(rows.size());
+  const int n = static_cast<int>(rows.begin()->size());
+  NRMat<double> a(m, n);
+  int i = 0;
+  for (const auto& r : rows) {
+    int j = 0;
+    for (double v : r) a[i][j++] = v;
+    ++i;
+  }
+  return a;
+}
+
+NRVec<double> Vec(std::initializer_list<double> values) {
+  NRVec<double> v(static_cast<int>(values.size()));
+  int i = 0;
+  for (double x : values) v[i++] = x;
+  return v;
+}
+
+bool SameBits(const NRMat<double>& a, const NRMat<double>& b) {
+  if (a.nrows() != b.nrows() || a.ncols() != b.ncols()) return false;
+  for (int i = 0; i < a.nrows(); ++i)
+    for (int j = 0; j < a.ncols(); ++j)
+      if (std::memcmp(&a[i][j], &b[i][j], sizeof(double)) != 0) return false;
+  return true;
+}
+
+TEST(SVDsolve, ExactSolutionAndUnchangedArguments) {
+  NRMat<double> a = Mat({{1, 2}, {3, 4}, {5, 7}});
+  NRVec<double> b = Vec({1 * 2 + 2 * -1.0, 3 * 2 + 4 * -1.0, 5 * 2 + 7 * -1.0});
+  const NRMat<double> a0(a);
+  const NRVec<double> b0(b);
+  NRVec<double> x(2);
+  SVDsolve(a, b, x);
+  EXPECT_NEAR(x[0], 2.0, kSmallSystemTolerance * 10);
+  EXPECT_NEAR(x[1], -1.0, kSmallSystemTolerance * 10);
+  EXPECT_TRUE(SameBits(a, a0));
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(b[i], b0[i]);
+}
+
+TEST(SVDsolve, LeastSquaresOfAnInconsistentSystem) {
+  NRMat<double> a = Mat({{1, 0}, {0, 1}, {1, 1}});
+  NRVec<double> b = Vec({1, 1, 0});
+  NRVec<double> x(2);
+  SVDsolve(a, b, x);
+  EXPECT_NEAR(x[0], 1.0 / 3, kSmallSystemTolerance);
+  EXPECT_NEAR(x[1], 1.0 / 3, kSmallSystemTolerance);
+}
+
+TEST(SVDsolve, AllZeroMatrixGivesZero) {
+  NRMat<double> a(0.0, 4, 3);
+  NRVec<double> b = Vec({1, 2, 3, 4});
+  NRVec<double> x(7.0, 3);
+  SVDsolve(a, b, x);
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(x[j], 0.0);
+}
+
+TEST(SVDsolve, IdenticalColumnsShareTheSolution) {
+  NRMat<double> a = Mat({{1, 1, 2}, {2, 2, -1}, {3, 3, 0}, {-1, -1, 5}});
+  NRVec<double> b = Vec({3, 1, 2, 7});
+  NRVec<double> x(3);
+  SVDsolve(a, b, x);
+  EXPECT_NEAR(x[0], x[1], kSmallSystemTolerance * 4);
+  // The minimum-norm solution of the reduced problem: same as solving with
+  // the merged column and halving its coefficient.
+  NRMat<double> merged = Mat({{2, 2}, {4, -1}, {6, 0}, {-2, 5}});
+  NRVec<double> y(2);
+  SVDsolve(merged, b, y);
+  EXPECT_NEAR(x[0], y[0], kSmallSystemTolerance * 4);
+  EXPECT_NEAR(x[2], y[1], kSmallSystemTolerance * 4);
+}
+
+TEST(SVDsolve, WideSystemGivesTheMinimumNormSolution) {
+  // x0 + x1 + x2 = 3 has the minimum-norm solution (1, 1, 1).
+  NRMat<double> a = Mat({{1, 1, 1}});
+  NRVec<double> b = Vec({3});
+  NRVec<double> x(3);
+  SVDsolve(a, b, x);
+  for (int j = 0; j < 3; ++j) EXPECT_NEAR(x[j], 1.0, kSmallSystemTolerance);
+
+  // A random 3 x 5 system: the solution satisfies A x = b and lies in the row
+  // space of A (x = A^T y for the y of A A^T y = b).
+  std::mt19937_64 gen(5);
+  std::uniform_real_distribution<double> u(-1, 1);
+  NRMat<double> w(3, 5);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 5; ++j) w[i][j] = u(gen);
+  NRVec<double> c = Vec({0.5, -1, 2});
+  NRVec<double> z(5);
+  SVDsolve(w, c, z);
+  NRMat<double> aat(3, 3);
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) {
+      double s = 0;
+      for (int j = 0; j < 5; ++j) s += w[i][j] * w[k][j];
+      aat[i][k] = s;
+    }
+  NRVec<double> y(3);
+  SVDsolve(aat, c, y);
+  for (int j = 0; j < 5; ++j) {
+    double s = 0;
+    for (int i = 0; i < 3; ++i) s += w[i][j] * y[i];
+    EXPECT_NEAR(z[j], s, 1e3 * kEps);
+  }
+}
+
+TEST(SVDsolve2, ThresholdsZeroOneAndTheDefault) {
+  NRMat<double> a = Mat({{3, 0}, {0, 1e-3}, {0, 0}});
+  NRVec<double> b = Vec({6, 1e-3, 5});
+  NRVec<double> x(2);
+  SVDsolve2(a, b, x, 0.0);  // keeps every non-zero singular value
+  EXPECT_NEAR(x[0], 2.0, kSmallSystemTolerance);
+  EXPECT_NEAR(x[1], 1.0, 1e-12);
+  SVDsolve2(a, b, x, 1.0);  // keeps only the largest
+  EXPECT_NEAR(x[0], 2.0, kSmallSystemTolerance);
+  EXPECT_EQ(x[1], 0.0);
+
+  NRMat<double> h(6, 6);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) h[i][j] = 1.0 / (i + j + 1);
+  NRVec<double> hb(1.0, 6);
+  NRVec<double> x1(6), x2(6);
+  SVDsolve(h, hb, x1);
+  SVDsolve2(h, hb, x2, 1e-6);
+  for (int j = 0; j < 6; ++j) EXPECT_EQ(x1[j], x2[j]);
+}
+
+struct BadSizes {
+  int b_size;
+  int x_size;
+};
+
+void PrintTo(const BadSizes& s, std::ostream* os) {
+  *os << "b of " << s.b_size << ", x of " << s.x_size;
+}
+
+class SvdSolveSizes : public ::testing::TestWithParam<BadSizes> {};
+
+TEST_P(SvdSolveSizes, MismatchPrintsTheMessageAndAborts) {
+  const BadSizes s = GetParam();
+  for (int which = 0; which < 2; ++which) {
+    auto r = nms_testing::RunChild([s, which] {
+      NRMat<double> a(1.0, 3, 2);
+      NRVec<double> b(1.0, s.b_size);
+      NRVec<double> x(5.0, s.x_size);
+      if (which == 0) SVDsolve(a, b, x);
+      else SVDsolve2(a, b, x, 1e-6);
+    });
+    EXPECT_EQ(r.signal, SIGABRT);
+    EXPECT_EQ(r.out, which == 0 ? "Matrix/vector dimension error in SVDsolve. \n"
+                                : "Matrix/vector dimension error in SVDsolve2. \n");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SvdSolveSizes,
+                         ::testing::Values(BadSizes{4, 2}, BadSizes{3, 3}, BadSizes{2, 1}));
+
+}  // namespace

@@ -63,23 +63,53 @@ void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y);
 // No size check: p must hold >= 2 elements, c >= 6.
 double Quadratic(NRVec<double> p, NRVec<double> c);
 
-// PrintResult: the table of observed against estimated temperatures of the
-// n check cities, on standard output.
+// PrintResult: prints the table of observed against estimated temperatures
+// of the check cities on standard output (formatted printing): an empty line,
+// the header "%9s%12s%6s  %10s %10s" of "City name", "xcrd", "ycrd",
+// "Real. temp.", "Estim. temp.", then one row per city in table order,
+// "%-15s % 5.2lf % 5.2lf % 8.2lf % 10.2lf" of name, x, y, observed
+// temperature and Quadratic((x, y), c).
+//   n        in  the number of rows; n = 0 prints the header alone.
+//   x, y, t  in  size >= n (copies).
+//   c        in  size >= 6, the coefficients.
+//   names    in  >= n records.
+// Nothing is checked against n.
 void PrintResult(int n, NRVec<double> x, NRVec<double> y, NRVec<double> t,
                  NRVec<double> c, NameTable names);
 
-// MakeIsoFile: samples the surface with coefficients c on the grid and writes
-// "griddat.dat".
+// MakeIsoFile: samples the surface with coefficients c (size >= 6) on the map
+// area and writes "griddat.dat" in gnuplot's grid layout: for y = -0.5, -0.4,
+// ... while y <= 16.0 (166 blocks) and in each for x = 0.0, 0.1, ... while
+// x <= 9.0 (91 lines), the line "%-6.2f%-6.2f%-6.2f" of x, y and
+// Quadratic((x, y), c); an empty line after every block. x and y are running
+// sums of 0.1, not multiples of it, so the sixth block shows y as -0.00.
+// When the file cannot be created or written: "Dataerror in varmik" on
+// standard output, exit 1.
 void MakeIsoFile(NRVec<double> c);
 
-// DrawMap: writes the map script "map.cmd" with the labels of the check
-// cities, then of the data cities, runs "gnuplot map.cmd" and waits for it.
+// DrawMap: writes the map script "map.cmd" and runs "gnuplot map.cmd" through
+// the shell, returning when gnuplot has ended. The script has gnuplot write
+// the contour lines of "griddat.dat" into the table "tempfile", then draw
+// them in an X11 window with the borders "bordfin.dat" and "bordala.dat", the
+// cities of "rescrd" and "datcrd" as points and one label per city, 0.3 to
+// the right of it: first the nres check cities, then the ndat data cities,
+// each group in table order. Names are escaped by
+// mapscript::EscapeLabelName. The script ends with "pause -1": gnuplot waits
+// for a line on standard input.
+//   ndat, nres          in  the city counts.
+//   xdat, ydat          in  size >= ndat;  datnames  >= ndat records.
+//   xres, yres          in  size >= nres;  resnames  >= nres records.
+// When "map.cmd" cannot be created or written: "Dataerror in varmik" on
+// standard output, exit 1, and gnuplot is not run. gnuplot's outcome is not
+// examined: a missing gnuplot or border file is reported by the shell or by
+// gnuplot only.
 void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat,
              NameTable datnames, NRVec<double> xres, NRVec<double> yres,
              NameTable resnames);
 
-// Cleanup: removes the intermediate files "rescrd", "datcrd", "tempfile" and
-// "griddat.dat" (not "map.cmd"). Not called by the run.
+// Cleanup: removes the intermediate files with "rm rescrd", "rm datcrd",
+// "rm tempfile" and "rm griddat.dat" through the shell, in this order,
+// ignoring each result ("map.cmd" stays). Not called by the run.
 void Cleanup();
 
 // RunVarmik: the whole run; returns the exit status of a complete run, 0.

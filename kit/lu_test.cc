@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/nr.h"
+#include "kit/test_matrices.h"
+#include "testing/child.h"
+
+namespace {
+
+using nms_testing::FromRows;
+using nms_testing::kEps;
+using nms_testing::RunChild;
+using nms_testing::VecOf;
+
+// Backward-error ratios ||P*A - L*U|| / (||A|| n eps) and
+// ||A*x - b|| / ((||A|| ||x|| + ||b||) n eps) of partial pivoting stay far
+// below this for the well-scaled matrices used here (growth factor small).
+constexpr double kBackwardErrorLimit = 30;
+
+std::string KitFailure(const std::string& message) {
+  return "Numerical Recipes run-time error...\n" + message + "\n...now exiting to system...\n";
+}
+
+// The n x n leading block of `a` with the interchanges of indx applied.
+NRMat<double> Permuted(const NRMat<double>& a, const NRVec<int>& indx) {
+  const int n = a.nrows();
+  NRMat<double> p(n, n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) p[i][j] = a[i][j];
+  }
+  for (int k = 0; k < n; ++k) {
+    for (int j = 0; j < n; ++j) std::swap(p[k][j], p[indx[k]][j]);
+  }
+  return p;
+}
+
+// L (unit lower) and U from the combined factors.
+std::pair<NRMat<double>, NRMat<double>> Split(const NRMat<double>& lu) {
+  const int n = lu.nrows();
+  NRMat<double> l(0.0, n, n), u(0.0, n, n);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) {
+      if (j < i) l[i][j] = lu[i][j];
+      else u[i][j] = lu[i][j];
+    }
+    l[i][i] = 1.0;
+  }
+  return {l, u};
+}
+
+void ExpectFactorsOf(const NRMat<double>& a) {
+  const int n = a.nrows();
+  NRMat<double> lu(a);
+  NRVec<int> indx(n);
+  double d = 0.0;
+  NR::ludcmp(lu, indx, d);
+
+  int swaps = 0;
+  for (int k = 0; k < n; ++k) {
+    ASSERT_GE(indx[k], k);
+    ASSERT_LT(indx[k], n);
+    if (indx[k] != k) ++swaps;
+  }
+  EXPECT_EQ(d, swaps % 2 == 0 ? 1.0 : -1.0);
+
+  auto [l, u] = Split(lu);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < i; ++j) EXPECT_LE(std::fabs(l[i][j]), 1.0) << "multiplier " << i << "," << j;
+  }
+  const NRMat<double> pa = Permuted(a, indx);
+  const double ratio = nms_testing::ProductMinusNorm(l, u, pa) /
+                       (nms_testing::Frobenius(a) * n * kEps);
+  EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
+}
+
+TEST(Ludcmp, FactorsReproduceTheRowPermutedMatrix) {
+  ExpectFactorsOf(FromRows({{4.0}}));
+  ExpectFactorsOf(FromRows({{1, 2}, {3, 4}}));
+  ExpectFactorsOf(FromRows({{0, 1, 2}, {3, 0, 1}, {1, 5, 0}}));
+  ExpectFactorsOf(FromRows({{1e-8, 1}, {1, 1}}));
+  for (int n : {2, 3, 7, 40, 101}) ExpectFactorsOf(nms_testing::RandomMatrix(n, n, 100 + n));
+}
+
+TEST(Ludcmp, PivotIsTheLargestElementOfTheColumn) {
+  NRMat<double> a = FromRows({{1, 2, 3}, {-7, 1, 1}, {5, 9, 2}});
+  NRVec<int> indx(3);
+  double d = 0.0;
+  NR::ludcmp(a, indx, d);
+  EXPECT_EQ(indx[0], 1);   // |-7| is the largest of column 0
+  EXPECT_EQ(a[0][0], -7.0);
+}
+
+TEST(Ludcmp, ParityFollowsTheInterchanges) {
+  struct Case {
+    const char* name;
+    NRMat<double> a;
+    double d;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"identity", nms_testing::Identity(3), 1.0});
+  cases.push_back({"one swap", FromRows({{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}), -1.0});
+  cases.push_back({"three-cycle", FromRows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}), 1.0});
+  for (auto& c : cases) {
+    NRVec<int> indx(3);
+    double d = 0.0;
+    NR::ludcmp(c.a, indx, d);
+    EXPECT_EQ(d, c.d) << c.name;
+  }
+}
+
+TEST(Ludcmp, AllZeroRowEndsThroughTheKit) {
+  struct Case {
+    const char* name;
+    NRMat<double> a;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"second row", FromRows({{1, 2}, {0, 0}})});
+  cases.push_back({"middle row", FromRows({{1, 2, 3}, {0, 0, 0}, {4, 5, 6}})});
+  cases.push_back({"1 x 1 zero", FromRows({{0.0}})});
+  cases.push_back({"-0.0 counts as zero", FromRows({{1, 2}, {-0.0, 0}})});
+  cases.push_back({"zero in the leading block only", FromRows({{1, 2, 3}, {0, 0, 5}})});
+  for (auto& c : cases) {
+    auto r = RunChild([&] {
+      NRVec<int> indx(c.a.nrows());
+      double d;
+      NR::ludcmp(c.a, indx, d);
+    });
+    EXPECT_TRUE(r.exited) << c.name;
+    EXPECT_EQ(r.status, 1) << c.name;
+    EXPECT_EQ(r.err, KitFailure("Singular matrix in routine ludcmp")) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+  }
+}
+
+TEST(Ludcmp, ZeroPivotIsReplacedByATinyValue) {
+  NRMat<double> a = FromRows({{0, 1}, {0, 2}});   // singular, no zero row
+  NRVec<int> indx(2);
+  double d = 0.0;
+  NR::ludcmp(a, indx, d);
+  EXPECT_EQ(a[0][0], 1e-20);
+  EXPECT_EQ(a[1][0], 0.0);
+}
+
+TEST(Ludcmp, SingularWithoutZeroRowSolvesToVeryLargeValues) {
+  NRMat<double> a = FromRows({{1, 2}, {2, 4}});
+  NRVec<int> indx(2);
+  double d = 0.0;
+  NR::ludcmp(a, indx, d);
+  EXPECT_EQ(a[1][1], 1e-20);
+  NRVec<double> b = VecOf({1, 1});
+  NR::lubksb(a, indx, b);
+  EXPECT_GT(std::fabs(b[0]), 1e15);
+  EXPECT_GT(std::fabs(b[1]), 1e15);
+}
+
+TEST(Ludcmp, ColumnsBeyondTheLeadingBlockAreNotTouched) {
+  NRMat<double> a = FromRows({{1, 2, 7}, {3, 4, 8}});
+  NRVec<int> indx(2);
+  double d = 0.0;
+  NR::ludcmp(a, indx, d);
+  EXPECT_EQ(a[0][2], 7.0);
+  EXPECT_EQ(a[1][2], 8.0);
+  EXPECT_EQ(a[0][0], 3.0);   // rows 0 and 1 of the block swapped
+  EXPECT_EQ(d, -1.0);
+}
+
+TEST(Ludcmp, ShapeErrorsEndThroughTheKit) {
+  auto fewer_columns = RunChild([] {
+    NRMat<double> a(3, 2);
+    NRVec<int> indx(3);
+    double d;
+    NR::ludcmp(a, indx, d);
+  });
+  EXPECT_EQ(fewer_columns.status, 1);
+  EXPECT_EQ(fewer_columns.err, KitFailure("ludcmp: the matrix has fewer columns than rows"));
+
+  auto short_indx = RunChild([] {
+    NRMat<double> a = nms_testing::Identity(3);
+    NRVec<int> indx(2);
+    double d;
+    NR::ludcmp(a, indx, d);
+  });
+  EXPECT_EQ(short_indx.status, 1);
+  EXPECT_EQ(short_indx.err,
+            KitFailure("ludcmp: the permutation vector does not match the matrix"));
+}
+
+TEST(Lubksb, SolvesAKnownSystem) {
+  // A * (1, 2, 3) = (7, 19, 49) exactly.
+  NRMat<double> a = FromRows({{2, 1, 1}, {4, 3, 3}, {8, 7, 9}});
+  NRVec<int> indx(3);
+  double d;
+  NR::ludcmp(a, indx, d);
+  NRVec<double> b = VecOf({7, 19, 49});
+  NR::lubksb(a, indx, b);
+  // The condition number of A is about 1e2: a few hundred eps at most.
+  constexpr double kTolerance = 1000 * kEps;
+  EXPECT_NEAR(b[0], 1.0, kTolerance);
+  EXPECT_NEAR(b[1], 2.0, kTolerance);
+  EXPECT_NEAR(b[2], 3.0, kTolerance);
+}
+
+TEST(Lubksb, SmallBackwardErrorOnRandomSystems) {
+  for (int n : {1, 2, 5, 30, 120}) {
+    const NRMat<double> a = nms_testing::RandomMatrix(n, n, 7 * n);
+    const NRVec<double> b = nms_testing::RandomVector(n, 11 * n);
+    NRMat<double> lu(a);
+    NRVec<int> indx(n);
+    double d;
+    NR::ludcmp(lu, indx, d);
+    NRVec<double> x(b);
+    NR::lubksb(lu, indx, x);
+
+    NRMat<double> xm(n, 1), bm(n, 1);
+    for (int i = 0; i < n; ++i) {
+      xm[i][0] = x[i];
+      bm[i][0] = b[i];
+    }
+    const double ratio =
+        nms_testing::ProductMinusNorm(a, xm, bm) /
+        ((nms_testing::Frobenius(a) * nms_testing::Frobenius(xm) + nms_testing::Frobenius(bm)) * n * kEps);
+    EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
+  }
+}
+
+TEST(Lubksb, ShapeErrorsEndThroughTheKit) {
+  auto r = RunChild([] {
+    NRMat<double> a = nms_testing::Identity(2);
+    NRVec<int> indx(2);
+    double d;
+    NR::ludcmp(a, indx, d);
+    NRVec<double> b(3);
+    NR::lubksb(a, indx, b);
+  });
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            KitFailure("lubksb: the factors, permutation and right-hand side do not match"));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Test support: building small vectors and matrices, random ones with a fixed
+// seed, a plain reference product and bit-level comparisons. Used by the tests
+// of the kit and of the units above it; not part of any library.
+#ifndef NMS_KIT_TEST_MATRICES_H_
+#define NMS_KIT_TEST_MATRICES_H_
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <random>
+
+#include "kit/nrtypes.h"
+
+namespace nms_testing {
+
+constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+// The matrix with the given rows (all of one length).
+inline NRMat<double> FromRows(std::initializer_list<std::initializer_list<double>> rows) {
+  const int m = static_cast<int>(rows.size());
+  const int n = m > 0 ? static_cast<int>(rows.begin()->size()) : 0;
+  NRMat<double> a(m, n);
+  int i = 0;
+  for (const auto& row : rows) {
+    int j = 0;
+    for (double x : row) a[i][j++] = x;
+    ++i;
+  }
+  return a;
+}
+
+inline NRVec<double> VecOf(std::initializer_list<double> values) {
+  NRVec<double> v(static_cast<int>(values.size()));
+  int i = 0;
+  for (double x : values) v[i++] = x;
+  return v;
+}
+
+// m x n with elements uniform in [lo, hi), the same for the same seed.
+inline NRMat<double> RandomMatrix(int m, int n, std::uint64_t seed,
+                                  double lo = -1.0, double hi = 1.0) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> dist(lo, hi);
+  NRMat<double> a(m, n);
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < n; ++j) a[i][j] = dist(gen);
+  }
+  return a;
+}
+
+inline NRVec<double> RandomVector(int n, std::uint64_t seed, double lo = -1.0,
+                                  double hi = 1.0) {
+  std::mt19937_64 gen(seed);
+  std::uniform_real_distribution<double> dist(lo, hi);
+  NRVec<double> v(n);
+  for (int i = 0; i < n; ++i) v[i] = dist(gen);
+  return v;
+}
+
+inline NRMat<double> Identity(int n) {
+  NRMat<double> a(0.0, n, n);
+  for (int i = 0; i < n; ++i) a[i][i] = 1.0;
+  return a;
+}
+
+// The plain i-j-k product: each sum from 0.0 over k ascending.
+inline NRMat<double> PlainProduct(const NRMat<double>& a, const NRMat<double>& b) {
+  NRMat<double> p(a.nrows(), b.ncols());
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < b.ncols(); ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < a.ncols(); ++k) sum += a[i][k] * b[k][j];
+      p[i][j] = sum;
+    }
+  }
+  return p;
+}
+
+inline bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
+
+// True when both have the same shape and every element the same bits.
+inline bool SameBits(const NRMat<double>& a, const NRMat<double>& b) {
+  if (a.nrows() != b.nrows() || a.ncols() != b.ncols()) return false;
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < a.ncols(); ++j) {
+      if (!SameBits(a[i][j], b[i][j])) return false;
+    }
+  }
+  return true;
+}
+
+inline bool SameBits(const NRVec<double>& a, const NRVec<double>& b) {
+  if (a.size() != b.size()) return false;
+  for (int i = 0; i < a.size(); ++i) {
+    if (!SameBits(a[i], b[i])) return false;
+  }
+  return true;
+}
+
+// True when both have the same shape and equal elements (0.0 == -0.0).
+inline bool SameValues(const NRMat<double>& a, const NRMat<double>& b) {
+  if (a.nrows() != b.nrows() || a.ncols() != b.ncols()) return false;
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < a.ncols(); ++j) {
+      if (!(a[i][j] == b[i][j])) return false;
+    }
+  }
+  return true;
+}
+
+// The Frobenius norm, accumulated in long double.
+inline double Frobenius(const NRMat<double>& a) {
+  long double sum = 0.0L;
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < a.ncols(); ++j) sum += static_cast<long double>(a[i][j]) * a[i][j];
+  }
+  return static_cast<double>(std::sqrt(sum));
+}
+
+// ||a*b - c||_F, the product formed in long double.
+inline double ProductMinusNorm(const NRMat<double>& a, const NRMat<double>& b,
+                               const NRMat<double>& c) {
+  long double sum = 0.0L;
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < b.ncols(); ++j) {
+      long double p = 0.0L;
+      for (int k = 0; k < a.ncols(); ++k) p += static_cast<long double>(a[i][k]) * b[k][j];
+      const long double r = p - c[i][j];
+      sum += r * r;
+    }
+  }
+  return static_cast<double>(std::sqrt(sum));
+}
+
+}  // namespace nms_testing
+
+#endif  // NMS_KIT_TEST_MATRICES_H_

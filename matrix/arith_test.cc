@@ -1,0 +1,234 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/test_matrices.h"
+#include "matrix/matutl02.h"
+#include "testing/child.h"
+
+namespace {
+
+using nms_testing::FromRows;
+using nms_testing::RunChild;
+using nms_testing::SameBits;
+using nms_testing::VecOf;
+
+// Summing (1, 1e16, -1e16) from 0 in ascending order gives 0 (the 1 is lost
+// in 1 + 1e16); any other order gives 1 or a different value. A product whose
+// terms are these three numbers shows the order of the sum.
+constexpr double kBig = 1e16;
+
+TEST(ElementWise, ScaleAndShiftWorkInPlaceAndLeaveTheRestOfB) {
+  NRMat<double> a = FromRows({{1, -2}, {3, 0.5}});
+  NRMat<double> b(9.0, 3, 3);
+  scalmatmul(a, 2.0, b);
+  EXPECT_TRUE(SameBits(b, FromRows({{2, -4, 9}, {6, 1, 9}, {9, 9, 9}})));
+  scalmatsum(a, 1.0, b);
+  EXPECT_TRUE(SameBits(b, FromRows({{2, -1, 9}, {4, 1.5, 9}, {9, 9, 9}})));
+
+  scalmatmul(a, -1.0, a);
+  EXPECT_TRUE(SameBits(a, FromRows({{-1, 2}, {-3, -0.5}})));
+  scalmatsum(a, 0.5, a);
+  EXPECT_TRUE(SameBits(a, FromRows({{-0.5, 2.5}, {-2.5, 0}})));
+}
+
+TEST(ElementWise, OnesAndUnitmatCoverTheWholeShape) {
+  NRMat<double> a(2, 3);
+  ones(a);
+  EXPECT_TRUE(SameBits(a, FromRows({{1, 1, 1}, {1, 1, 1}})));
+  unitmat(a);
+  EXPECT_TRUE(SameBits(a, FromRows({{1, 0, 0}, {0, 1, 0}})));
+  NRMat<double> tall(3, 2);
+  unitmat(tall);
+  EXPECT_TRUE(SameBits(tall, FromRows({{1, 0}, {0, 1}, {0, 0}})));
+  NRMat<double> empty(2, 0);
+  ones(empty);
+  unitmat(empty);
+}
+
+TEST(Transp, IntoExactShapeLargerMatrixAndItself) {
+  NRMat<double> a = FromRows({{1, 2, 3}, {4, 5, 6}});
+  NRMat<double> b(3, 2);
+  transp(a, b);
+  EXPECT_TRUE(SameBits(b, FromRows({{1, 4}, {2, 5}, {3, 6}})));
+
+  NRMat<double> big(7.0, 4, 3);
+  transp(a, big);
+  EXPECT_TRUE(SameBits(big, FromRows({{1, 4, 7}, {2, 5, 7}, {3, 6, 7}, {7, 7, 7}})));
+
+  NRMat<double> square = FromRows({{1, 2}, {3, 4}});
+  transp(square, square);
+  EXPECT_TRUE(SameBits(square, FromRows({{1, 3}, {2, 4}})));
+}
+
+TEST(Matsum, AddsAndMayWriteIntoAnOperand) {
+  NRMat<double> a = FromRows({{1, 2}, {3, 4}});
+  NRMat<double> b = FromRows({{0.5, -2}, {1, 1}});
+  NRMat<double> p(2, 2);
+  matsum(a, b, p);
+  EXPECT_TRUE(SameBits(p, FromRows({{1.5, 0}, {4, 5}})));
+  matsum(a, b, b);
+  EXPECT_TRUE(SameBits(b, FromRows({{1.5, 0}, {4, 5}})));
+}
+
+// Products of random matrices of awkward shapes: every element bit for bit
+// that of the plain loop, whose sums run from 0.0 over k ascending.
+TEST(Matmul, BitForBitThePlainLoop) {
+  struct Shape {
+    int m, n, p;
+  };
+  const std::vector<Shape> shapes = {{1, 1, 1},   {2, 3, 2},     {5, 7, 3},   {4, 4, 4},
+                                     {9, 130, 6}, {17, 300, 515}, {64, 129, 1030},
+                                     {3, 1, 8},   {130, 5, 517}};
+  std::uint64_t seed = 1;
+  for (const Shape& s : shapes) {
+    NRMat<double> a = nms_testing::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
+    NRMat<double> b = nms_testing::RandomMatrix(s.n, s.p, seed++, -1.0, 1.0);
+    NRMat<double> p(s.m, s.p);
+    matmul(a, b, p);
+    EXPECT_TRUE(SameBits(p, nms_testing::PlainProduct(a, b)))
+        << s.m << " x " << s.n << " times " << s.n << " x " << s.p;
+  }
+}
+
+TEST(Matmul, SumStartsFromZeroInAscendingOrder) {
+  // Row (1, 1e16, -1e16) times a column of ones: 0 in ascending order.
+  NRMat<double> a = FromRows({{1, kBig, -kBig}, {-0.0, -0.0, -0.0}});
+  NRMat<double> b(1.0, 3, 5);
+  NRMat<double> p(2, 5);
+  matmul(a, b, p);
+  for (int j = 0; j < 5; ++j) {
+    EXPECT_EQ(p[0][j], 0.0);
+    // 0.0 + (-0.0) is +0.0: the running total starts at +0.0.
+    EXPECT_FALSE(std::signbit(p[1][j]));
+  }
+}
+
+TEST(Matmul, NoColumnsGivesZerosAndLargerResultKeepsTheRest) {
+  NRMat<double> a(2, 0), b(0, 3);
+  NRMat<double> p(5.0, 3, 4);
+  matmul(a, b, p);
+  EXPECT_TRUE(SameBits(p, FromRows({{0, 0, 0, 5}, {0, 0, 0, 5}, {5, 5, 5, 5}})));
+}
+
+TEST(Matmul, ResultMayBeAnOperand) {
+  NRMat<double> a = nms_testing::RandomMatrix(6, 6, 42);
+  NRMat<double> b = nms_testing::RandomMatrix(6, 6, 43);
+  const NRMat<double> expected = nms_testing::PlainProduct(a, b);
+  NRMat<double> a2(a);
+  matmul(a2, b, a2);
+  EXPECT_TRUE(SameBits(a2, expected));
+  NRMat<double> b2(b);
+  matmul(a, b2, b2);
+  EXPECT_TRUE(SameBits(b2, expected));
+}
+
+TEST(VectorProducts, SumsInAscendingOrder) {
+  // v^T * A with a 3 x 2 A: two sums of three products each.
+  NRVec<double> v = VecOf({1, kBig, -kBig});
+  NRMat<double> a = FromRows({{1, 2}, {1, 1}, {1, 1}});
+  NRVec<double> w(2);
+  vecmatmul(v, a, w);
+  EXPECT_EQ(w[0], 0.0);        // 1 + 1e16 - 1e16 in this order
+  EXPECT_EQ(w[1], 2.0);        // 2 + 1e16 is exact, minus 1e16
+
+  NRMat<double> row = FromRows({{1, kBig, -kBig}, {1, 2, 3}});
+  NRVec<double> ones3 = VecOf({1, 1, 1});
+  NRVec<double> z(2);
+  matvecmul(row, ones3, z);
+  EXPECT_EQ(z[0], 0.0);
+  EXPECT_EQ(z[1], 6.0);
+}
+
+TEST(VectorProducts, BitForBitThePlainLoopAndMayWriteIntoV) {
+  const NRMat<double> a = nms_testing::RandomMatrix(37, 37, 5);
+  const NRVec<double> v = nms_testing::RandomVector(37, 6);
+  NRVec<double> left(37), right(37);
+  for (int j = 0; j < 37; ++j) {
+    double s = 0.0, t = 0.0;
+    for (int k = 0; k < 37; ++k) {
+      s += v[k] * a[k][j];
+      t += a[j][k] * v[k];
+    }
+    left[j] = s;
+    right[j] = t;
+  }
+  NRMat<double> am(a);
+  NRVec<double> v1(v), v2(v);
+  vecmatmul(v1, am, v1);
+  matvecmul(am, v2, v2);
+  EXPECT_TRUE(SameBits(v1, left));
+  EXPECT_TRUE(SameBits(v2, right));
+
+  NRMat<double> no_rows(0, 3), no_cols(3, 0);
+  NRVec<double> empty(0), w(9.0, 3);
+  vecmatmul(empty, no_rows, w);
+  EXPECT_TRUE(SameBits(w, VecOf({0, 0, 0})));
+  w = NRVec<double>(9.0, 3);
+  matvecmul(no_cols, empty, w);
+  EXPECT_TRUE(SameBits(w, VecOf({0, 0, 0})));
+}
+
+TEST(Norms, KnownValues) {
+  NRVec<double> v = VecOf({3, -4});
+  EXPECT_EQ(vnormp(v, 2.0), 5.0);
+  EXPECT_EQ(vnormp(v, 1.0), 7.0);
+  NRVec<double> empty(0);
+  EXPECT_EQ(vnormp(empty, 2.0), 0.0);
+  NRMat<double> a = FromRows({{1, 2}, {2, 4}});
+  EXPECT_EQ(mnormp(a, 2.0), 5.0);
+  EXPECT_EQ(mnormp(a, 1.0), 9.0);
+}
+
+TEST(Residual, ZeroForAnExactSolutionAndTheNormOtherwise) {
+  NRMat<double> a = FromRows({{1, 2}, {3, 4}, {5, 6}});
+  NRVec<double> x = VecOf({1, -1});
+  NRVec<double> b = VecOf({-1, -1, -1});
+  EXPECT_EQ(residual(a, x, b), 0.0);
+  NRVec<double> off = VecOf({2, -5, -1});   // A*x - off = (-3, 4, 0)
+  EXPECT_EQ(residual(a, x, off), 5.0);
+  EXPECT_TRUE(SameBits(x, VecOf({1, -1})));
+  EXPECT_TRUE(SameBits(off, VecOf({2, -5, -1})));
+}
+
+struct ShapeFailure {
+  const char* name;
+  std::function<void()> call;
+  const char* line;
+};
+
+TEST(ShapeChecks, WriteTheirLineAndAbort) {
+  const std::vector<ShapeFailure> cases = {
+      {"matsum", [] { NRMat<double> a(2, 3), b(3, 3), p(3, 3); matsum(a, b, p); },
+       "Incompatible matrix dimensions/matsum:  ma, na= 2 3 mb, nb= 3 3\n"},
+      {"matsum columns", [] { NRMat<double> a(2, 3), b(2, 4), p(3, 4); matsum(a, b, p); },
+       "Incompatible matrix dimensions/matsum:  ma, na= 2 3 mb, nb= 2 4\n"},
+      {"matmul", [] { NRMat<double> a(2, 3), b(2, 3), p(3, 3); matmul(a, b, p); },
+       "Incompatible matrix dimensions/matmul:  na, mb= 3 2\n"},
+      {"vecmatmul w", [] { NRVec<double> v(2), w(3); NRMat<double> a(2, 2); vecmatmul(v, a, w); },
+       "Incompatible factors in vecmatmul, ma,na,nv, nb =2, 2, 2, 3\n"},
+      {"vecmatmul v", [] { NRVec<double> v(3), w(3); NRMat<double> a(2, 3); vecmatmul(v, a, w); },
+       "Incompatible factors in vecmatmul, ma,na,nv, nb =2, 3, 3, 3\n"},
+      {"matvecmul v", [] { NRVec<double> v(2), w(2); NRMat<double> a(2, 3); matvecmul(a, v, w); },
+       "Incompatible factors/matvecmul, ma,na,nv, nb =2, 3, 2, 2\n"},
+      {"matvecmul w", [] { NRVec<double> v(3), w(3); NRMat<double> a(2, 3); matvecmul(a, v, w); },
+       "Incompatible factors/matvecmul, ma,na,nv, nb =2, 3, 3, 3\n"},
+      {"residual x", [] { NRVec<double> x(3), b(3); NRMat<double> a(3, 2); residual(a, x, b); },
+       "Argument error in residual\n"},
+      {"residual b", [] { NRVec<double> x(2), b(2); NRMat<double> a(3, 2); residual(a, x, b); },
+       "Argument error in residual\n"},
+  };
+  for (const auto& c : cases) {
+    auto r = RunChild(c.call);
+    EXPECT_FALSE(r.exited) << c.name;
+    EXPECT_EQ(r.signal, SIGABRT) << c.name;
+    EXPECT_EQ(r.out, c.line) << c.name;
+    EXPECT_EQ(r.err, "") << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,320 @@
+// Tests of the pseudo-inverse: the four Moore-Penrose conditions on tall,
+// square and wide matrices, the absolute cut-off on both paths, and the shape
+// failures as a user sees them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "kit/test_matrices.h"
+#include "solvers/solve.h"
+#include "testing/child.h"
+
+namespace {
+
+using nms_testing::FromRows;
+using nms_testing::kEps;
+using nms_testing::RandomMatrix;
+using nms_testing::SameBits;
+
+// Each Moore-Penrose residual is divided by the norms it is made of and by
+// max(m, n) * eps, e.g. ||A*P*A - A|| / (||A|| * ||P|| * ||A|| * max(m, n) * eps).
+// On the direct path P comes from a backward-stable decomposition, so these
+// ratios are of order 1; 30 is a margin for the constants.
+constexpr double kMoorePenroseLimit = 30;
+
+// On the wide path P is formed from A^T*A, whose condition number is that of A
+// squared; the same ratios are then allowed to grow with cond(A).
+constexpr double kWidePathLimitPerCond = 30;
+
+// A kept singular value w gives an element 1/w that is exact to a few
+// roundings (the decomposition of a diagonal matrix is exact up to rounding).
+constexpr double kElementLimit = 8 * kEps;
+
+using LMatrix = std::vector<std::vector<long double>>;
+
+// Rank r in exact arithmetic: a random m x r times a random r x n matrix.
+NRMat<double> LowRank(int m, int n, int r, std::uint64_t seed) {
+  return nms_testing::PlainProduct(RandomMatrix(m, r, seed), RandomMatrix(r, n, seed + 1));
+}
+
+// Columns scaled by 1, 0.1, 0.01, ...: ill-conditioned, every singular value
+// still well above the cut-off.
+NRMat<double> GradedColumns(int n, std::uint64_t seed) {
+  NRMat<double> a = RandomMatrix(n, n, seed);
+  for (int i = 0; i < n; ++i) {
+    double scale = 1.0;
+    for (int j = 0; j < n; ++j, scale *= 0.1) a[i][j] *= scale;
+  }
+  return a;
+}
+
+LMatrix Widen(const NRMat<double>& a) {
+  LMatrix l(a.nrows(), std::vector<long double>(a.ncols()));
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < a.ncols(); ++j) l[i][j] = a[i][j];
+  }
+  return l;
+}
+
+LMatrix Product(const LMatrix& a, const LMatrix& b) {
+  const std::size_t inner = b.size();
+  const std::size_t cols = b.empty() ? 0 : b[0].size();
+  LMatrix p(a.size(), std::vector<long double>(cols, 0.0L));
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < cols; ++j) {
+      for (std::size_t k = 0; k < inner; ++k) p[i][j] += a[i][k] * b[k][j];
+    }
+  }
+  return p;
+}
+
+long double Norm(const LMatrix& a) {
+  long double sum = 0.0L;
+  for (const auto& row : a) {
+    for (long double e : row) sum += e * e;
+  }
+  return std::sqrt(sum);
+}
+
+long double DistanceNorm(const LMatrix& a, const LMatrix& b) {
+  long double sum = 0.0L;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < a[i].size(); ++j) sum += (a[i][j] - b[i][j]) * (a[i][j] - b[i][j]);
+  }
+  return std::sqrt(sum);
+}
+
+long double AsymmetryNorm(const LMatrix& a) {
+  long double sum = 0.0L;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    for (std::size_t j = 0; j < a.size(); ++j) sum += (a[i][j] - a[j][i]) * (a[i][j] - a[j][i]);
+  }
+  return std::sqrt(sum);
+}
+
+struct MoorePenrose {
+  double apa, pap, ap_sym, pa_sym;  // the four ratios
+  double Max() const { return std::max({apa, pap, ap_sym, pa_sym}); }
+};
+
+MoorePenrose Conditions(const NRMat<double>& a_in, const NRMat<double>& p_in) {
+  const LMatrix a = Widen(a_in), p = Widen(p_in);
+  const double scale = std::max(a_in.nrows(), a_in.ncols()) * kEps;
+  const long double na = Norm(a), np = Norm(p);
+  const LMatrix ap = Product(a, p), pa = Product(p, a);
+  return {static_cast<double>(DistanceNorm(Product(ap, a), a) / (na * np * na * scale)),
+          static_cast<double>(DistanceNorm(Product(pa, p), p) / (np * na * np * scale)),
+          static_cast<double>(AsymmetryNorm(ap) / (na * np * scale)),
+          static_cast<double>(AsymmetryNorm(pa) / (np * na * scale))};
+}
+
+// ||A||_F * ||P||_F, an upper bound of the 2-norm condition number over the
+// kept singular values (sigma_max / smallest kept sigma): enough to scale a
+// tolerance.
+double ConditionBound(const NRMat<double>& a, const NRMat<double>& p) {
+  return nms_testing::Frobenius(a) * nms_testing::Frobenius(p);
+}
+
+// P created by the test, filled with NaN so that an element left unwritten shows.
+NRMat<double> PseudoInverse(const NRMat<double>& a_in) {
+  NRMat<double> a(a_in);
+  NRMat<double> p(std::numeric_limits<double>::quiet_NaN(), a.ncols(), a.nrows());
+  pseudoinv(a, p);
+  return p;
+}
+
+bool AllZero(const NRMat<double>& p) {
+  for (int i = 0; i < p.nrows(); ++i) {
+    for (int j = 0; j < p.ncols(); ++j) {
+      if (p[i][j] != 0.0) return false;
+    }
+  }
+  return true;
+}
+
+// How a child run ended, as a user sees it.
+void ExpectQuietReturn(const nms_testing::ChildResult& r) {
+  EXPECT_TRUE(r.exited && r.status == 0) << "status " << r.status << " signal " << r.signal;
+  EXPECT_EQ(r.out + r.err, "");
+}
+
+struct NamedMatrix {
+  std::string name;
+  NRMat<double> a;
+};
+
+TEST(Pseudoinv, MoorePenroseConditionsTallSquareAndWide) {
+  const NamedMatrix cases[] = {
+      {"tall 3x2", RandomMatrix(3, 2, 1)},
+      {"tall 7x4", RandomMatrix(7, 4, 2)},
+      {"tall 20x10", RandomMatrix(20, 10, 3)},
+      {"tall rank 2 of 6x4", LowRank(6, 4, 2, 4)},
+      {"square 1x1", FromRows({{-2.5}})},
+      {"square 4x4", RandomMatrix(4, 4, 5)},
+      {"square rank 5 of 6x6", LowRank(6, 6, 5, 6)},
+      {"square graded columns 5x5", GradedColumns(5, 7)},
+      {"wide 2x3", RandomMatrix(2, 3, 11)},
+      {"wide 4x7", RandomMatrix(4, 7, 12)},
+      {"wide 5x20", RandomMatrix(5, 20, 13)},
+      {"wide rank 2 of 3x6", LowRank(3, 6, 2, 14)},
+  };
+  for (const NamedMatrix& c : cases) {
+    SCOPED_TRACE(c.name);
+    NRMat<double> a(c.a);
+    NRMat<double> p(std::numeric_limits<double>::quiet_NaN(), a.ncols(), a.nrows());
+    pseudoinv(a, p);
+    EXPECT_TRUE(SameBits(a, c.a));
+    const bool wide = a.nrows() < a.ncols();
+    const double limit =
+        wide ? kWidePathLimitPerCond * ConditionBound(c.a, p) : kMoorePenroseLimit;
+    const MoorePenrose mp = Conditions(c.a, p);
+    EXPECT_LT(mp.apa, limit);
+    EXPECT_LT(mp.pap, limit);
+    EXPECT_LT(mp.ap_sym, limit);
+    EXPECT_LT(mp.pa_sym, limit);
+  }
+}
+
+TEST(Pseudoinv, FullRankGivesOneSidedInverse) {
+  // Tall of full column rank: P*A = I. Wide of full row rank: A*P = I.
+  const NRMat<double> tall = FromRows({{1, 2}, {3, 4}, {5, 7}});
+  const NRMat<double> wide = FromRows({{1, 0, 2}, {-1, 3, 1}});
+  const LMatrix pa = Product(Widen(PseudoInverse(tall)), Widen(tall));
+  const LMatrix ap = Product(Widen(wide), Widen(PseudoInverse(wide)));
+  const LMatrix identity = {{1.0L, 0.0L}, {0.0L, 1.0L}};
+  // Both matrices have condition numbers near 10; allow that times eps.
+  constexpr double kIdentityLimit = 100 * kEps;
+  EXPECT_LT(static_cast<double>(DistanceNorm(pa, identity)), kIdentityLimit);
+  EXPECT_LT(static_cast<double>(DistanceNorm(ap, identity)), kIdentityLimit);
+}
+
+// w counts as nonzero when w*w > 1e-16: about w > 1e-8, absolute.
+TEST(Pseudoinv, SquaredCutOffOnTheDirectPath) {
+  struct Case {
+    double a, expected;
+  };
+  const Case one_by_one[] = {{4.0, 0.25}, {1e-9, 0.0}, {1e-7, 1e7}, {-1e-7, -1e7}, {0.0, 0.0}};
+  for (const Case& c : one_by_one) {
+    const NRMat<double> p = PseudoInverse(NRMat<double>(c.a, 1, 1));
+    EXPECT_LE(std::fabs(p[0][0] - c.expected), kElementLimit * std::fabs(c.expected)) << c.a;
+  }
+
+  const NRMat<double> p_dropped = PseudoInverse(FromRows({{2, 0}, {0, 1e-9}}));
+  const NRMat<double> p_kept = PseudoInverse(FromRows({{2, 0}, {0, 1e-7}}));
+  EXPECT_LE(std::fabs(p_dropped[0][0] - 0.5), kElementLimit * 0.5);
+  EXPECT_LE(std::fabs(p_dropped[1][1]), kElementLimit * 0.5);
+  EXPECT_LE(std::fabs(p_kept[0][0] - 0.5), kElementLimit * 0.5);
+  EXPECT_LE(std::fabs(p_kept[1][1] - 1e7), kElementLimit * 1e7);
+  for (const NRMat<double>* p : {&p_dropped, &p_kept}) {
+    EXPECT_LE(std::fabs((*p)[0][1]) + std::fabs((*p)[1][0]), kElementLimit * 1e7);
+  }
+
+  // The cut-off does not follow the matrix's scale: every singular value of
+  // this matrix is below 1e-8, so its pseudo-inverse is exactly zero.
+  EXPECT_TRUE(AllZero(PseudoInverse(RandomMatrix(4, 3, 21, -1e-9, 1e-9))));
+}
+
+TEST(Pseudoinv, ZeroMatrixGivesZero) {
+  EXPECT_TRUE(AllZero(PseudoInverse(NRMat<double>(0.0, 4, 3))));
+  EXPECT_TRUE(AllZero(PseudoInverse(NRMat<double>(0.0, 3, 3))));
+  EXPECT_TRUE(AllZero(PseudoInverse(NRMat<double>(0.0, 2, 5))));
+}
+
+// On the wide path the cut-off acts on the singular values of A^T*A, the
+// squares of A's: a singular value of A is kept only above about 1e-4. The
+// transpose, tall, keeps it.
+TEST(Pseudoinv, WidePathCutsSingularValuesBelowAbout1em4) {
+  struct Case {
+    double sigma;
+    double wide_expected;  // P[1][1] of the wide matrix
+  };
+  for (const Case& c : {Case{1e-5, 0.0}, Case{1e-3, 1e3}}) {
+    SCOPED_TRACE(c.sigma);
+    const NRMat<double> wide = FromRows({{1, 0, 0}, {0, c.sigma, 0}});
+    const NRMat<double> tall = FromRows({{1, 0}, {0, c.sigma}, {0, 0}});
+    const NRMat<double> p_wide = PseudoInverse(wide);
+    const NRMat<double> p_tall = PseudoInverse(tall);
+    EXPECT_LE(std::fabs(p_wide[1][1] - c.wide_expected),
+              kElementLimit * std::fmax(1.0, c.wide_expected));
+    EXPECT_LE(std::fabs(p_wide[0][0] - 1.0), kElementLimit);
+    EXPECT_LE(std::fabs(p_tall[1][1] - 1.0 / c.sigma), kElementLimit / c.sigma);
+  }
+}
+
+TEST(Psinv, SquareMatrixGivesThePseudoInverse) {
+  const NRMat<double> a0 = RandomMatrix(5, 5, 31);
+  NRMat<double> a(a0);
+  NRMat<double> p(std::numeric_limits<double>::quiet_NaN(), 5, 5);
+  psinv(a, p);
+  EXPECT_TRUE(SameBits(a, a0));
+  const NRMat<double> direct = PseudoInverse(a0);
+  const double cond = ConditionBound(a0, direct);
+  // Through A^T*A the error grows with the square of the condition number.
+  EXPECT_LT(static_cast<double>(DistanceNorm(Widen(p), Widen(direct)) / Norm(Widen(direct))),
+            kWidePathLimitPerCond * cond * cond * 5 * kEps);
+}
+
+// Matrices without rows or columns have the empty pseudo-inverse.
+TEST(Pseudoinv, EmptyMatricesReturnAtOnce) {
+  struct Shape {
+    int m, n;
+    bool direct;  // call psinv instead of pseudoinv
+  };
+  for (const Shape& s : {Shape{0, 3, false}, Shape{3, 0, false}, Shape{0, 0, false},
+                         Shape{0, 2, true}, Shape{0, 0, true}}) {
+    SCOPED_TRACE(std::to_string(s.m) + "x" + std::to_string(s.n) + (s.direct ? " psinv" : ""));
+    const nms_testing::ChildResult r = nms_testing::RunChild([s] {
+      NRMat<double> a(s.m, s.n), p(s.n, s.m);
+      if (s.direct) {
+        psinv(a, p);
+      } else {
+        pseudoinv(a, p);
+      }
+    });
+    ExpectQuietReturn(r);
+  }
+}
+
+TEST(Pseudoinv, WrongShapesAbort) {
+  struct Case {
+    const char* name;
+    int m, n, pm, pn;
+    bool direct;
+    const char* message;
+  };
+  const char* kPseudoinv = "Matrix/vector dimension error in pseudoinv. \n";
+  const char* kPsinv = "Matrix/vector dimension error in psinv2. \n";
+  const Case cases[] = {
+      {"P shaped as tall A", 3, 2, 3, 2, false, kPseudoinv},
+      {"P shaped as wide A", 2, 3, 2, 3, false, kPseudoinv},
+      {"P too big for square A", 2, 2, 3, 3, false, kPseudoinv},
+      {"P with one column less", 3, 2, 2, 2, false, kPseudoinv},
+      {"P of an empty A not transposed", 0, 3, 0, 3, false, kPseudoinv},
+      {"psinv on a tall A", 3, 2, 2, 3, true, kPsinv},
+      {"psinv with P shaped as A", 2, 3, 2, 3, true, kPsinv},
+      {"psinv with P of one row less", 2, 3, 2, 2, true, kPsinv},
+      {"psinv with P of one column less", 2, 3, 3, 1, true, kPsinv},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const nms_testing::ChildResult r = nms_testing::RunChild([c] {
+      NRMat<double> a(1.0, c.m, c.n), p(c.pm, c.pn);
+      if (c.direct) {
+        psinv(a, p);
+      } else {
+        pseudoinv(a, p);
+      }
+    });
+    EXPECT_EQ(r.signal, SIGABRT);
+    EXPECT_EQ(r.out, c.message);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,359 @@
+// The grid file, the map script and its gnuplot run (with a stand-in
+// gnuplot, or none), the failure lines and the clean-up.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "temperature/map_fixture.h"
+#include "temperature/mapscript.h"
+#include "temperature/varmik.h"
+#include "testing/child.h"
+
+namespace {
+
+using map_fixture::kGridBlocks;
+using map_fixture::kGridColumns;
+using map_fixture::kGridLines;
+using nms_testing::ChildResult;
+using nms_testing::Lines;
+using nms_testing::ScratchDir;
+
+// Runs MakeIsoFile in a child working in `dir` and returns the grid file.
+std::string MakeGrid(const ScratchDir& dir, const std::vector<double>& c) {
+  const ChildResult r =
+      nms_testing::RunChild([&] { MakeIsoFile(map_fixture::Vec(c)); }, "", dir.path());
+  EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+  return dir.Read("griddat.dat");
+}
+
+// ---------------------------------------------------------------------------
+// Grid file
+
+TEST(MakeIsoFile, GridHas166BlocksOf91LinesEachEndedByAnEmptyLine) {
+  ScratchDir dir;
+  const std::string text = MakeGrid(dir, {0.01, -0.04, 0.003, 0.4, -0.5, 6.3});
+  const std::vector<std::string> lines = Lines(text);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kGridLines));
+  for (int b = 0; b < kGridBlocks; ++b) {
+    for (int i = 0; i < kGridColumns; ++i) {
+      ASSERT_EQ(lines[b * (kGridColumns + 1) + i].size(), 18u) << "block " << b << " line " << i;
+    }
+    ASSERT_EQ(lines[b * (kGridColumns + 1) + kGridColumns], "") << "block " << b;
+  }
+  EXPECT_EQ(lines.front(), "0.00  -0.50 6.54  ");  // -0.04 * 0.25 - 0.5 * -0.5 + 6.3
+  EXPECT_EQ(lines[kGridLines - 2].substr(0, 12), "9.00  16.00 ");
+  EXPECT_EQ(text.substr(text.size() - 2), "\n\n");
+}
+
+TEST(MakeIsoFile, SixthBlockShowsYAsMinusZero) {
+  ScratchDir dir;
+  const std::vector<std::string> lines = Lines(MakeGrid(dir, {0, 0, 0, 0, 0, 1}));
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kGridLines));
+  const auto y_field = [&](int block, int i) {
+    return lines[block * (kGridColumns + 1) + i].substr(6, 6);
+  };
+  for (int i = 0; i < kGridColumns; ++i) {
+    EXPECT_EQ(y_field(4, i), "-0.10 ");
+    EXPECT_EQ(y_field(5, i), "-0.00 ") << "line " << i;
+    EXPECT_EQ(y_field(6, i), "0.10  ");
+  }
+}
+
+TEST(MakeIsoFile, ValuesFillTheirFieldsAsPrintfDoes) {
+  struct Case {
+    const char* what;
+    double c5;
+    std::string value_field;
+  };
+  const Case cases[] = {
+      {"a value of 20 is followed by a blank", 20, "20.00 "},
+      {"a value of -10 or below fills all 6 characters", -12.5, "-12.50"},
+      {"a small negative value", -0.25, "-0.25 "},
+  };
+  for (const Case& k : cases) {
+    ScratchDir dir;
+    const std::vector<std::string> lines = Lines(MakeGrid(dir, {0, 0, 0, 0, 0, k.c5}));
+    ASSERT_EQ(lines.size(), static_cast<std::size_t>(kGridLines)) << k.what;
+    int points = 0;
+    for (const std::string& line : lines) {
+      if (line.empty()) continue;
+      ++points;
+      ASSERT_EQ(line.size(), 18u) << k.what << ": " << line;
+      ASSERT_EQ(line.substr(12), k.value_field) << k.what << ": " << line;
+    }
+    EXPECT_EQ(points, kGridBlocks * kGridColumns) << k.what;
+  }
+}
+
+// An independent writer of the grid: snprintf on the running sums, the model
+// summed in its stated order. Same arithmetic, so the bytes must agree.
+std::string ReferenceGrid(const std::vector<double>& c) {
+  std::string text;
+  char line[128];
+  for (double y = -0.5; y <= 16.0; y += 0.1) {
+    for (double x = 0.0; x <= 9.0; x += 0.1) {
+      double t = c[0] * x * x;
+      t = t + c[1] * y * y;
+      t = t + c[2] * x * y;
+      t = t + c[3] * x;
+      t = t + c[4] * y;
+      t = t + c[5];
+      std::snprintf(line, sizeof line, "%-6.2f%-6.2f%-6.2f\n", x, y, t);
+      text += line;
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+TEST(MakeIsoFile, MatchesPrintfOnTheRunningSumsAndReplacesAnOlderFile) {
+  const std::vector<double> c = {-0.0762, -0.0081, 0.0351, 0.2416, -0.5171, 6.5335};
+  ScratchDir dir;
+  dir.Write("griddat.dat", std::string(400000, '#'));
+  const std::vector<std::string> got = Lines(MakeGrid(dir, c));
+  const std::vector<std::string> want = Lines(ReferenceGrid(c));
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(got[i], want[i]) << "line " << i + 1;
+  }
+  EXPECT_EQ(dir.Read("griddat.dat"), ReferenceGrid(c));  // line ends included
+}
+
+// ---------------------------------------------------------------------------
+// Label names
+
+TEST(EscapeLabelName, EscapesQuoteBackslashAndBackquoteOnly) {
+  struct Case {
+    std::string name, escaped;
+  };
+  const Case cases[] = {
+      {"Helsinki", "Helsinki"},
+      {"", ""},
+      {"Say\"hi\"", "Say\\\"hi\\\""},
+      {"Back\\slash", "Back\\\\slash"},
+      {"`date`", "\\140date\\140"},
+      {"\\`", "\\\\\\140"},  // an escaped backquote stays harmless
+      {"\\\"", "\\\\\\\""},
+      {"a'b$c@d{e}_f^g&h", "a'b$c@d{e}_f^g&h"},
+      {"\\140", "\\\\140"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(mapscript::EscapeLabelName(k.name), k.escaped) << k.name;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Whole runs with a stand-in gnuplot, or with none
+
+// A varmik run whose search path starts with the stand-in gnuplot; it logs
+// into its own folder.
+struct FakeRun {
+  ScratchDir dir;
+  ScratchDir log_dir;
+  std::string log() const { return log_dir.file("log"); }
+  ChildResult Run() {
+    auto env = map_fixture::RunEnv(dir, nms_testing::PathWithFakeGnuplot());
+    env["FAKE_GNUPLOT_LOG"] = log();
+    return map_fixture::RunVarmikIn(dir, env);
+  }
+  bool Ran(int n) const { return std::filesystem::exists(log() + "/run-" + std::to_string(n)); }
+  std::string Logged(int n, const std::string& name) const {
+    return nms_testing::ReadFile(log() + "/run-" + std::to_string(n) + "/" + name);
+  }
+};
+
+// The sample cities, with three names that must be escaped.
+std::vector<map_fixture::City> DataCitiesWithOddNames() {
+  std::vector<map_fixture::City> data = map_fixture::ExactDataCities();
+  data[1].name = "Back\\slash";
+  data[2].name = "Say\"hi\"";
+  data[3].name = "`date`";
+  return data;
+}
+
+const char kMapHead[] =
+    "set nosurface\n"
+    "set contour\n"
+    "set cntrparam bspline\n"
+    "set cntrparam points 7\n"
+    "set cntrparam order 10\n"
+    "set cntrparam levels auto 8\n"
+    "set clabel\n"
+    "set table \"tempfile\"\n"
+    "splot \"griddat.dat\"\n"
+    "unset table\n"
+    "set term X11\n"
+    "set size ratio 1.4\n";
+
+const char kPlotLine[] =
+    "plot \"tempfile\" notitle w l lt 3 lw 1,\"bordfin.dat\" notitle w l lt 1 lw 2,"
+    "\"bordala.dat\" notitle w l lt 1 lw 2,\"rescrd\" notitle w p lt 1 pt 1 ps 2,"
+    "\"datcrd\" notitle w p lt 2 pt 6 ps 2\n";
+
+const std::string kMapTail = std::string("set xtics 1\nset ytics 1\nset grid\n") + kPlotLine +
+                             "pause -1\n";
+
+TEST(DrawMap, WritesTheWholeScriptCheckCityLabelsFirst) {
+  FakeRun run;
+  map_fixture::WriteCities(run.dir, DataCitiesWithOddNames(), map_fixture::ExactCheckCities());
+  const ChildResult r = run.Run();
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string labels = R"(set label "Alpha" at 2.80,7.25
+set label "Minus" at -1.20,3.00
+set label "Abcdefghijklmnopqrs" at 4.30,4.00
+set label "Bravo" at 1.30,1.00
+set label "Back\\slash" at 2.30,5.00
+set label "Say\"hi\"" at 4.30,3.00
+set label "\140date\140" at 6.30,8.00
+set label "Foxtrot" at 3.30,12.00
+set label "Golf" at 7.30,14.00
+set label "Hotel" at 5.30,2.00
+set label "India" at 8.30,10.00
+)";
+  EXPECT_EQ(run.dir.Read("map.cmd"), kMapHead + labels + kMapTail);
+  EXPECT_EQ(std::string(kPlotLine).size(), 182u);
+}
+
+TEST(DrawMap, WithoutCheckCitiesTheLabelsAreTheDataCitiesAlone) {
+  FakeRun run;
+  std::vector<map_fixture::City> data = map_fixture::ExactDataCities();
+  data.resize(6);
+  map_fixture::WriteCities(run.dir, data, {});
+  const ChildResult r = run.Run();
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(map_fixture::TablePart(r.out),
+            "\nCity name        xcrd  ycrd  Real. temp. Estim. temp.\n");
+  const std::string labels =
+      "set label \"Bravo\" at 1.30,1.00\n"
+      "set label \"Charlie\" at 2.30,5.00\n"
+      "set label \"Delta\" at 4.30,3.00\n"
+      "set label \"Echo\" at 6.30,8.00\n"
+      "set label \"Foxtrot\" at 3.30,12.00\n"
+      "set label \"Golf\" at 7.30,14.00\n";
+  EXPECT_EQ(run.dir.Read("map.cmd"), kMapHead + labels + kMapTail);
+}
+
+TEST(DrawMap, RunsGnuplotOnceOnTheCompleteScriptInTheWorkingFolder) {
+  FakeRun run;
+  map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  const ChildResult r = run.Run();
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_TRUE(run.Ran(1)) << r.err;
+  EXPECT_FALSE(run.Ran(2));
+  EXPECT_EQ(run.Logged(1, "args"), "map.cmd\n");
+  EXPECT_EQ(run.Logged(1, "cwd"),
+            std::filesystem::canonical(run.dir.path()).string() + "\n");
+  // What gnuplot found when it started: the script and the files it names,
+  // complete.
+  const std::string script = run.dir.Read("map.cmd");
+  ASSERT_FALSE(script.empty());
+  EXPECT_EQ(run.Logged(1, "files/map.cmd"), script);
+  EXPECT_EQ(Lines(run.Logged(1, "files/griddat.dat")).size(),
+            static_cast<std::size_t>(kGridLines));
+  EXPECT_EQ(run.Logged(1, "files/datcrd"), run.dir.Read("datcrd"));
+  EXPECT_EQ(run.Logged(1, "files/rescrd"), run.dir.Read("rescrd"));
+  // The program writes no contour table of its own and cleans nothing up.
+  EXPECT_FALSE(run.dir.Exists("tempfile"));
+  for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd"}) {
+    EXPECT_TRUE(run.dir.Exists(f)) << f;
+  }
+}
+
+TEST(DrawMap, WithoutAnyGnuplotTheRunStillEndsWithStatus0) {
+  ScratchDir dir;
+  ScratchDir empty_bin;
+  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  const ChildResult r = map_fixture::RunVarmikIn(dir, map_fixture::RunEnv(dir, empty_bin.path()));
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("gnuplot"), std::string::npos) << r.err;  // the shell's complaint
+  EXPECT_EQ(Lines(map_fixture::TablePart(r.out)).size(), 2 + 3u) << r.out;
+  EXPECT_EQ(Lines(dir.Read("griddat.dat")).size(), static_cast<std::size_t>(kGridLines));
+  EXPECT_EQ(dir.Read("map.cmd").substr(0, sizeof kMapHead - 1), kMapHead);
+  EXPECT_FALSE(dir.Exists("tempfile"));
+}
+
+TEST(DrawMap, WhatTheRunPrintedComesBeforeWhatGnuplotPrints) {
+  ScratchDir dir;
+  ScratchDir bin;
+  map_fixture::WriteScript(bin.file("gnuplot"), "echo 'gnuplot was here'\n");
+  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  const ChildResult r =
+      map_fixture::RunVarmikIn(dir, map_fixture::RunEnv(dir, bin.path() + ":/usr/bin:/bin"));
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = Lines(r.out);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back(), "gnuplot was here") << r.out;
+  EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "Abcde") << r.out;
+}
+
+// ---------------------------------------------------------------------------
+// Failures
+
+TEST(VarmikMapFailure, AnUnwritableGridOrScriptEndsWithTheFixedLine) {
+  struct Case {
+    const char* file;
+    bool full_disk;  // a write that fails, else a file that cannot be created
+  };
+  const Case cases[] = {
+      {"griddat.dat", false}, {"griddat.dat", true}, {"map.cmd", false}, {"map.cmd", true}};
+  for (const Case& k : cases) {
+    const std::string what = std::string(k.file) + (k.full_disk ? " on a full disk" : " blocked");
+    FakeRun run;
+    map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(),
+                             map_fixture::ExactCheckCities());
+    if (k.full_disk) {
+      ASSERT_EQ(symlink("/dev/full", run.dir.file(k.file).c_str()), 0) << what;
+    } else {
+      std::filesystem::create_directory(run.dir.file(k.file));
+    }
+    const ChildResult r = run.Run();
+    ASSERT_TRUE(r.exited) << what << r.err;
+    EXPECT_EQ(r.status, 1) << what;
+    // The coefficients and the table come first, the failure line last.
+    const std::vector<std::string> lines = Lines(r.out);
+    ASSERT_GE(lines.size(), 2u) << what;
+    EXPECT_EQ(lines.back(), "Dataerror in varmik") << what;
+    EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "Abcde") << what << r.out;
+    EXPECT_NE(r.err.find(k.file), std::string::npos) << what << r.err;
+    EXPECT_FALSE(run.Ran(1)) << what << ": gnuplot must not run";
+    if (std::string(k.file) == "map.cmd") {
+      EXPECT_EQ(Lines(run.dir.Read("griddat.dat")).size(), static_cast<std::size_t>(kGridLines))
+          << what;
+    } else {
+      EXPECT_FALSE(run.dir.Exists("map.cmd")) << what;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Clean-up
+
+TEST(Cleanup, RemovesTheIntermediateFilesButNotTheScript) {
+  ScratchDir dir;
+  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  for (const char* f : {"rescrd", "datcrd", "tempfile", "griddat.dat", "map.cmd"}) {
+    dir.Write(f, "x\n");
+  }
+  const ChildResult r = nms_testing::RunChild([] { Cleanup(); }, "", dir.path());
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  for (const char* f : {"rescrd", "datcrd", "tempfile", "griddat.dat"}) {
+    EXPECT_FALSE(dir.Exists(f)) << f;
+  }
+  for (const char* f : {"map.cmd", "initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
+    EXPECT_TRUE(dir.Exists(f)) << f;
+  }
+  // Missing files are passed over: rm complains, the process goes on.
+  const ChildResult again = nms_testing::RunChild([] { Cleanup(); }, "", dir.path());
+  EXPECT_TRUE(again.exited && again.status == 0) << again.err;
+}
+
+}  // namespace
