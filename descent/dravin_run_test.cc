@@ -1,13 +1,11 @@
-// The dravin program run as a process: with the stand-in gnuplot recording
-// every plot, and with the real gnuplot drawing on its text terminal.
+// The dravin program run as a process, with the stand-in gnuplot recording
+// every plot.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,8 +55,6 @@ bool ParseRow(const std::string& line, Row& row) {
                 row.f);
   return line == again;
 }
-
-bool HaveRealGnuplot() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
 
 TEST(Dravin, TwentyStepsNinePlotsAndTheRoute) {
   ScratchDir dir, log;
@@ -135,30 +131,6 @@ TEST(Dravin, TwentyStepsNinePlotsAndTheRoute) {
   EXPECT_EQ(dir.Read("zsteep.dat"), route);
   EXPECT_EQ(dir.Read("zsteep2.dat"), route);
   EXPECT_EQ(dir.Read("plot.cmd"), kRouteCmd);
-}
-
-TEST(Dravin, RealGnuplotDrawsEveryPlotWithoutComplaint) {
-  if (!HaveRealGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
-  ScratchDir dir;
-  const auto r = RunProgram(kDravin, {}, dir.path(), {{"GNUTERM", "dumb"}});
-  ASSERT_TRUE(r.exited);
-  EXPECT_EQ(r.status, 0);
-  for (const std::string& line : Lines(r.err)) {
-    std::string lower;
-    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    EXPECT_EQ(lower.find("error"), std::string::npos) << line;
-    EXPECT_EQ(lower.find("warning"), std::string::npos) << line;
-  }
-  // Ten text pictures, each framed above and below, and the table at the end.
-  int frames = 0;
-  const auto out = Lines(r.out);
-  for (const std::string& line : out) {
-    if (line.find("+-----") != std::string::npos) ++frames;
-  }
-  EXPECT_GE(frames, 10 * 2) << r.out;
-  ASSERT_GE(out.size(), static_cast<size_t>(kSteps + 1));
-  EXPECT_EQ(out[out.size() - kSteps - 1], kTableHeader);
-  EXPECT_EQ(out[0], "Step 0");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // Tests of the plot driver: the command file, the bounds file, the style
-// texts, the failure messages and the real gnuplot drawing what is written.
+// texts and the failure messages, with the stand-in gnuplot.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -27,8 +27,6 @@ const std::string kHeader = "set timestamp\nset grid\nplot 'mnmx.dat' notitle w 
 const std::string kPause = "\npause -1\n";
 const std::string kPostScript = "set terminal postscript\nset output \"plot.ps\"\n replot\n";
 
-bool HaveRealGnuplot() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
-
 // A plot call run in a child process in `dir`, with the stand-in gnuplot
 // first on PATH recording into its own folder.
 struct FakeRun {
@@ -54,30 +52,6 @@ void RunWithFake(FakeRun& run, const ScratchDir& dir, const std::function<void()
         call();
       },
       "", dir.path());
-}
-
-// A plot call in a child process with the real gnuplot drawing on its text
-// terminal.
-ChildResult RunWithRealGnuplot(const ScratchDir& dir, const std::function<void()>& call) {
-  return RunChild(
-      [&] {
-        setenv("GNUTERM", "dumb", 1);
-        call();
-      },
-      "", dir.path());
-}
-
-// The lines of gnuplot's standard error that report a fault.
-std::vector<std::string> GnuplotComplaints(const std::string& err) {
-  std::vector<std::string> bad;
-  for (const std::string& line : nms_testing::Lines(err)) {
-    std::string lower;
-    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.find("error") != std::string::npos || lower.find("warning") != std::string::npos) {
-      bad.push_back(line);
-    }
-  }
-  return bad;
 }
 
 std::string Clause(const char* style) {
@@ -418,48 +392,6 @@ TEST(Matr2fil, FileThatCannotBeCreated) {
   const auto r = RunChild([&] { matr2fil(table, "no/such/dir.dat", 1); }, "", dir.path());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot open file 'no/such/dir.dat'\n\n");
-}
-
-// --- the real gnuplot --------------------------------------------------------
-
-TEST(RealGnuplot, DrawsTheCommandFileWithoutComplaint) {
-  if (!HaveRealGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
-  ScratchDir dir;
-  dir.Write("zsteep.dat", "0 1\n0.04 0.9\n0.08 1.3\n");
-  dir.Write("zsteep2.dat", "1 0.77111\n");
-  const auto r = RunWithRealGnuplot(dir, [] {
-    plot("zsteep.dat", "-r3", "zsteep2.dat", ".g4", "zsteep.dat", "xk", nullptr);
-  });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(GnuplotComplaints(r.err).empty()) << r.err;
-  EXPECT_NE(r.out.find("+----"), std::string::npos) << "no text picture:\n" << r.out;
-}
-
-TEST(RealGnuplot, PostScriptPassWritesPlotPs) {
-  if (!HaveRealGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
-  ScratchDir dir;
-  dir.Write("a.dat", "0 2\n1 4\n");
-  const auto r = RunWithRealGnuplot(dir, [] {
-    setplotprint(1);
-    plot("a.dat", "-r3", nullptr);
-  });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(GnuplotComplaints(r.err).empty()) << r.err;
-  EXPECT_EQ(dir.Read("plot.ps").rfind("%!PS-Adobe", 0), 0u);
-}
-
-TEST(RealGnuplot, QuoteInANameCannotInjectACommand) {
-  if (!HaveRealGnuplot()) GTEST_SKIP() << "gnuplot is not installed";
-  // Written unescaped, this name would close the string after "a" and run
-  // the rest as commands, creating "injected".
-  const char* name = "a'; system 'touch injected'; print '.dat";
-  ScratchDir dir;
-  dir.Write(name, "0 2\n1 4\n");
-  const auto r = RunWithRealGnuplot(dir, [name] { plot(name, "-r3", nullptr); });
-  EXPECT_EQ(r.status, 0);
-  EXPECT_FALSE(dir.Exists("injected"));
-  EXPECT_TRUE(GnuplotComplaints(r.err).empty()) << r.err;
-  EXPECT_NE(r.out.find("+----"), std::string::npos) << "the file was not drawn:\n" << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,39 @@
+// Shared by the tests that run the real gnuplot on what the plot driver
+// writes: where it is, the PATH that finds it and no stand-in, and the lines
+// of its standard error that report a fault.
+#ifndef NMS_PLOTTING_REAL_GNUPLOT_TEST_UTIL_H_
+#define NMS_PLOTTING_REAL_GNUPLOT_TEST_UTIL_H_
+
+#include <unistd.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "testing/child.h"
+
+namespace real_gnuplot {
+
+constexpr const char* kGnuplot = "/usr/bin/gnuplot";
+
+// Only the system's own programs: the real gnuplot, never a stand-in.
+constexpr const char* kSystemPath = "/usr/bin:/bin";
+
+inline bool Installed() { return access(kGnuplot, X_OK) == 0; }
+
+// The lines that mention "error" or "warning", in any case.
+inline std::vector<std::string> Complaints(const std::string& err) {
+  std::vector<std::string> bad;
+  for (const std::string& line : nms_testing::Lines(err)) {
+    std::string lower;
+    for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("error") != std::string::npos || lower.find("warning") != std::string::npos) {
+      bad.push_back(line);
+    }
+  }
+  return bad;
+}
+
+}  // namespace real_gnuplot
+
+#endif  // NMS_PLOTTING_REAL_GNUPLOT_TEST_UTIL_H_
