@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -158,6 +159,13 @@ std::string BoundsText(const Bounds& given) {
 
 WriteResult WritePlotFiles(const std::vector<PlotPair>& pairs, int print_flag) {
   WriteResult r;
+  for (const PlotPair& pair : pairs) {
+    if (std::strchr(pair.file, '\n')) {
+      r.fault = WriteResult::kLineEndInName;
+      r.file = pair.file;
+      return r;
+    }
+  }
   std::FILE* cmd = std::fopen(kCommandFile, "w");
   if (!cmd) {
     r.fault = WriteResult::kCommandFile;
@@ -202,7 +210,14 @@ WriteResult WritePlotFiles(const std::vector<PlotPair>& pairs, int print_flag) {
 }
 
 std::string FaultMessage(const WriteResult& r) {
-  return r.fault == WriteResult::kNone ? std::string() : CannotOpen(r.file);
+  switch (r.fault) {
+    case WriteResult::kNone:
+      return std::string();
+    case WriteResult::kLineEndInName:
+      return "Cannot plot file '" + r.file + "': its name holds a line end\n\n";
+    default:
+      return CannotOpen(r.file);
+  }
 }
 
 }  // namespace plot_internal

@@ -59,6 +59,9 @@
 // status is not looked at. Both files are left in place.
 //
 // Ends the process (exit status 1) when:
+//   a data-file name holds a line end, which no gnuplot string can carry:
+//                                   "Cannot plot file 'NAME': its name holds a
+//                                   line end\n\n", before any file is written;
 //   "plot.cmd" cannot be created:   "Cannot open file 'plot.cmd'\n\n";
 //   a data file cannot be opened:   "Cannot open file 'NAME'\n\n", with what
 //                                   was written to "plot.cmd" left in it;

@@ -49,13 +49,16 @@ struct PlotPair {
 
 // What writing the files of a plot came to.
 struct WriteResult {
-  enum Fault { kNone, kCommandFile, kDataFile, kBoundsFile };
+  enum Fault { kNone, kCommandFile, kDataFile, kBoundsFile, kLineEndInName };
   Fault fault = kNone;
   std::string file;  // the file that could not be opened, when fault != kNone
 };
 
 // WritePlotFiles: writes "plot.cmd" and "mnmx.dat" for `pairs` (at least one)
-// as plot does, reading the data files on the way, the PostScript pass
+// as plot does. A data-file name holding a line end cannot stand in a gnuplot
+// string (the rest of the name would be read as commands): such a call is
+// refused before any file is written (kLineEndInName). Otherwise it writes them,
+// reading the data files on the way, the PostScript pass
 // included when print_flag == 1. Stops at the first file that cannot be
 // opened, with every file it opened closed again and "plot.cmd" holding what
 // was written before.

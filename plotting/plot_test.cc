@@ -359,6 +359,22 @@ TEST(Plot, CommandOrBoundsFileThatCannotBeCreated) {
   }
 }
 
+TEST(Plot, NameWithALineEndIsRefusedBeforeAnyFileIsWritten) {
+  // In a quoted gnuplot string a line end ends the command: the rest of the
+  // name would run as commands of its own.
+  ScratchDir dir;
+  const std::string evil = "a.dat'\nsystem 'touch injected'\n'";
+  dir.Write("a.dat", "0 2\n1 4\n");
+  dir.Write(evil, "0 2\n");
+  FakeRun run;
+  RunWithFake(run, dir, [&] { plot("a.dat", "-r3", evil.c_str(), ".g4", nullptr); });
+  EXPECT_EQ(run.result.status, 1);
+  EXPECT_EQ(run.result.err, "Cannot plot file '" + evil + "': its name holds a line end\n\n");
+  EXPECT_FALSE(dir.Exists("plot.cmd"));
+  EXPECT_FALSE(dir.Exists("mnmx.dat"));
+  EXPECT_EQ(run.Runs(), 0);
+}
+
 // --- matr2fil --------------------------------------------------------------
 
 TEST(Matr2fil, WritesRowsOneToN) {
