@@ -269,8 +269,39 @@ char* getfname(const char* name);
 // Interactive entry
 // ---------------------------------------------------------------------------
 
+// Prompts go to standard output, input is read from standard input. Echoed
+// values are written in the current notation and precision of std::cout.
+
+// get_int: asks for an integer in [lo, hi], at most three times: each attempt
+// writes "Please enter integer in [<lo>,<hi>]: " on a line of its own and
+// reads one integer; a value outside the range leads to the next attempt.
+//   n   out  on return the integer read, lo <= n <= hi.
+//   lo  in   the lower bound.
+//   hi  in   the upper bound (lo > hi admits nothing).
+// Aborts after "Input failed." on standard output when no integer in range
+// was read in three attempts. A read that fails (not an integer, out of the
+// range of int, end of input) leaves std::cin failed: the remaining attempts
+// prompt without reading and the call ends with "Input failed.".
 void get_int(int& n, int lo, int hi);
+
+// entermat: asks for every element of A, row by row and within a row column
+// by column: "Enter A[<i>,<j>]: " (the answer is typed on the same line),
+// then echoes "The input you gave: <value>" on a line.
+//   A  in/out  any shape, kept; a matrix without rows or columns asks nothing.
+// Aborts after "Input failed." on standard output (completing the prompt's
+// line) when an element cannot be read as a double (not a number, out of the
+// range of double, end of input); elements read before keep their new values.
 void entermat(NRMat<double>& A);
+
+// entermat2: writes "Enter matrix size (m,n):" (the first get_int prompt
+// follows on the same line), reads the number of rows and of columns, each
+// with get_int(..., lo, hi), then asks for the elements as entermat does.
+//   lo, hi  in  the bounds of both sizes; lo = 0 admits matrices without rows
+//               or columns, which ask for no elements.
+// Returns the new m x n matrix.
+// Aborts after "Argument error in entermat2: a matrix size cannot be
+// negative" on standard output, before any prompt, when lo < 0; otherwise
+// ends as get_int and entermat do.
 NRMat<double> entermat2(int lo, int hi);
 
 // ---------------------------------------------------------------------------
