@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <set>
 #include <string>
@@ -313,17 +314,39 @@ TEST(Getfname, ProbesTheFileSystemAndReturnsAnOwnedString) {
   EXPECT_EQ(r.out, "m2.dat|x.dat|2.dat|");
 }
 
+// Runs `body` without the right to read files of others: as root, the child
+// first becomes the unprivileged user 65534 (the folder is opened to it).
+nms_testing::ChildResult RunUnprivileged(const ScratchDir& dir,
+                                         const std::function<void()>& body) {
+  if (geteuid() == 0) chmod(dir.path().c_str(), 0755);
+  return RunChild([&] {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+    body();
+  }, "", dir.path());
+}
+
 TEST(Getfname, UnreadableFileCountsAsFree) {
-  if (geteuid() == 0) GTEST_SKIP() << "root can read every file";
   ScratchDir dir;
   dir.Write("locked.dat", "secret");
   chmod(dir.file("locked.dat").c_str(), 0200);
-  auto r = RunChild([] {
-    char* chosen = getfname("locked.dat");
-    std::printf("%s", chosen);
-    delete[] chosen;
-  }, "", dir.path());
-  EXPECT_EQ(r.out, "locked.dat");
+  auto chosen = RunUnprivileged(dir, [] {
+    char* name = getfname("locked.dat");
+    std::printf("%s", name);
+    delete[] name;
+  });
+  EXPECT_EQ(chosen.status, 0);
+  EXPECT_EQ(chosen.out, "locked.dat");
+
+  // putmat2 then tries to overwrite it and fails.
+  auto written = RunUnprivileged(dir, [] {
+    NRMat<double> a(1.0, 1, 1);
+    putmat2(a, "locked.dat");
+  });
+  EXPECT_TRUE(written.exited);
+  EXPECT_EQ(written.status, 1);
+  EXPECT_EQ(written.err, "Cannot open file locked.dat\n");
+  chmod(dir.file("locked.dat").c_str(), 0600);
+  EXPECT_EQ(dir.Read("locked.dat"), "secret");
 }
 
 }  // namespace
