@@ -10,7 +10,9 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <random>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -250,6 +252,36 @@ TEST(Getmat, FailuresEndOnStandardOutputWithAbort) {
   }, "", dir.path());
   EXPECT_EQ(put.signal, SIGABRT);
   EXPECT_EQ(put.out, "File  nodir/p.txt could not be opened.\n\n");
+}
+
+// Texts of random tokens drawn from the characters of numbers and a few
+// others: each gives a complete matrix or a fault, never both or neither.
+TEST(Getmat, RandomTextsGiveACompleteMatrixOrAFault) {
+  const std::string alphabet = "0123456789+-.eEinfatx \n\t";
+  std::mt19937 gen(7);
+  std::uniform_int_distribution<int> length(0, 40);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> size(0, 4);
+  int complete = 0;
+  for (int trial = 0; trial < 5000; ++trial) {
+    std::string text = std::to_string(size(gen)) + " " + std::to_string(size(gen)) + " ";
+    if (trial % 7 == 0) text.clear();
+    const int chars = length(gen);
+    for (int c = 0; c < chars; ++c) text += alphabet[pick(gen)];
+    const auto parsed = ParseMatrixText(text);
+    if (parsed.fault.empty()) {
+      ++complete;
+      // The header it reports is the one in the text.
+      std::istringstream header(text);
+      int m = -1, n = -1;
+      header >> m >> n;
+      EXPECT_EQ(parsed.matrix.nrows(), m) << text;
+      EXPECT_EQ(parsed.matrix.ncols(), n) << text;
+    } else {
+      EXPECT_EQ(parsed.matrix.nrows(), 0) << text;
+    }
+  }
+  EXPECT_GT(complete, 100);
 }
 
 // Candidates tried for `name` when the files in `existing` are taken.
