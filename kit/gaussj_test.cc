@@ -18,10 +18,6 @@ using nms_testing::RunChild;
 // for the solutions: Gauss-Jordan with complete pivoting keeps these small.
 constexpr double kBackwardErrorLimit = 30;
 
-std::string KitFailure(const std::string& message) {
-  return "Numerical Recipes run-time error...\n" + message + "\n...now exiting to system...\n";
-}
-
 TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
   for (int n : {1, 2, 3, 8, 33, 90}) {
     const NRMat<double> a = nms_testing::RandomMatrix(n, n, 300 + n);
@@ -36,7 +32,8 @@ TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
 
     const double solve_ratio =
         nms_testing::ProductMinusNorm(a, x, b) /
-        ((nms_testing::Frobenius(a) * nms_testing::Frobenius(x) + nms_testing::Frobenius(b)) * n * kEps);
+        ((nms_testing::Frobenius(a) * nms_testing::Frobenius(x) + nms_testing::Frobenius(b)) * n *
+         kEps);
     EXPECT_LT(solve_ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }
@@ -94,7 +91,7 @@ TEST(Gaussj, ZeroPivotEndsThroughTheKit) {
     });
     EXPECT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, KitFailure("gaussj: Singular Matrix")) << c.name;
+    EXPECT_EQ(r.err, nms_testing::KitFailureText("gaussj: Singular Matrix")) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
   }
 }
@@ -105,7 +102,7 @@ TEST(Gaussj, ShapeErrorsEndThroughTheKit) {
     NR::gaussj(a, b);
   });
   EXPECT_EQ(not_square.status, 1);
-  EXPECT_EQ(not_square.err, KitFailure("gaussj: the matrix is not square"));
+  EXPECT_EQ(not_square.err, nms_testing::KitFailureText("gaussj: the matrix is not square"));
 
   auto rhs_rows = RunChild([] {
     NRMat<double> a = nms_testing::Identity(2);
@@ -113,7 +110,8 @@ TEST(Gaussj, ShapeErrorsEndThroughTheKit) {
     NR::gaussj(a, b);
   });
   EXPECT_EQ(rhs_rows.status, 1);
-  EXPECT_EQ(rhs_rows.err, KitFailure("gaussj: the right-hand sides do not match the matrix"));
+  EXPECT_EQ(rhs_rows.err,
+            nms_testing::KitFailureText("gaussj: the right-hand sides do not match the matrix"));
 }
 
 }  // namespace

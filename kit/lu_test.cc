@@ -21,10 +21,6 @@ using nms_testing::VecOf;
 // below this for the well-scaled matrices used here (growth factor small).
 constexpr double kBackwardErrorLimit = 30;
 
-std::string KitFailure(const std::string& message) {
-  return "Numerical Recipes run-time error...\n" + message + "\n...now exiting to system...\n";
-}
-
 // The n x n leading block of `a` with the interchanges of indx applied.
 NRMat<double> Permuted(const NRMat<double>& a, const NRVec<int>& indx) {
   const int n = a.nrows();
@@ -44,8 +40,10 @@ std::pair<NRMat<double>, NRMat<double>> Split(const NRMat<double>& lu) {
   NRMat<double> l(0.0, n, n), u(0.0, n, n);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < n; ++j) {
-      if (j < i) l[i][j] = lu[i][j];
-      else u[i][j] = lu[i][j];
+      if (j < i)
+        l[i][j] = lu[i][j];
+      else
+        u[i][j] = lu[i][j];
     }
     l[i][i] = 1.0;
   }
@@ -69,11 +67,12 @@ void ExpectFactorsOf(const NRMat<double>& a) {
 
   auto [l, u] = Split(lu);
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < i; ++j) EXPECT_LE(std::fabs(l[i][j]), 1.0) << "multiplier " << i << "," << j;
+    for (int j = 0; j < i; ++j)
+      EXPECT_LE(std::fabs(l[i][j]), 1.0) << "multiplier " << i << "," << j;
   }
   const NRMat<double> pa = Permuted(a, indx);
-  const double ratio = nms_testing::ProductMinusNorm(l, u, pa) /
-                       (nms_testing::Frobenius(a) * n * kEps);
+  const double ratio =
+      nms_testing::ProductMinusNorm(l, u, pa) / (nms_testing::Frobenius(a) * n * kEps);
   EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
 }
 
@@ -90,7 +89,7 @@ TEST(Ludcmp, PivotIsTheLargestElementOfTheColumn) {
   NRVec<int> indx(3);
   double d = 0.0;
   NR::ludcmp(a, indx, d);
-  EXPECT_EQ(indx[0], 1);   // |-7| is the largest of column 0
+  EXPECT_EQ(indx[0], 1);  // |-7| is the largest of column 0
   EXPECT_EQ(a[0][0], -7.0);
 }
 
@@ -131,13 +130,13 @@ TEST(Ludcmp, AllZeroRowEndsThroughTheKit) {
     });
     EXPECT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, KitFailure("Singular matrix in routine ludcmp")) << c.name;
+    EXPECT_EQ(r.err, nms_testing::KitFailureText("Singular matrix in routine ludcmp")) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
   }
 }
 
 TEST(Ludcmp, ZeroPivotIsReplacedByATinyValue) {
-  NRMat<double> a = FromRows({{0, 1}, {0, 2}});   // singular, no zero row
+  NRMat<double> a = FromRows({{0, 1}, {0, 2}});  // singular, no zero row
   NRVec<int> indx(2);
   double d = 0.0;
   NR::ludcmp(a, indx, d);
@@ -164,7 +163,7 @@ TEST(Ludcmp, ColumnsBeyondTheLeadingBlockAreNotTouched) {
   NR::ludcmp(a, indx, d);
   EXPECT_EQ(a[0][2], 7.0);
   EXPECT_EQ(a[1][2], 8.0);
-  EXPECT_EQ(a[0][0], 3.0);   // rows 0 and 1 of the block swapped
+  EXPECT_EQ(a[0][0], 3.0);  // rows 0 and 1 of the block swapped
   EXPECT_EQ(d, -1.0);
 }
 
@@ -176,7 +175,8 @@ TEST(Ludcmp, ShapeErrorsEndThroughTheKit) {
     NR::ludcmp(a, indx, d);
   });
   EXPECT_EQ(fewer_columns.status, 1);
-  EXPECT_EQ(fewer_columns.err, KitFailure("ludcmp: the matrix has fewer columns than rows"));
+  EXPECT_EQ(fewer_columns.err,
+            nms_testing::KitFailureText("ludcmp: the matrix has fewer columns than rows"));
 
   auto short_indx = RunChild([] {
     NRMat<double> a = nms_testing::Identity(3);
@@ -185,8 +185,8 @@ TEST(Ludcmp, ShapeErrorsEndThroughTheKit) {
     NR::ludcmp(a, indx, d);
   });
   EXPECT_EQ(short_indx.status, 1);
-  EXPECT_EQ(short_indx.err,
-            KitFailure("ludcmp: the permutation vector does not match the matrix"));
+  EXPECT_EQ(short_indx.err, nms_testing::KitFailureText(
+                                "ludcmp: the permutation vector does not match the matrix"));
 }
 
 TEST(Lubksb, SolvesAKnownSystem) {
@@ -222,7 +222,8 @@ TEST(Lubksb, SmallBackwardErrorOnRandomSystems) {
     }
     const double ratio =
         nms_testing::ProductMinusNorm(a, xm, bm) /
-        ((nms_testing::Frobenius(a) * nms_testing::Frobenius(xm) + nms_testing::Frobenius(bm)) * n * kEps);
+        ((nms_testing::Frobenius(a) * nms_testing::Frobenius(xm) + nms_testing::Frobenius(bm)) * n *
+         kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }
@@ -237,8 +238,8 @@ TEST(Lubksb, ShapeErrorsEndThroughTheKit) {
     NR::lubksb(a, indx, b);
   });
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            KitFailure("lubksb: the factors, permutation and right-hand side do not match"));
+  EXPECT_EQ(r.err, nms_testing::KitFailureText(
+                       "lubksb: the factors, permutation and right-hand side do not match"));
 }
 
 }  // namespace

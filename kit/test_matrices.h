@@ -10,12 +10,18 @@
 #include <initializer_list>
 #include <limits>
 #include <random>
+#include <string>
 
 #include "kit/nrtypes.h"
 
 namespace nms_testing {
 
 constexpr double kEps = std::numeric_limits<double>::epsilon();
+
+// What NR::nrerror writes on standard error for `message`.
+inline std::string KitFailureText(const std::string& message) {
+  return "Numerical Recipes run-time error...\n" + message + "\n...now exiting to system...\n";
+}
 
 // The matrix with the given rows (all of one length).
 inline NRMat<double> FromRows(std::initializer_list<std::initializer_list<double>> rows) {

@@ -149,6 +149,15 @@ void TransposeInto(const NRMat<double>& A, NRMat<double>& B) {
   }
 }
 
+// The shape failure of vecmatmul and matvecmul: `message` followed by the
+// rows and columns of A and the sizes of v and w, separated by ", ".
+[[noreturn]] void AbortIncompatibleFactors(const char* message, const NRMat<double>& A,
+                                           const NRVec<double>& v, const NRVec<double>& w) {
+  std::ostringstream line;
+  line << message << A.nrows() << ", " << A.ncols() << ", " << v.size() << ", " << w.size();
+  nms::AbortWithLine(line.str());
+}
+
 // Copies the elements of the vector `from` into `to`, which has its size.
 void CopyInto(const std::vector<double>& from, NRVec<double>& to) {
   for (int i = 0; i < to.size(); ++i) to[i] = from[static_cast<std::size_t>(i)];
@@ -223,10 +232,7 @@ void matmul(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P) {
 
 void vecmatmul(NRVec<double>& v, NRMat<double>& A, NRVec<double>& w) {
   if (A.ncols() != w.size() || A.nrows() != v.size()) {
-    std::ostringstream line;
-    line << "Incompatible factors in vecmatmul, ma,na,nv, nb =" << A.nrows()
-         << ", " << A.ncols() << ", " << v.size() << ", " << w.size();
-    nms::AbortWithLine(line.str());
+    AbortIncompatibleFactors("Incompatible factors in vecmatmul, ma,na,nv, nb =", A, v, w);
   }
   // Row by row of A, each w[j] gaining its terms in ascending k.
   const int n = w.size();
@@ -241,10 +247,7 @@ void vecmatmul(NRVec<double>& v, NRMat<double>& A, NRVec<double>& w) {
 
 void matvecmul(NRMat<double>& A, NRVec<double>& v, NRVec<double>& w) {
   if (A.ncols() != v.size() || A.nrows() != w.size()) {
-    std::ostringstream line;
-    line << "Incompatible factors/matvecmul, ma,na,nv, nb =" << A.nrows()
-         << ", " << A.ncols() << ", " << v.size() << ", " << w.size();
-    nms::AbortWithLine(line.str());
+    AbortIncompatibleFactors("Incompatible factors/matvecmul, ma,na,nv, nb =", A, v, w);
   }
   const int m = w.size();
   std::vector<double> sums(static_cast<std::size_t>(m));

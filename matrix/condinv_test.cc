@@ -64,8 +64,7 @@ void ExpectKitFailure(const std::function<void()>& call, const std::string& mess
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            "Numerical Recipes run-time error...\n" + message + "\n...now exiting to system...\n");
+  EXPECT_EQ(r.err, nms_testing::KitFailureText(message));
 }
 
 TEST(Cond, KnownConditionNumbers) {

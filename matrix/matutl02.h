@@ -206,17 +206,102 @@ void showmat2(NRMat<double>& A, const char* format);
 // Matrix files
 // ---------------------------------------------------------------------------
 
+// A matrix file is text: the header "m n" (two decimal integers), then the
+// m*n elements in row-major order, all separated by white space; line breaks
+// carry no meaning to the reader.
+
+// putmat: writes A to the file `name` (created, or emptied if it exists) with
+// nine significant digits: the header m, two blanks, n and a newline; then
+// each row on a line, every element in the stream's general format with
+// precision 9 (as "%.9g") followed by " ", the first element of the file
+// right-aligned in 16 characters. For every row written one empty line goes
+// to standard output; then "Matrix written in file <name>" and "=======".
+//   A     in  any shape; a row without columns writes nothing to the file.
+//   name  in  the file name.
+// Aborts after "File  <name> could not be opened." and an empty line on
+// standard output when the file cannot be opened for writing. Write errors
+// after that are not checked.
 void putmat(NRMat<double>& A, const char* name);
+
+// putmat2: writes A with seventeen significant digits, so getmat reads every
+// double back bit for bit, to the file named getfname(name), which does not
+// overwrite a file that can be read: the header "%d %d\n", then each row as
+// "%25.16e " per element and a newline (also for a row without columns).
+// Nothing goes to standard output.
+//   A     in  any shape.
+//   name  in  the name to start from, as for getfname.
+// Returns the chosen name, allocated with new[]: the caller owns it and
+// releases it with delete[].
+// Ends as getfname does for a name it refuses; exits with status 1 after
+// "Cannot open file <chosen name>" on standard error when the chosen file
+// cannot be opened for writing. Write errors after that are not checked.
 char* putmat2(NRMat<double>& A, const char* name);
+
+// getmat: reads the matrix file `name` (either layout above, or any text of
+// the same content) and returns a new matrix of the shape in its header.
+// Nothing goes to standard output on success.
+//   name  in  the file name.
+// Aborts after "File  <name> could not be opened." and an empty line on
+// standard output when the file cannot be opened for reading, and in the same
+// manner after "File  <name> could not be read." or "File  <name> is not a
+// matrix file: <fault>." when reading fails or the text is not a matrix file:
+// a header that is not two non-negative integers fitting an int, a size
+// whose element count cannot be held, an element that is not a number in the
+// range of double (inf and nan are numbers), fewer than m*n elements (see
+// ParseMatrixText in matrix/matfile.h). No half-read matrix is ever returned
+// and nothing is allocated for elements the file does not hold. Elements
+// after the first m*n are ignored.
 NRMat<double> getmat(const char* name);
+
+// getfname: the first free name among `name`, stem1.dat, stem2.dat, ...,
+// where the stem is `name` up to its first '.' (all of it when it has none);
+// a name is free when it cannot be opened for reading. The numbering starts
+// from 1 on every call.
+//   name  in  at most 19 characters.
+// Returns a new string allocated with new[]: the caller owns it and releases
+// it with delete[].
+// Aborts after "File name error in getfname: <fault>" on standard output when
+// name is null or longer than 19 characters, or when the next numbered name
+// to try would be longer than 19 characters.
 char* getfname(const char* name);
 
 // ---------------------------------------------------------------------------
 // Interactive entry
 // ---------------------------------------------------------------------------
 
+// Prompts go to standard output, input is read from standard input. Echoed
+// values are written in the current notation and precision of std::cout.
+
+// get_int: asks for an integer in [lo, hi], at most three times: each attempt
+// writes "Please enter integer in [<lo>,<hi>]: " on a line of its own and
+// reads one integer; a value outside the range leads to the next attempt.
+//   n   out  on return the integer read, lo <= n <= hi.
+//   lo  in   the lower bound.
+//   hi  in   the upper bound (lo > hi admits nothing).
+// Aborts after "Input failed." on standard output when no integer in range
+// was read in three attempts. A read that fails (not an integer, out of the
+// range of int, end of input) leaves std::cin failed: the remaining attempts
+// prompt without reading and the call ends with "Input failed.".
 void get_int(int& n, int lo, int hi);
+
+// entermat: asks for every element of A, row by row and within a row column
+// by column: "Enter A[<i>,<j>]: " (the answer is typed on the same line),
+// then echoes "The input you gave: <value>" on a line.
+//   A  in/out  any shape, kept; a matrix without rows or columns asks nothing.
+// Aborts after "Input failed." on standard output (completing the prompt's
+// line) when an element cannot be read as a double (not a number, out of the
+// range of double, end of input); elements read before keep their new values.
 void entermat(NRMat<double>& A);
+
+// entermat2: writes "Enter matrix size (m,n):" (the first get_int prompt
+// follows on the same line), reads the number of rows and of columns, each
+// with get_int(..., lo, hi), then asks for the elements as entermat does.
+//   lo, hi  in  the bounds of both sizes; lo = 0 admits matrices without rows
+//               or columns, which ask for no elements.
+// Returns the new m x n matrix.
+// Aborts after "Argument error in entermat2: a matrix size cannot be
+// negative" on standard output, before any prompt, when lo < 0; otherwise
+// ends as get_int and entermat do.
 NRMat<double> entermat2(int lo, int hi);
 
 // ---------------------------------------------------------------------------

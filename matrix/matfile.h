@@ -1,0 +1,55 @@
+// The parsing cores of the matrix files: the text of a matrix file and the
+// choice of a numbered file name. Neither ends the process; getmat and
+// getfname call them and then fail in their own style. Tests and fuzz targets
+// drive these directly.
+#ifndef NMS_MATRIX_MATFILE_H_
+#define NMS_MATRIX_MATFILE_H_
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kit/nrtypes.h"
+
+namespace matutl02_detail {
+
+// The longest name getfname accepts or generates, in characters.
+constexpr int kMaxFileNameLength = 19;
+
+struct ParsedMatrix {
+  NRMat<double> matrix;  // m x n, complete, when fault is empty
+  std::string fault;     // what is wrong with the text, "" when nothing
+};
+
+// Parses the text of a matrix file: the header, two non-negative decimal
+// integers m and n (an optional leading '+'), then at least m*n numbers in
+// row-major order, all separated by white space (line breaks carry no
+// meaning); anything after the m*n numbers is ignored. A number is a whole
+// token in the C++ from_chars general form (optional leading '+', decimal
+// with optional exponent, inf, infinity, nan, nan(...), each optionally
+// signed), so a text written with "%25.16e" reads back bit for bit.
+// Faults: a header that is not two such integers or whose values do not fit
+// an int, an element count m*n that no vector could hold, an element token
+// that is not a number or lies outside the range of double (overflow or
+// underflow below the smallest subnormal), fewer than m*n numbers. No storage
+// is reserved for elements the text does not hold: the matrix is allocated
+// only once all m*n numbers have been read.
+ParsedMatrix ParseMatrixText(std::string_view text);
+
+struct ChosenFileName {
+  std::string name;   // the first free candidate when fault is empty
+  std::string fault;  // why no name can be given, "" when nothing
+};
+
+// Chooses a file name as getfname does: the candidates are `name`, then
+// stem + k + ".dat" for k = 1, 2, ..., the stem being `name` up to its first
+// '.'; the first candidate for which `readable` is false is chosen.
+// Faults: a null name, a name longer than kMaxFileNameLength characters, and
+// a generated candidate longer than that (the search stops there, so it ends
+// for every `readable`).
+ChosenFileName ChooseFileName(const char* name,
+                              const std::function<bool(const std::string&)>& readable);
+
+}  // namespace matutl02_detail
+
+#endif  // NMS_MATRIX_MATFILE_H_
