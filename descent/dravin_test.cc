@@ -236,15 +236,8 @@ struct OnlineRun {
 };
 
 void RunOnline(OnlineRun& run, const NRVec<double>& a, const NRVec<double>& b) {
-  const std::string path = nms_testing::PathWithFakeGnuplot();
-  const std::string log = run.log.path();
-  run.result = RunChild(
-      [&] {
-        setenv("PATH", path.c_str(), 1);
-        setenv("FAKE_GNUPLOT_LOG", log.c_str(), 1);
-        PlotfOnline(a, b, func);
-      },
-      "", run.dir.path());
+  run.result = nms_testing::RunChildWithFakeGnuplot([&] { PlotfOnline(a, b, func); },
+                                                    run.dir.path(), run.log.path());
 }
 
 TEST(PlotfOnline, ProfileAndPointReached) {

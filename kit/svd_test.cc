@@ -8,21 +8,20 @@
 #include <vector>
 
 #include "kit/nr.h"
+#include "kit/test_matrices.h"
 #include "testing/child.h"
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using nms_testing::kEps;
 // LAPACK-style ratios: a backward-stable factorisation keeps them O(1); 30
 // leaves room for the constants of the algorithm without hiding a real fault.
 constexpr double kRatioLimit = 30.0;
 
 NRMat<double> RandomMatrix(int m, int n, unsigned seed, double scale = 1.0) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  NRMat<double> a(m, n);
+  NRMat<double> a = nms_testing::RandomMatrix(m, n, seed);
   for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j) a[i][j] = scale * u(gen);
+    for (int j = 0; j < n; ++j) a[i][j] *= scale;
   return a;
 }
 

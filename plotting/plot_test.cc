@@ -43,15 +43,7 @@ struct FakeRun {
 };
 
 void RunWithFake(FakeRun& run, const ScratchDir& dir, const std::function<void()>& call) {
-  const std::string path = nms_testing::PathWithFakeGnuplot();
-  const std::string log = run.log.path();
-  run.result = RunChild(
-      [&] {
-        setenv("PATH", path.c_str(), 1);
-        setenv("FAKE_GNUPLOT_LOG", log.c_str(), 1);
-        call();
-      },
-      "", dir.path());
+  run.result = nms_testing::RunChildWithFakeGnuplot(call, dir.path(), run.log.path());
 }
 
 std::string Clause(const char* style) {

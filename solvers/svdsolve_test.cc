@@ -6,47 +6,24 @@
 #include <limits>
 #include <random>
 
+#include "kit/test_matrices.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using nms_testing::FromRows;
+using nms_testing::SameBits;
+using nms_testing::VecOf;
+
+using nms_testing::kEps;
 // Solutions of small well-conditioned systems agree with the exact answer to a
 // few units of rounding per unknown.
 constexpr double kSmallSystemTolerance = 64 * kEps;
 
-NRMat<double> Mat(std::initializer_list<std::initializer_list<double>> rows) {
-  const int m = static_cast<int>(rows.size());
-  const int n = static_cast<int>(rows.begin()->size());
-  NRMat<double> a(m, n);
-  int i = 0;
-  for (const auto& r : rows) {
-    int j = 0;
-    for (double v : r) a[i][j++] = v;
-    ++i;
-  }
-  return a;
-}
-
-NRVec<double> Vec(std::initializer_list<double> values) {
-  NRVec<double> v(static_cast<int>(values.size()));
-  int i = 0;
-  for (double x : values) v[i++] = x;
-  return v;
-}
-
-bool SameBits(const NRMat<double>& a, const NRMat<double>& b) {
-  if (a.nrows() != b.nrows() || a.ncols() != b.ncols()) return false;
-  for (int i = 0; i < a.nrows(); ++i)
-    for (int j = 0; j < a.ncols(); ++j)
-      if (std::memcmp(&a[i][j], &b[i][j], sizeof(double)) != 0) return false;
-  return true;
-}
-
 TEST(SVDsolve, ExactSolutionAndUnchangedArguments) {
-  NRMat<double> a = Mat({{1, 2}, {3, 4}, {5, 7}});
-  NRVec<double> b = Vec({1 * 2 + 2 * -1.0, 3 * 2 + 4 * -1.0, 5 * 2 + 7 * -1.0});
+  NRMat<double> a = FromRows({{1, 2}, {3, 4}, {5, 7}});
+  NRVec<double> b = VecOf({1 * 2 + 2 * -1.0, 3 * 2 + 4 * -1.0, 5 * 2 + 7 * -1.0});
   const NRMat<double> a0(a);
   const NRVec<double> b0(b);
   NRVec<double> x(2);
@@ -58,8 +35,8 @@ TEST(SVDsolve, ExactSolutionAndUnchangedArguments) {
 }
 
 TEST(SVDsolve, LeastSquaresOfAnInconsistentSystem) {
-  NRMat<double> a = Mat({{1, 0}, {0, 1}, {1, 1}});
-  NRVec<double> b = Vec({1, 1, 0});
+  NRMat<double> a = FromRows({{1, 0}, {0, 1}, {1, 1}});
+  NRVec<double> b = VecOf({1, 1, 0});
   NRVec<double> x(2);
   SVDsolve(a, b, x);
   EXPECT_NEAR(x[0], 1.0 / 3, kSmallSystemTolerance);
@@ -68,21 +45,21 @@ TEST(SVDsolve, LeastSquaresOfAnInconsistentSystem) {
 
 TEST(SVDsolve, AllZeroMatrixGivesZero) {
   NRMat<double> a(0.0, 4, 3);
-  NRVec<double> b = Vec({1, 2, 3, 4});
+  NRVec<double> b = VecOf({1, 2, 3, 4});
   NRVec<double> x(7.0, 3);
   SVDsolve(a, b, x);
   for (int j = 0; j < 3; ++j) EXPECT_EQ(x[j], 0.0);
 }
 
 TEST(SVDsolve, IdenticalColumnsShareTheSolution) {
-  NRMat<double> a = Mat({{1, 1, 2}, {2, 2, -1}, {3, 3, 0}, {-1, -1, 5}});
-  NRVec<double> b = Vec({3, 1, 2, 7});
+  NRMat<double> a = FromRows({{1, 1, 2}, {2, 2, -1}, {3, 3, 0}, {-1, -1, 5}});
+  NRVec<double> b = VecOf({3, 1, 2, 7});
   NRVec<double> x(3);
   SVDsolve(a, b, x);
   EXPECT_NEAR(x[0], x[1], kSmallSystemTolerance * 4);
   // The minimum-norm solution of the reduced problem: same as solving with
   // the merged column and halving its coefficient.
-  NRMat<double> merged = Mat({{2, 2}, {4, -1}, {6, 0}, {-2, 5}});
+  NRMat<double> merged = FromRows({{2, 2}, {4, -1}, {6, 0}, {-2, 5}});
   NRVec<double> y(2);
   SVDsolve(merged, b, y);
   EXPECT_NEAR(x[0], y[0], kSmallSystemTolerance * 4);
@@ -91,8 +68,8 @@ TEST(SVDsolve, IdenticalColumnsShareTheSolution) {
 
 TEST(SVDsolve, WideSystemGivesTheMinimumNormSolution) {
   // x0 + x1 + x2 = 3 has the minimum-norm solution (1, 1, 1).
-  NRMat<double> a = Mat({{1, 1, 1}});
-  NRVec<double> b = Vec({3});
+  NRMat<double> a = FromRows({{1, 1, 1}});
+  NRVec<double> b = VecOf({3});
   NRVec<double> x(3);
   SVDsolve(a, b, x);
   for (int j = 0; j < 3; ++j) EXPECT_NEAR(x[j], 1.0, kSmallSystemTolerance);
@@ -104,7 +81,7 @@ TEST(SVDsolve, WideSystemGivesTheMinimumNormSolution) {
   NRMat<double> w(3, 5);
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 5; ++j) w[i][j] = u(gen);
-  NRVec<double> c = Vec({0.5, -1, 2});
+  NRVec<double> c = VecOf({0.5, -1, 2});
   NRVec<double> z(5);
   SVDsolve(w, c, z);
   NRMat<double> aat(3, 3);
@@ -124,8 +101,8 @@ TEST(SVDsolve, WideSystemGivesTheMinimumNormSolution) {
 }
 
 TEST(SVDsolve2, ThresholdsZeroOneAndTheDefault) {
-  NRMat<double> a = Mat({{3, 0}, {0, 1e-3}, {0, 0}});
-  NRVec<double> b = Vec({6, 1e-3, 5});
+  NRMat<double> a = FromRows({{3, 0}, {0, 1e-3}, {0, 0}});
+  NRVec<double> b = VecOf({6, 1e-3, 5});
   NRVec<double> x(2);
   SVDsolve2(a, b, x, 0.0);  // keeps every non-zero singular value
   EXPECT_NEAR(x[0], 2.0, kSmallSystemTolerance);

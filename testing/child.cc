@@ -184,6 +184,18 @@ std::string PathWithFakeGnuplot() {
   return FakeGnuplotDir() + ":" + (path ? path : "/usr/bin:/bin");
 }
 
+ChildResult RunChildWithFakeGnuplot(const std::function<void()>& body, const std::string& cwd,
+                                    const std::string& log_dir) {
+  const std::string path = PathWithFakeGnuplot();
+  return RunChild(
+      [&] {
+        setenv("PATH", path.c_str(), 1);
+        setenv("FAKE_GNUPLOT_LOG", log_dir.c_str(), 1);
+        body();
+      },
+      "", cwd);
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;

@@ -67,6 +67,11 @@ void WriteFile(const std::string& path, const std::string& content);
 std::string FakeGnuplotDir();
 std::string PathWithFakeGnuplot();
 
+// RunChild with the stand-in gnuplot first on PATH, recording its runs into
+// `log_dir`.
+ChildResult RunChildWithFakeGnuplot(const std::function<void()>& body, const std::string& cwd,
+                                    const std::string& log_dir);
+
 // Splits text into lines (without their line ends).
 std::vector<std::string> Lines(const std::string& text);
 
