@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/nr.h"
+#include "kit/test_matrices.h"
 #include "testing/child.h"
 
 namespace {
@@ -109,9 +110,7 @@ TEST(Brent, TooManyIterationsEndsWithTheKitMessage) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "Numerical Recipes run-time error...\n"
-            "Too many iterations in brent\n"
-            "...now exiting to system...\n");
+            nms_testing::KitFailureText("Too many iterations in brent"));
 }
 
 TEST(Linmin, FunctionUnboundedBelowEndsThroughBrent) {
@@ -129,9 +128,7 @@ TEST(Linmin, FunctionUnboundedBelowEndsThroughBrent) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            "Numerical Recipes run-time error...\n"
-            "Too many iterations in brent\n"
-            "...now exiting to system...\n");
+            nms_testing::KitFailureText("Too many iterations in brent"));
 }
 
 // --- linmin --------------------------------------------------------------

@@ -178,9 +178,7 @@ TEST(Svdcmp, NonFiniteInputEndsThroughTheKitError) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              "Numerical Recipes run-time error...\n"
-              "no convergence in 30 svdcmp iterations\n"
-              "...now exiting to system...\n");
+              nms_testing::KitFailureText("no convergence in 30 svdcmp iterations"));
     EXPECT_EQ(r.out, "");
   }
 }
