@@ -1,0 +1,112 @@
+// Cross-checks of the kit's LU and QR factorisations on the large square zoo:
+// the factors rebuilt in long double reproduce the matrix to a small multiple
+// of n*eps, and Q is orthogonal to the same order.
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "crosscheck/ref_zoo.h"
+#include "kit/nr.h"
+
+namespace {
+
+using nms_crosscheck::kEps;
+using nms_crosscheck::LMat;
+using nms_crosscheck::RatioRecord;
+using nms_crosscheck::ZooMatrix;
+
+// ||P*A - L*U|| / (||A|| n eps), ||A - Q*R|| / (||A|| n eps) and
+// ||Q^T*Q - I|| / (n eps): both factorisations are backward stable (partial
+// pivoting keeps the growth small on these matrices; Householder reflections
+// are orthogonal to working precision), so the ratios are of order 1. 30
+// covers the constants of the error bounds; a wrong multiplier, pivot or
+// reflector gives ratios of order 1/eps.
+constexpr double kFactorResidualLimit = 30;
+
+TEST(LudcmpZoo, FactorsReproduceTheRowPermutedMatrix) {
+  RatioRecord record("ludcmp ||P A - L U|| / (||A|| n eps)", kFactorResidualLimit);
+  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+    if (z.zero) continue;  // a zero row ends the process through the kit
+    const int n = z.a.nrows();
+    NRMat<double> lu(z.a);
+    NRVec<int> indx(n);
+    double d = 0.0;
+    NR::ludcmp(lu, indx, d);
+
+    LMat pa(z.a);
+    for (int k = 0; k < n; ++k) {
+      for (int j = 0; j < n; ++j) std::swap(pa(k, j), pa(indx[k], j));
+    }
+    // (L*U)[i][j] = sum over k <= min(i, j) of L[i][k] * U[k][j], L[i][i] = 1.
+    long double sum = 0.0L;
+    for (int i = 0; i < n; ++i) {
+      for (int j = 0; j < n; ++j) {
+        long double p = i <= j ? static_cast<long double>(lu[i][j]) : 0.0L;
+        for (int k = 0; k < std::min(i, j + 1); ++k) {
+          p += static_cast<long double>(lu[i][k]) * lu[k][j];
+        }
+        const long double r = p - pa(i, j);
+        sum += r * r;
+      }
+    }
+    const long double norm = nms_crosscheck::Frobenius(LMat(z.a));
+    record.Check(static_cast<double>(std::sqrt(sum) / (norm * n * kEps)), z.name);
+  }
+}
+
+// Q = H_0 * ... * H_{n-2} applied to the identity, from the packed form, in
+// long double.
+LMat RebuildQ(const NRMat<double>& a, const NRVec<double>& c) {
+  const int n = a.nrows();
+  LMat q = LMat::Identity(n);
+  for (int k = n - 2; k >= 0; --k) {
+    if (c[k] == 0.0) continue;
+    for (int j = 0; j < n; ++j) {
+      long double dot = 0.0L;
+      for (int i = k; i < n; ++i) dot += static_cast<long double>(a[i][k]) * q(i, j);
+      const long double s = c[k] * dot;
+      for (int i = k; i < n; ++i) q(i, j) -= s * a[i][k];
+    }
+  }
+  return q;
+}
+
+TEST(QrdcmpZoo, FactorsRebuildTheMatrixAndQIsOrthogonal) {
+  RatioRecord residual("qrdcmp ||A - Q R|| / (||A|| n eps)", kFactorResidualLimit);
+  RatioRecord orthogonality("qrdcmp ||Q^T Q - I|| / (n eps)", kFactorResidualLimit);
+  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+    const int n = z.a.nrows();
+    NRMat<double> a(z.a);
+    NRVec<double> c(n), d(n);
+    bool sing = false;
+    NR::qrdcmp(a, c, d, sing);
+    // Rounding may leave an exact zero on the diagonal of R of a
+    // rank-deficient matrix; a matrix of full rank is never flagged.
+    if (z.zero) {
+      EXPECT_TRUE(sing) << z.name;
+    }
+    if (!z.deficient) {
+      EXPECT_FALSE(sing) << z.name;
+    }
+
+    const LMat q = RebuildQ(a, c);
+    LMat r(n, n);
+    for (int i = 0; i < n; ++i) {
+      r(i, i) = d[i];
+      for (int j = i + 1; j < n; ++j) r(i, j) = a[i][j];
+    }
+    const LMat a_exact(z.a);
+    const long double err = nms_crosscheck::Distance(q * r, a_exact);
+    const long double norm = nms_crosscheck::Frobenius(a_exact);
+    if (z.zero) {
+      EXPECT_EQ(err, 0.0L) << z.name;
+    } else {
+      residual.Check(static_cast<double>(err / (norm * n * kEps)), z.name);
+    }
+    const long double orth =
+        nms_crosscheck::Distance(nms_crosscheck::Transpose(q) * q, LMat::Identity(n));
+    orthogonality.Check(static_cast<double>(orth / (n * kEps)), z.name);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,348 @@
+// Test support for the reference cross-checks: a zoo of matrices of many
+// shapes and kinds, long-double matrices for residuals, and a record of the
+// largest ratio each check met. Not part of any library.
+#ifndef NMS_CROSSCHECK_REF_ZOO_H_
+#define NMS_CROSSCHECK_REF_ZOO_H_
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit/nrtypes.h"
+#include "kit/test_matrices.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define NMS_CROSSCHECK_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NMS_CROSSCHECK_SANITIZED 1
+#endif
+#endif
+
+namespace nms_crosscheck {
+
+using nms_testing::kEps;
+
+// The sanitizer build runs an order of magnitude slower: its zoo stops at
+// smaller sizes so that the whole suite stays within a few seconds there too.
+#if defined(NMS_CROSSCHECK_SANITIZED)
+constexpr int kLargeSide = 64;
+constexpr int kMediumSide = 40;
+#else
+constexpr int kLargeSide = 200;
+constexpr int kMediumSide = 120;
+#endif
+
+// A dense long-double matrix, row-major, for residuals formed without
+// rounding errors of the size of the ones being measured.
+class LMat {
+ public:
+  LMat(int m, int n, long double fill = 0.0L)
+      : m_(m), n_(n), e_(static_cast<std::size_t>(m) * n, fill) {}
+  explicit LMat(const NRMat<double>& a) : LMat(a.nrows(), a.ncols()) {
+    for (int i = 0; i < m_; ++i) {
+      for (int j = 0; j < n_; ++j) (*this)(i, j) = a[i][j];
+    }
+  }
+  static LMat Identity(int n) {
+    LMat id(n, n);
+    for (int i = 0; i < n; ++i) id(i, i) = 1.0L;
+    return id;
+  }
+
+  long double& operator()(int i, int j) { return e_[static_cast<std::size_t>(i) * n_ + j]; }
+  long double operator()(int i, int j) const { return e_[static_cast<std::size_t>(i) * n_ + j]; }
+  int rows() const { return m_; }
+  int cols() const { return n_; }
+
+ private:
+  int m_, n_;
+  std::vector<long double> e_;
+};
+
+inline LMat operator*(const LMat& a, const LMat& b) {
+  LMat p(a.rows(), b.cols());
+  for (int i = 0; i < a.rows(); ++i) {
+    for (int k = 0; k < a.cols(); ++k) {
+      const long double aik = a(i, k);
+      if (aik == 0.0L) continue;
+      for (int j = 0; j < b.cols(); ++j) p(i, j) += aik * b(k, j);
+    }
+  }
+  return p;
+}
+
+inline LMat Transpose(const LMat& a) {
+  LMat t(a.cols(), a.rows());
+  for (int i = 0; i < a.rows(); ++i) {
+    for (int j = 0; j < a.cols(); ++j) t(j, i) = a(i, j);
+  }
+  return t;
+}
+
+inline long double Frobenius(const LMat& a) {
+  long double sum = 0.0L;
+  for (int i = 0; i < a.rows(); ++i) {
+    for (int j = 0; j < a.cols(); ++j) sum += a(i, j) * a(i, j);
+  }
+  return std::sqrt(sum);
+}
+
+inline long double Distance(const LMat& a, const LMat& b) {
+  long double sum = 0.0L;
+  for (int i = 0; i < a.rows(); ++i) {
+    for (int j = 0; j < a.cols(); ++j) {
+      const long double d = a(i, j) - b(i, j);
+      sum += d * d;
+    }
+  }
+  return std::sqrt(sum);
+}
+
+inline long double Norm(const NRVec<double>& v) {
+  long double sum = 0.0L;
+  for (int i = 0; i < v.size(); ++i) sum += static_cast<long double>(v[i]) * v[i];
+  return std::sqrt(sum);
+}
+
+inline long double Distance(const NRVec<double>& x, const NRVec<double>& y) {
+  long double sum = 0.0L;
+  for (int i = 0; i < x.size(); ++i) {
+    const long double d = static_cast<long double>(x[i]) - y[i];
+    sum += d * d;
+  }
+  return std::sqrt(sum);
+}
+
+// ||A*x - b||, the product formed in long double.
+inline long double ResidualNorm(const NRMat<double>& a, const NRVec<double>& x,
+                                const NRVec<double>& b) {
+  long double sum = 0.0L;
+  for (int i = 0; i < a.nrows(); ++i) {
+    long double r = -static_cast<long double>(b[i]);
+    for (int j = 0; j < a.ncols(); ++j) r += static_cast<long double>(a[i][j]) * x[j];
+    sum += r * r;
+  }
+  return std::sqrt(sum);
+}
+
+// Keeps the largest of the ratios one check meets, expects each below its
+// limit, and prints the largest with the case where it was met.
+class RatioRecord {
+ public:
+  RatioRecord(std::string what, double limit) : what_(std::move(what)), limit_(limit) {}
+  RatioRecord(const RatioRecord&) = delete;
+  RatioRecord& operator=(const RatioRecord&) = delete;
+  ~RatioRecord() {
+    std::printf("[  ratio   ] %s: largest %.3g (limit %g) at %s, %d cases\n", what_.c_str(),
+                largest_, limit_, where_.c_str(), cases_);
+  }
+
+  void Check(double ratio, const std::string& where) {
+    ++cases_;
+    EXPECT_LT(ratio, limit_) << what_ << " at " << where;
+    if (!(ratio <= largest_)) {  // NaN is recorded too
+      largest_ = ratio;
+      where_ = where;
+    }
+  }
+
+  int cases() const { return cases_; }
+
+ private:
+  std::string what_;
+  double limit_;
+  double largest_ = 0.0;
+  std::string where_ = "-";
+  int cases_ = 0;
+};
+
+struct ZooMatrix {
+  std::string name;
+  NRMat<double> a;
+  bool zero = false;       // every element is 0
+  bool deficient = false;  // rank-deficient in exact arithmetic (zero included)
+};
+
+inline std::string Shape(int m, int n) { return std::to_string(m) + "x" + std::to_string(n); }
+
+inline NRMat<double> Hilbert(int m, int n) {
+  NRMat<double> a(m, n);
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < n; ++j) a[i][j] = 1.0 / (i + j + 1);
+  }
+  return a;
+}
+
+// Rows (1, t, t^2, ...) at m equally spaced nodes t in [0, 1].
+inline NRMat<double> Vandermonde(int m, int n) {
+  NRMat<double> a(m, n);
+  for (int i = 0; i < m; ++i) {
+    const double t = m > 1 ? static_cast<double>(i) / (m - 1) : 0.0;
+    double p = 1.0;
+    for (int j = 0; j < n; ++j, p *= t) a[i][j] = p;
+  }
+  return a;
+}
+
+// Rank r in exact arithmetic: a random m x r times a random r x n matrix,
+// each product sum rounded once; the rounding leaves singular values of the
+// order of eps times the largest in place of the zero ones.
+inline NRMat<double> LowRank(int m, int n, int r, std::uint64_t seed) {
+  return nms_testing::PlainProduct(nms_testing::RandomMatrix(m, r, seed),
+                                   nms_testing::RandomMatrix(r, n, seed + 1));
+}
+
+// A random matrix with row i scaled by 10^(-decades * i / (m - 1)).
+inline NRMat<double> GradedRows(int m, int n, double decades, std::uint64_t seed) {
+  NRMat<double> a = nms_testing::RandomMatrix(m, n, seed);
+  for (int i = 0; i < m; ++i) {
+    const double s = m > 1 ? std::pow(10.0, -decades * i / (m - 1)) : 1.0;
+    for (int j = 0; j < n; ++j) a[i][j] *= s;
+  }
+  return a;
+}
+
+// A random matrix with column j scaled by 10^(-decades * j / (n - 1)).
+inline NRMat<double> GradedColumns(int m, int n, double decades, std::uint64_t seed) {
+  NRMat<double> a = nms_testing::RandomMatrix(m, n, seed);
+  for (int j = 0; j < n; ++j) {
+    const double s = n > 1 ? std::pow(10.0, -decades * j / (n - 1)) : 1.0;
+    for (int i = 0; i < m; ++i) a[i][j] *= s;
+  }
+  return a;
+}
+
+inline NRMat<double> Transposed(const NRMat<double>& a) {
+  NRMat<double> t(a.ncols(), a.nrows());
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < a.ncols(); ++j) t[j][i] = a[i][j];
+  }
+  return t;
+}
+
+inline NRMat<double> Scaled(NRMat<double> a, double s) {
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < a.ncols(); ++j) a[i][j] *= s;
+  }
+  return a;
+}
+
+// Elements scaled far from 1: their squares underflow or overflow, so a
+// routine that forms squares or products without care shows it.
+constexpr double kTinyScale = 1e-150;
+constexpr double kHugeScale = 1e150;
+
+template <class Make>
+void AddIf(std::vector<ZooMatrix>& zoo, int largest, int side, Make make) {
+  if (side <= largest) zoo.push_back(make(side));
+}
+
+// Square matrices of order 1 to kLargeSide: random, Hilbert, Vandermonde,
+// rank-deficient, graded by rows and by columns, tiny and huge, and zero.
+// The rank-deficient ones keep rounding-sized singular values, which may
+// come out as an exact zero pivot or diagonal element of R: the solves that
+// end the process on those are screened by the tests.
+inline std::vector<ZooMatrix> SquareZoo() {
+  std::vector<ZooMatrix> zoo;
+  const int top = kLargeSide;
+  for (int n : {1, 2, 3, 4, 5, 8, 13, 21, 32, 50, 64, 100, 128, 200}) {
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"random " + Shape(k, k), nms_testing::RandomMatrix(k, k, 7000 + k)};
+    });
+  }
+  for (int n : {2, 3, 5, 8, 11, 14, 20}) {
+    AddIf(zoo, top, n, [](int k) { return ZooMatrix{"hilbert " + Shape(k, k), Hilbert(k, k)}; });
+  }
+  for (int n : {3, 6, 10, 15, 25, 40}) {
+    AddIf(zoo, top, n,
+          [](int k) { return ZooMatrix{"vandermonde " + Shape(k, k), Vandermonde(k, k)}; });
+  }
+  for (int n : {2, 3, 5, 32, 100, 200}) {
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"rank " + std::to_string(k - 1) + " of " + Shape(k, k),
+                       LowRank(k, k, k - 1, 7100 + k), false, true};
+    });
+  }
+  for (int n : {8, 64, 200}) {
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"rank " + std::to_string(k / 2) + " of " + Shape(k, k),
+                       LowRank(k, k, k / 2, 7200 + k), false, true};
+    });
+  }
+  for (int n : {4, 32, 100}) {
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"rows graded over 12 decades " + Shape(k, k),
+                       GradedRows(k, k, 12, 7300 + k)};
+    });
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"columns graded over 12 decades " + Shape(k, k),
+                       GradedColumns(k, k, 12, 7400 + k)};
+    });
+  }
+  for (int n : {2, 3, 32, 100}) {
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"tiny " + Shape(k, k),
+                       Scaled(nms_testing::RandomMatrix(k, k, 7500 + k), kTinyScale)};
+    });
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"huge " + Shape(k, k),
+                       Scaled(nms_testing::RandomMatrix(k, k, 7600 + k), kHugeScale)};
+    });
+  }
+  for (int n : {1, 4, 50}) {
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"zero " + Shape(k, k), NRMat<double>(0.0, k, k), true, true};
+    });
+  }
+  return zoo;
+}
+
+// Matrices of every shape from 1 x 1 to kLargeSide x kMediumSide, tall and
+// wide: random, rank-deficient, graded, Vandermonde, tiny, huge and zero.
+inline std::vector<ZooMatrix> ShapeZoo() {
+  const int big = kLargeSide;
+  const int mid = kMediumSide;
+  struct Dims {
+    int m, n;
+  };
+  std::vector<ZooMatrix> zoo;
+  std::uint64_t seed = 8000;
+  for (Dims d : {Dims{1, 1}, Dims{1, 6}, Dims{6, 1}, Dims{3, 2}, Dims{2, 3}, Dims{17, 9},
+                 Dims{9, 17}, Dims{60, 40}, Dims{40, 60}, Dims{mid, mid}, Dims{big, mid},
+                 Dims{mid, big}}) {
+    zoo.push_back({"random " + Shape(d.m, d.n), nms_testing::RandomMatrix(d.m, d.n, ++seed)});
+  }
+  for (Dims d : {Dims{30, 20}, Dims{20, 30}, Dims{big, mid}, Dims{mid, big}}) {
+    const int r = std::min(d.m, d.n) / 2;
+    zoo.push_back({"rank " + std::to_string(r) + " of " + Shape(d.m, d.n),
+                   LowRank(d.m, d.n, r, ++seed), false, true});
+  }
+  // Columns graded within the range the cut-offs keep: 6 decades on the
+  // direct path (tall), 2 on the wide path, whose cut-off is near 1e-4.
+  zoo.push_back({"columns graded over 6 decades 60x40", GradedColumns(60, 40, 6, ++seed)});
+  zoo.push_back({"columns graded over 2 decades 40x60", GradedColumns(40, 60, 2, ++seed)});
+  zoo.push_back({"rows graded over 6 decades 60x40", GradedRows(60, 40, 6, ++seed)});
+  zoo.push_back({"vandermonde 50x8", Vandermonde(50, 8)});
+  zoo.push_back({"vandermonde transposed 6x30", Transposed(Vandermonde(30, 6))});
+  for (Dims d : {Dims{60, 40}, Dims{40, 60}}) {
+    zoo.push_back({"tiny " + Shape(d.m, d.n),
+                   Scaled(nms_testing::RandomMatrix(d.m, d.n, ++seed), kTinyScale)});
+    zoo.push_back({"huge " + Shape(d.m, d.n),
+                   Scaled(nms_testing::RandomMatrix(d.m, d.n, ++seed), kHugeScale)});
+  }
+  for (Dims d : {Dims{7, 3}, Dims{3, 7}, Dims{big, mid}}) {
+    zoo.push_back({"zero " + Shape(d.m, d.n), NRMat<double>(0.0, d.m, d.n), true, true});
+  }
+  return zoo;
+}
+
+}  // namespace nms_crosscheck
+
+#endif  // NMS_CROSSCHECK_REF_ZOO_H_
