@@ -29,8 +29,11 @@ inline std::vector<double> LapackSingularValues(const NRMat<double>& a) {
   const int m = a.nrows(), n = a.ncols();
   std::vector<double> e = RowMajor(a);
   std::vector<double> s(static_cast<std::size_t>(std::min(m, n)));
-  double u = 0.0, vt = 0.0;  // not referenced for jobz = 'N'
-  if (LAPACKE_dgesdd(LAPACK_ROW_MAJOR, 'N', m, n, e.data(), n, s.data(), &u, 1, &vt, 1) != 0) {
+  // U and V^T are not computed for jobz = 'N'; LAPACKE still checks their
+  // leading dimensions.
+  std::vector<double> u(1), vt(1);
+  if (LAPACKE_dgesdd(LAPACK_ROW_MAJOR, 'N', m, n, e.data(), n, s.data(), u.data(), m,
+                     vt.data(), n) != 0) {
     return {};
   }
   return s;

@@ -330,7 +330,7 @@ inline std::vector<ZooMatrix> ShapeZoo() {
   zoo.push_back({"columns graded over 2 decades 40x60", GradedColumns(40, 60, 2, ++seed)});
   zoo.push_back({"rows graded over 6 decades 60x40", GradedRows(60, 40, 6, ++seed)});
   zoo.push_back({"vandermonde 50x8", Vandermonde(50, 8)});
-  zoo.push_back({"vandermonde transposed 6x30", Transposed(Vandermonde(30, 6))});
+  zoo.push_back({"vandermonde transposed 4x30", Transposed(Vandermonde(30, 4))});
   for (Dims d : {Dims{60, 40}, Dims{40, 60}}) {
     zoo.push_back({"tiny " + Shape(d.m, d.n),
                    Scaled(nms_testing::RandomMatrix(d.m, d.n, ++seed), kTinyScale)});

@@ -1,0 +1,156 @@
+// Cross-checks of the condition number, determinant and inverse against
+// LAPACK on the large square zoo: the inverse's residual and its agreement
+// with LAPACK's LU solve, the determinant against the diagonal of LAPACK's
+// LU factor, and the condition number against LAPACK's singular values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "crosscheck/ref_lapack.h"
+#include "crosscheck/ref_zoo.h"
+#include "kit/nr.h"
+#include "matrix/matutl02.h"
+#include "testing/child.h"
+
+namespace {
+
+using nms_crosscheck::kEps;
+using nms_crosscheck::LMat;
+using nms_crosscheck::RatioRecord;
+using nms_crosscheck::ZooMatrix;
+
+// ||A*Ainv - I|| / (||A|| ||Ainv|| n eps) and ||Ainv*A - I|| / (the same):
+// the normwise residuals of an inverse from Gauss-Jordan elimination with
+// full pivoting stay of order 1 on this zoo (a wrong inverse gives order
+// 1/eps); 30 covers the constants of the error bounds.
+constexpr double kInverseResidualLimit = 30;
+
+// Where cond * n * eps is at most this, the inverse is compared with LAPACK's:
+// the bound below still promises several correct digits.
+constexpr double kWellConditioned = 1e-4;
+
+// ||Ainv - X_lapack|| / ||X_lapack|| <= kForwardErrorLimit * cond * n * eps:
+// both are backward stable up to the factor of their residuals, so their
+// forward errors are bounded by the condition number times n * eps.
+constexpr double kForwardErrorLimit = 30;
+
+// |det - det_lapack| / (n eps sigma_1 * sigma_1 * ... * sigma_{n-1}): a
+// backward error E of size n eps ||A|| moves the determinant by at most
+// |adj(A) : E| <= sigma_1 ... sigma_{n-1} * ||E||, which bounds the distance
+// of two backward-stable LU determinants, singular matrices included (for a
+// regular one it is cond * n * eps relative to |det|). 30 covers the
+// constants of both factorisations.
+constexpr double kDeterminantLimit = 30;
+
+// The guard cond adds to the smallest singular value.
+constexpr double kGuard = 1e-100;
+
+// |s - s_lapack| / ((sigma_max + s_lapack) n eps), s = sigma_min + kGuard:
+// a backward-stable decomposition moves every singular value by at most a
+// small multiple of n eps sigma_max (Weyl), and the largest by n eps of
+// itself. 30 covers the constants of both decompositions.
+constexpr double kSingularValueLimit = 30;
+
+// gaussj ends the process on an exactly zero pivot, which rounding can
+// produce in the rank-deficient matrices: they are tried in a child first.
+bool GaussjRunsThrough(const ZooMatrix& z) {
+  if (!z.deficient) return true;
+  const nms_testing::ChildResult r = nms_testing::RunChild([&z] {
+    NRMat<double> a(z.a);
+    NRMat<double> b(1.0, z.a.nrows(), 1);
+    NR::gaussj(a, b);
+  });
+  return r.exited && r.status == 0;
+}
+
+double Condition(const std::vector<double>& s) { return s.front() / s.back(); }
+
+TEST(InvmatZoo, ResidualsAndAgreementWithLapack) {
+  RatioRecord right("invmat ||A Ainv - I|| / (||A|| ||Ainv|| n eps)", kInverseResidualLimit);
+  RatioRecord left("invmat ||Ainv A - I|| / (||A|| ||Ainv|| n eps)", kInverseResidualLimit);
+  RatioRecord agree("invmat ||Ainv - X_dgesv|| / (||X_dgesv|| cond n eps)", kForwardErrorLimit);
+  int screened = 0;
+  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+    if (z.zero) continue;  // gaussj refuses it
+    if (!GaussjRunsThrough(z)) {
+      ++screened;
+      continue;
+    }
+    const int n = z.a.nrows();
+    NRMat<double> a(z.a);
+    NRMat<double> inverse(n, n);
+    invmat(a, inverse);
+    const LMat la(z.a), li(inverse), id = LMat::Identity(n);
+    const long double scale =
+        nms_crosscheck::Frobenius(la) * nms_crosscheck::Frobenius(li) * n * kEps;
+    right.Check(static_cast<double>(nms_crosscheck::Distance(la * li, id) / scale), z.name);
+    left.Check(static_cast<double>(nms_crosscheck::Distance(li * la, id) / scale), z.name);
+
+    const double cond = Condition(nms_crosscheck::LapackSingularValues(z.a));
+    if (!(cond * n * kEps <= kWellConditioned)) continue;
+    NRMat<double> x(n, n);
+    ASSERT_TRUE(nms_crosscheck::LapackLuSolve(z.a, nms_testing::Identity(n), x)) << z.name;
+    const LMat lx(x);
+    agree.Check(static_cast<double>(nms_crosscheck::Distance(li, lx) /
+                                    nms_crosscheck::Frobenius(lx)) /
+                    (cond * n * kEps),
+                z.name);
+  }
+  std::printf("[  note    ] %d rank-deficient matrices screened out (exact zero pivot)\n",
+              screened);
+  EXPECT_GT(agree.cases(), 25);
+}
+
+TEST(DetmatZoo, AgreesWithTheDiagonalOfLapacksLu) {
+  RatioRecord record("detmat |det - det_dgetrf| / (n eps sigma_1 ... sigma_{n-1})",
+                     kDeterminantLimit);
+  int out_of_range = 0;
+  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+    const int n = z.a.nrows();
+    if (n < 2 || z.zero) continue;  // refused, or a zero row ending in the kit
+    const nms_crosscheck::LapackDet ref = nms_crosscheck::LapackDeterminant(z.a);
+    NRMat<double> a(z.a);
+    const double det = detmat(a);
+    if (!ref.in_range) {
+      // A partial product leaves the normal range of double, where the double
+      // product in the same order overflows or loses digits: not compared.
+      ++out_of_range;
+      continue;
+    }
+    const std::vector<double> s = nms_crosscheck::LapackSingularValues(z.a);
+    long double bound = n * kEps * static_cast<long double>(s[0]);
+    for (int i = 0; i + 1 < n; ++i) bound *= s[static_cast<std::size_t>(i)];
+    record.Check(static_cast<double>(std::fabs(det - ref.det) / bound), z.name);
+  }
+  std::printf("[  note    ] %d determinants beyond the range of double not compared\n",
+              out_of_range);
+}
+
+TEST(CondZoo, AgreesWithLapacksSingularValues) {
+  RatioRecord record(
+      "cond |s - s_dgesdd| / ((sigma_max + s_dgesdd) n eps), s = sigma_min + 1e-100",
+      kSingularValueLimit);
+  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+    const int n = z.a.nrows();
+    NRMat<double> a(z.a);
+    const double c = cond(a);
+    if (z.zero) {
+      EXPECT_EQ(c, 0.0) << z.name;
+      continue;
+    }
+    const std::vector<double> s = nms_crosscheck::LapackSingularValues(z.a);
+    const long double sigma_max = s.front();
+    const long double s_ref = static_cast<long double>(s.back()) + kGuard;
+    // cond = sigma_max / (sigma_min + guard) of the kit's decomposition; with
+    // LAPACK's sigma_max in its place this recovers the guarded smallest value
+    // to n eps of itself.
+    const long double s_kit = sigma_max / c;
+    record.Check(static_cast<double>(std::fabs(s_kit - s_ref) / ((sigma_max + s_ref) * n * kEps)),
+                 z.name);
+  }
+}
+
+}  // namespace
