@@ -94,10 +94,10 @@ TEST(InvmatZoo, ResidualsAndAgreementWithLapack) {
     NRMat<double> x(n, n);
     ASSERT_TRUE(nms_crosscheck::LapackLuSolve(z.a, nms_testing::Identity(n), x)) << z.name;
     const LMat lx(x);
-    agree.Check(static_cast<double>(nms_crosscheck::Distance(li, lx) /
-                                    nms_crosscheck::Frobenius(lx)) /
-                    (cond * n * kEps),
-                z.name);
+    agree.Check(
+        static_cast<double>(nms_crosscheck::Distance(li, lx) / nms_crosscheck::Frobenius(lx)) /
+            (cond * n * kEps),
+        z.name);
   }
   std::printf("[  note    ] %d rank-deficient matrices screened out (exact zero pivot)\n",
               screened);
@@ -130,9 +130,8 @@ TEST(DetmatZoo, AgreesWithTheDiagonalOfLapacksLu) {
 }
 
 TEST(CondZoo, AgreesWithLapacksSingularValues) {
-  RatioRecord record(
-      "cond |s - s_dgesdd| / ((sigma_max + s_dgesdd) n eps), s = sigma_min + 1e-100",
-      kSingularValueLimit);
+  RatioRecord record("cond |s - s_dgesdd| / ((sigma_max + s_dgesdd) n eps), s = sigma_min + 1e-100",
+                     kSingularValueLimit);
   for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
     const int n = z.a.nrows();
     NRMat<double> a(z.a);

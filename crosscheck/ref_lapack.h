@@ -32,8 +32,8 @@ inline std::vector<double> LapackSingularValues(const NRMat<double>& a) {
   // U and V^T are not computed for jobz = 'N'; LAPACKE still checks their
   // leading dimensions.
   std::vector<double> u(1), vt(1);
-  if (LAPACKE_dgesdd(LAPACK_ROW_MAJOR, 'N', m, n, e.data(), n, s.data(), u.data(), m,
-                     vt.data(), n) != 0) {
+  if (LAPACKE_dgesdd(LAPACK_ROW_MAJOR, 'N', m, n, e.data(), n, s.data(), u.data(), m, vt.data(),
+                     n) != 0) {
     return {};
   }
   return s;
@@ -116,8 +116,7 @@ inline LapackDet LapackDeterminant(const NRMat<double>& a) {
 // The minimum-norm least-squares solution X of A*X = I (dgelsd), that is the
 // pseudo-inverse of A, n x m, with every singular value at or below
 // rcond * (the largest) taken as zero. False when LAPACK fails.
-inline bool LapackPseudoInverse(const NRMat<double>& a, double rcond, NRMat<double>& p,
-                                int& rank) {
+inline bool LapackPseudoInverse(const NRMat<double>& a, double rcond, NRMat<double>& p, int& rank) {
   const int m = a.nrows(), n = a.ncols();
   const int rows = std::max(m, n);
   std::vector<double> e = RowMajor(a);

@@ -120,6 +120,11 @@ inline long double Distance(const NRVec<double>& x, const NRVec<double>& y) {
   return std::sqrt(sum);
 }
 
+// ||x - ref|| / ||ref||.
+inline double RelativeDistance(const NRVec<double>& x, const NRVec<double>& ref) {
+  return static_cast<double>(Distance(x, ref) / Norm(ref));
+}
+
 // ||A*x - b||, the product formed in long double.
 inline long double ResidualNorm(const NRMat<double>& a, const NRVec<double>& x,
                                 const NRVec<double>& b) {
@@ -261,8 +266,9 @@ inline std::vector<ZooMatrix> SquareZoo() {
     AddIf(zoo, top, n, [](int k) { return ZooMatrix{"hilbert " + Shape(k, k), Hilbert(k, k)}; });
   }
   for (int n : {3, 6, 10, 15, 25, 40}) {
-    AddIf(zoo, top, n,
-          [](int k) { return ZooMatrix{"vandermonde " + Shape(k, k), Vandermonde(k, k)}; });
+    AddIf(zoo, top, n, [](int k) {
+      return ZooMatrix{"vandermonde " + Shape(k, k), Vandermonde(k, k)};
+    });
   }
   for (int n : {2, 3, 5, 32, 100, 200}) {
     AddIf(zoo, top, n, [](int k) {
@@ -314,9 +320,9 @@ inline std::vector<ZooMatrix> ShapeZoo() {
   };
   std::vector<ZooMatrix> zoo;
   std::uint64_t seed = 8000;
-  for (Dims d : {Dims{1, 1}, Dims{1, 6}, Dims{6, 1}, Dims{3, 2}, Dims{2, 3}, Dims{17, 9},
-                 Dims{9, 17}, Dims{60, 40}, Dims{40, 60}, Dims{mid, mid}, Dims{big, mid},
-                 Dims{mid, big}}) {
+  for (Dims d :
+       {Dims{1, 1}, Dims{1, 6}, Dims{6, 1}, Dims{3, 2}, Dims{2, 3}, Dims{17, 9}, Dims{9, 17},
+        Dims{60, 40}, Dims{40, 60}, Dims{mid, mid}, Dims{big, mid}, Dims{mid, big}}) {
     zoo.push_back({"random " + Shape(d.m, d.n), nms_testing::RandomMatrix(d.m, d.n, ++seed)});
   }
   for (Dims d : {Dims{30, 20}, Dims{20, 30}, Dims{big, mid}, Dims{mid, big}}) {

@@ -74,8 +74,7 @@ struct NamedSolver {
   Solver solve;
 };
 
-const NamedSolver kSolvers[] = {
-    {"LUsolve", LUsolve}, {"QRsolve", QRsolve}, {"GJsolve", GJsolve}};
+const NamedSolver kSolvers[] = {{"LUsolve", LUsolve}, {"QRsolve", QRsolve}, {"GJsolve", GJsolve}};
 
 // A right-hand side with a known solution: b = A*x for a random x, each
 // element rounded once from long double.
@@ -147,8 +146,9 @@ TEST(SquareSolvesZoo, BackwardErrors) {
                         z.name);
     }
   }
-  std::printf("[  note    ] %d rank-deficient solves screened out (exact zero pivot or R[n-1][n-1])\n",
-              screened);
+  std::printf(
+      "[  note    ] %d rank-deficient solves screened out (exact zero pivot or R[n-1][n-1])\n",
+      screened);
 }
 
 TEST(SquareSolvesZoo, AgreeWithLapackLuAndQrWhereWellConditioned) {
@@ -171,12 +171,8 @@ TEST(SquareSolvesZoo, AgreeWithLapackLuAndQrWhereWellConditioned) {
       NRVec<double> x(n);
       solver.solve(a, b, x);
       const std::string where = z.name + " " + solver.name;
-      vs_lu.Check(static_cast<double>(nms_crosscheck::Distance(x, x_lu) /
-                                      nms_crosscheck::Norm(x_lu)) / scale,
-                  where);
-      vs_qr.Check(static_cast<double>(nms_crosscheck::Distance(x, x_qr) /
-                                      nms_crosscheck::Norm(x_qr)) / scale,
-                  where);
+      vs_lu.Check(nms_crosscheck::RelativeDistance(x, x_lu) / scale, where);
+      vs_qr.Check(nms_crosscheck::RelativeDistance(x, x_qr) / scale, where);
     }
   }
   // Most of the zoo is well conditioned: the comparison must not be empty.
@@ -185,14 +181,14 @@ TEST(SquareSolvesZoo, AgreeWithLapackLuAndQrWhereWellConditioned) {
 
 // What the zoo's spectrum says about one pseudo-inverse.
 struct Spectrum {
-  bool wide;          // m < n: the path through A^T*A
-  double cut;         // the cut-off in terms of A's singular values
-  int kept;           // singular values above it
+  bool wide;   // m < n: the path through A^T*A
+  double cut;  // the cut-off in terms of A's singular values
+  int kept;    // singular values above it
   double sigma_max;
-  double kappa;       // sigma_max / smallest kept, raised to 2 on the wide path
-  bool ambiguous;     // a singular value near the cut-off
-  double noise;       // the level of the rounding noise that stands for zero singular values
-  bool noisy;         // that noise may reach the cut-off
+  double kappa;    // sigma_max / smallest kept, raised to 2 on the wide path
+  bool ambiguous;  // a singular value near the cut-off
+  double noise;    // the level of the rounding noise that stands for zero singular values
+  bool noisy;      // that noise may reach the cut-off
 };
 
 Spectrum SpectrumOf(const NRMat<double>& a) {
@@ -331,8 +327,7 @@ TEST(PseudoinvZoo, WideMatrixOfLargeNormKeepsTheNoiseOfAtA) {
   for (double scale : {1.0, 1e4, 1e6, 1e150}) {
     NRMat<double> a = nms_crosscheck::Scaled(nms_testing::FromRows({{1, 0, 2}, {-1, 3, 1}}), scale);
     const LMat ap = LMat(a) * LMat(PseudoInverse(a));
-    EXPECT_LT(static_cast<double>(nms_crosscheck::Distance(ap, LMat::Identity(2))),
-              kIdentityLimit)
+    EXPECT_LT(static_cast<double>(nms_crosscheck::Distance(ap, LMat::Identity(2))), kIdentityLimit)
         << "scale " << scale;
   }
   const NRMat<double> huge =
