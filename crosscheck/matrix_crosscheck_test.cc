@@ -72,9 +72,10 @@ TEST(InvmatZoo, ResidualsAndAgreementWithLapack) {
   RatioRecord right("invmat ||A Ainv - I|| / (||A|| ||Ainv|| n eps)", kInverseResidualLimit);
   RatioRecord left("invmat ||Ainv A - I|| / (||A|| ||Ainv|| n eps)", kInverseResidualLimit);
   RatioRecord agree("invmat ||Ainv - X_dgesv|| / (||X_dgesv|| cond n eps)", kForwardErrorLimit);
-  int screened = 0;
+  int screened = 0, candidates = 0;
   for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
     if (z.zero) continue;  // gaussj refuses it
+    ++candidates;
     if (!GaussjRunsThrough(z)) {
       ++screened;
       continue;
@@ -101,7 +102,8 @@ TEST(InvmatZoo, ResidualsAndAgreementWithLapack) {
   }
   std::printf("[  note    ] %d rank-deficient matrices screened out (exact zero pivot)\n",
               screened);
-  EXPECT_GT(agree.cases(), 25);
+  // Most of the zoo is well conditioned: at least half of it is compared.
+  EXPECT_GE(agree.cases(), candidates / 2);
 }
 
 TEST(DetmatZoo, AgreesWithTheDiagonalOfLapacksLu) {

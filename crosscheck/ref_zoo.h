@@ -32,8 +32,8 @@ using nms_testing::kEps;
 // The sanitizer build runs an order of magnitude slower: its zoo stops at
 // smaller sizes so that the whole suite stays within a few seconds there too.
 #if defined(NMS_CROSSCHECK_SANITIZED)
-constexpr int kLargeSide = 64;
-constexpr int kMediumSide = 40;
+constexpr int kLargeSide = 100;
+constexpr int kMediumSide = 60;
 #else
 constexpr int kLargeSide = 200;
 constexpr int kMediumSide = 120;

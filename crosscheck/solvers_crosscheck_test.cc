@@ -155,8 +155,10 @@ TEST(SquareSolvesZoo, AgreeWithLapackLuAndQrWhereWellConditioned) {
   RatioRecord vs_lu("||x - x_dgesv|| / (||x_dgesv|| cond n eps)", kForwardErrorLimit);
   RatioRecord vs_qr("||x - x_dgels|| / (||x_dgels|| cond n eps)", kForwardErrorLimit);
   std::uint64_t seed = 600;
+  int candidates = 0;
   for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
     if (z.zero) continue;
+    ++candidates;
     const int n = z.a.nrows();
     const double cond = Condition(nms_crosscheck::LapackSingularValues(z.a));
     const NRVec<double> b0 = RightHandSide(z.a, ++seed);
@@ -175,8 +177,8 @@ TEST(SquareSolvesZoo, AgreeWithLapackLuAndQrWhereWellConditioned) {
       vs_qr.Check(nms_crosscheck::RelativeDistance(x, x_qr) / scale, where);
     }
   }
-  // Most of the zoo is well conditioned: the comparison must not be empty.
-  EXPECT_GT(vs_lu.cases(), 80);
+  // Most of the zoo is well conditioned: at least half of it is compared.
+  EXPECT_GE(vs_lu.cases(), 3 * candidates / 2);
 }
 
 // What the zoo's spectrum says about one pseudo-inverse.
