@@ -11,9 +11,7 @@
 
 #include "crosscheck/ref_lapack.h"
 #include "crosscheck/ref_zoo.h"
-#include "kit/nr.h"
 #include "matrix/matutl02.h"
-#include "testing/child.h"
 
 namespace {
 
@@ -54,18 +52,6 @@ constexpr double kGuard = 1e-100;
 // itself. 30 covers the constants of both decompositions.
 constexpr double kSingularValueLimit = 30;
 
-// gaussj ends the process on an exactly zero pivot, which rounding can
-// produce in the rank-deficient matrices: they are tried in a child first.
-bool GaussjRunsThrough(const ZooMatrix& z) {
-  if (!z.deficient) return true;
-  const nms_testing::ChildResult r = nms_testing::RunChild([&z] {
-    NRMat<double> a(z.a);
-    NRMat<double> b(1.0, z.a.nrows(), 1);
-    NR::gaussj(a, b);
-  });
-  return r.exited && r.status == 0;
-}
-
 double Condition(const std::vector<double>& s) { return s.front() / s.back(); }
 
 TEST(InvmatZoo, ResidualsAndAgreementWithLapack) {
@@ -76,7 +62,7 @@ TEST(InvmatZoo, ResidualsAndAgreementWithLapack) {
   for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
     if (z.zero) continue;  // gaussj refuses it
     ++candidates;
-    if (!GaussjRunsThrough(z)) {
+    if (!nms_crosscheck::GaussjRunsThrough(z)) {
       ++screened;
       continue;
     }

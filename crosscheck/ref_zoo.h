@@ -14,8 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "kit/nr.h"
 #include "kit/nrtypes.h"
 #include "kit/test_matrices.h"
+#include "testing/child.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NMS_CROSSCHECK_SANITIZED 1
@@ -347,6 +349,29 @@ inline std::vector<ZooMatrix> ShapeZoo() {
     zoo.push_back({"zero " + Shape(d.m, d.n), NRMat<double>(0.0, d.m, d.n), true, true});
   }
   return zoo;
+}
+
+// Rounding can leave an exactly zero pivot or an exactly zero last diagonal
+// element of R in a rank-deficient matrix, on which gaussj and qrdcmp's
+// callers end the process. GaussjRunsThrough tries gaussj in a child process;
+// QrdcmpFlagsSingular runs qrdcmp on a copy.
+inline bool GaussjRunsThrough(const ZooMatrix& z) {
+  if (!z.deficient) return true;
+  const nms_testing::ChildResult r = nms_testing::RunChild([&z] {
+    NRMat<double> a(z.a);
+    NRMat<double> b(1.0, z.a.nrows(), 1);
+    NR::gaussj(a, b);
+  });
+  return r.exited && r.status == 0;
+}
+
+inline bool QrdcmpFlagsSingular(const ZooMatrix& z) {
+  const int n = z.a.nrows();
+  NRMat<double> a(z.a);
+  NRVec<double> c(n), d(n);
+  bool sing = false;
+  NR::qrdcmp(a, c, d, sing);
+  return sing;
 }
 
 }  // namespace nms_crosscheck

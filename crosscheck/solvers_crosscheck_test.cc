@@ -16,7 +16,6 @@
 #include "crosscheck/ref_zoo.h"
 #include "kit/nr.h"
 #include "solvers/solve.h"
-#include "testing/child.h"
 
 namespace {
 
@@ -94,28 +93,12 @@ double Condition(const std::vector<double>& s) {
   return s.empty() ? std::numeric_limits<double>::infinity() : s.front() / s.back();
 }
 
-// QRsolve aborts where qrdcmp flags an exact zero column or last diagonal
-// element, GJsolve ends the process on an exactly zero pivot: rounding can
-// produce both in the rank-deficient matrices, which are screened (GJsolve
-// in a child process, which tells whether the elimination runs through).
+// QRsolve aborts where qrdcmp flags the matrix, GJsolve ends the process on
+// an exactly zero pivot: the rank-deficient matrices are screened for both.
 bool Solvable(const NamedSolver& solver, const ZooMatrix& z) {
   if (!z.deficient) return true;
-  const int n = z.a.nrows();
-  if (solver.solve == QRsolve) {
-    NRMat<double> a(z.a);
-    NRVec<double> c(n), d(n);
-    bool sing = false;
-    NR::qrdcmp(a, c, d, sing);
-    return !sing;
-  }
-  if (solver.solve == GJsolve) {
-    const nms_testing::ChildResult r = nms_testing::RunChild([&z, n] {
-      NRMat<double> a(z.a);
-      NRMat<double> b(1.0, n, 1);
-      NR::gaussj(a, b);
-    });
-    return r.exited && r.status == 0;
-  }
+  if (solver.solve == QRsolve) return !nms_crosscheck::QrdcmpFlagsSingular(z);
+  if (solver.solve == GJsolve) return nms_crosscheck::GaussjRunsThrough(z);
   return true;
 }
 
