@@ -88,11 +88,23 @@ void BM_Solve(benchmark::State& state) {
   }
 }
 BENCHMARK_TEMPLATE(BM_Solve, LUsolve)
-    ->Name("BM_LUsolve")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+    ->Name("BM_LUsolve")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Solve, QRsolve)
-    ->Name("BM_QRsolve")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+    ->Name("BM_QRsolve")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE(BM_Solve, GJsolve)
-    ->Name("BM_GJsolve")->Arg(10)->Arg(100)->Arg(500)->Unit(benchmark::kMicrosecond);
+    ->Name("BM_GJsolve")
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(500)
+    ->Unit(benchmark::kMicrosecond);
 
 // --- condition number, determinant, inverse --------------------------------
 

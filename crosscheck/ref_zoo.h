@@ -327,6 +327,10 @@ inline std::vector<ZooMatrix> ShapeZoo() {
         Dims{60, 40}, Dims{40, 60}, Dims{mid, mid}, Dims{big, mid}, Dims{mid, big}}) {
     zoo.push_back({"random " + Shape(d.m, d.n), nms_testing::RandomMatrix(d.m, d.n, ++seed)});
   }
+  // Square and well conditioned: random with a dominant diagonal.
+  NRMat<double> dominant = nms_testing::RandomMatrix(50, 50, ++seed);
+  for (int i = 0; i < 50; ++i) dominant[i][i] += 50.0;
+  zoo.push_back({"diagonally dominant 50x50", dominant});
   for (Dims d : {Dims{30, 20}, Dims{20, 30}, Dims{big, mid}, Dims{mid, big}}) {
     const int r = std::min(d.m, d.n) / 2;
     zoo.push_back({"rank " + std::to_string(r) + " of " + Shape(d.m, d.n),

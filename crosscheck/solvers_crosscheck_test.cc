@@ -176,12 +176,14 @@ struct Spectrum {
   bool noisy;      // that noise may reach the cut-off
 };
 
-Spectrum SpectrumOf(const NRMat<double>& a) {
+// `normal`: the pseudo-inverse is formed through A^T*A, as for every wide A
+// and for psinv called directly.
+Spectrum SpectrumOf(const NRMat<double>& a, bool normal) {
   const int m = a.nrows(), n = a.ncols();
   const std::vector<double> s = nms_crosscheck::LapackSingularValues(a);
   Spectrum sp{};
-  sp.wide = m < n;
-  sp.cut = sp.wide ? kWideCut : kDirectCut;
+  sp.wide = normal;
+  sp.cut = normal ? kWideCut : kDirectCut;
   sp.sigma_max = s.empty() ? 0.0 : s.front();
   for (double sigma : s) {
     if (sigma > sp.cut) ++sp.kept;
@@ -189,11 +191,11 @@ Spectrum SpectrumOf(const NRMat<double>& a) {
   }
   // The singular values that are zero in exact arithmetic come out of the
   // decomposition as rounding noise of the order of max(m, n) * eps times the
-  // largest: those of a rank-deficient A on the direct path, and on the wide
-  // path those of A^T*A, which always has n - m of them (and more when A is
-  // rank-deficient), at the level of max(m, n) * eps * sigma_max^2.
+  // largest: those of a rank-deficient A on the direct path, and through
+  // A^T*A those of A^T*A, which has n - m of them for a wide A (and more when
+  // A is rank-deficient), at the level of max(m, n) * eps * sigma_max^2.
   const bool deficient = sp.kept < std::min(m, n);
-  if (sp.wide) {
+  if (normal && (m < n || deficient)) {
     sp.noise = std::max(m, n) * kEps * sp.sigma_max * sp.sigma_max;
     sp.noisy = sp.noise * kCutMargin >= kWideCut * kWideCut;
   } else if (deficient) {
@@ -202,10 +204,12 @@ Spectrum SpectrumOf(const NRMat<double>& a) {
   }
   if (sp.kept > 0) {
     sp.kappa = sp.sigma_max / s[static_cast<std::size_t>(sp.kept - 1)];
-    if (sp.wide) sp.kappa *= sp.kappa;
+    if (normal) sp.kappa *= sp.kappa;
   }
   return sp;
 }
+
+Spectrum SpectrumOf(const NRMat<double>& a) { return SpectrumOf(a, a.nrows() < a.ncols()); }
 
 // P created by the test and filled with NaN, so that an element left
 // unwritten shows.
@@ -226,6 +230,34 @@ bool AllZero(const NRMat<double>& p) {
   return true;
 }
 
+// Compares a pseudo-inverse p of z with LAPACK's under the same cut-off:
+// exactly zero when every singular value is cut; skipped (and counted) near
+// the cut-off, where the two answers differ by design, and where the rounding
+// noise may reach it, where the path through A^T*A is known to go wrong (see
+// below).
+void CheckAgainstLapack(const ZooMatrix& z, const NRMat<double>& p, const Spectrum& sp,
+                        RatioRecord& record, int& skipped) {
+  const int m = z.a.nrows(), n = z.a.ncols();
+  if (sp.kept == 0) {
+    EXPECT_TRUE(AllZero(p)) << z.name;
+    return;
+  }
+  if (sp.ambiguous || sp.noisy) {
+    std::printf("[  note    ] %s not compared: %s\n", z.name.c_str(),
+                sp.ambiguous ? "a singular value near the cut-off" : "noise may reach the cut-off");
+    ++skipped;
+    return;
+  }
+  NRMat<double> ref(n, m);
+  int rank = -1;
+  ASSERT_TRUE(nms_crosscheck::LapackPseudoInverse(z.a, sp.cut / sp.sigma_max, ref, rank)) << z.name;
+  EXPECT_EQ(rank, sp.kept) << z.name;
+  const LMat lref(ref);
+  const double err = static_cast<double>(nms_crosscheck::Distance(LMat(p), lref) /
+                                         nms_crosscheck::Frobenius(lref));
+  record.Check(err / (sp.kappa * std::max(m, n) * kEps), z.name);
+}
+
 TEST(PseudoinvZoo, AgreesWithLapackMinimumNormSolve) {
   RatioRecord direct("pseudoinv ||P - P_dgelsd|| / (||P_dgelsd|| kappa max(m,n) eps)",
                      kPseudoinverseLimit);
@@ -233,33 +265,27 @@ TEST(PseudoinvZoo, AgreesWithLapackMinimumNormSolve) {
                    kPseudoinverseLimit);
   int skipped = 0;
   for (const ZooMatrix& z : nms_crosscheck::ShapeZoo()) {
-    const int m = z.a.nrows(), n = z.a.ncols();
     const Spectrum sp = SpectrumOf(z.a);
-    const NRMat<double> p = PseudoInverse(z.a);
-    if (sp.kept == 0) {
-      // Every singular value is cut: exactly the zero matrix.
-      EXPECT_TRUE(AllZero(p)) << z.name;
-      continue;
-    }
-    // Near the cut-off the two answers differ by design; where the rounding
-    // noise may reach it, the wide path is known to go wrong (see below).
-    if (sp.ambiguous || sp.noisy) {
-      ++skipped;
-      continue;
-    }
-    NRMat<double> ref(n, m);
-    int rank = -1;
-    ASSERT_TRUE(nms_crosscheck::LapackPseudoInverse(z.a, sp.cut / sp.sigma_max, ref, rank))
-        << z.name;
-    EXPECT_EQ(rank, sp.kept) << z.name;
-    const LMat lref(ref);
-    const double err = static_cast<double>(nms_crosscheck::Distance(LMat(p), lref) /
-                                           nms_crosscheck::Frobenius(lref));
-    (sp.wide ? wide : direct).Check(err / (sp.kappa * std::max(m, n) * kEps), z.name);
+    CheckAgainstLapack(z, PseudoInverse(z.a), sp, sp.wide ? wide : direct, skipped);
   }
-  std::printf("[  note    ] %d matrices near the cut-off or with noise reaching it not compared\n",
-              skipped);
   EXPECT_LE(skipped, 2);
+}
+
+// psinv called directly on the square and wide matrices of the zoo: the
+// same pseudo-inverse through A^T*A, with its cut-off near 1e-4.
+TEST(PsinvZoo, SquareAndWideAgreeWithLapackMinimumNormSolve) {
+  RatioRecord record("psinv ||P - P_dgelsd|| / (||P_dgelsd|| kappa^2 max(m,n) eps)",
+                     kPseudoinverseLimit);
+  int skipped = 0;
+  for (const ZooMatrix& z : nms_crosscheck::ShapeZoo()) {
+    if (z.a.nrows() > z.a.ncols()) continue;  // psinv refuses a tall A
+    NRMat<double> a(z.a);
+    NRMat<double> p(std::numeric_limits<double>::quiet_NaN(), a.ncols(), a.nrows());
+    psinv(a, p);
+    EXPECT_TRUE(nms_testing::SameBits(a, z.a)) << z.name;
+    CheckAgainstLapack(z, p, SpectrumOf(z.a, true), record, skipped);
+  }
+  EXPECT_LE(skipped, 3);
 }
 
 long double Asymmetry(const LMat& a) {
