@@ -233,8 +233,7 @@ bool AllZero(const NRMat<double>& p) {
 // Compares a pseudo-inverse p of z with LAPACK's under the same cut-off:
 // exactly zero when every singular value is cut; skipped (and counted) near
 // the cut-off, where the two answers differ by design, and where the rounding
-// noise may reach it, where the path through A^T*A is known to go wrong (see
-// below).
+// noise may reach it, where which values count as noise is a matter of chance.
 void CheckAgainstLapack(const ZooMatrix& z, const NRMat<double>& p, const Spectrum& sp,
                         RatioRecord& record, int& skipped) {
   const int m = z.a.nrows(), n = z.a.ncols();
@@ -304,7 +303,7 @@ TEST(PseudoinvZoo, MoorePenroseConditionsOnTheLargeZoo) {
     const int m = z.a.nrows(), n = z.a.ncols();
     const Spectrum sp = SpectrumOf(z.a);
     if (sp.kept == 0) continue;  // P = 0, seen above
-    if (sp.noisy) continue;      // the known fault of the wide path, below
+    if (sp.noisy) continue;      // which side of the cut-off the noise falls on is chance
     const LMat a(z.a), p(PseudoInverse(z.a));
     const long double na = nms_crosscheck::Frobenius(a), np = nms_crosscheck::Frobenius(p);
     const LMat ap = a * p, pa = p * a;
@@ -324,15 +323,14 @@ TEST(PseudoinvZoo, MoorePenroseConditionsOnTheLargeZoo) {
   }
 }
 
-// On the wide path the absolute cut-off is applied to the singular values of
-// A^T*A, which for m < n always has n - m singular values that are zero in
-// exact arithmetic and come out as rounding noise near max(m, n) * eps *
-// sigma_max^2. Once sigma_max exceeds about 1e3 that noise passes the cut-off
-// of 1e-8, is inverted, and P is meaningless: already a 2 x 3 matrix of full
-// row rank with elements near 1e4 gets A*P far from the identity.
-TEST(PseudoinvZoo, WideMatrixOfLargeNormKeepsTheNoiseOfAtA) {
-  GTEST_SKIP() << "known fault: psinv inverts the rounding noise of A^T*A once "
-                  "max(m, n) * eps * sigma_max^2 exceeds the cut-off 1e-8 (sigma_max > ~1e3)";
+// On the wide path the cut-off is applied to the singular values of A^T*A,
+// which for m < n always has n - m singular values that are zero in exact
+// arithmetic and come out as rounding noise near max(m, n) * eps *
+// sigma_max^2. The absolute cut-off alone would keep that noise once
+// sigma_max exceeds about 1e3 and invert it; the noise floor relative to the
+// largest singular value drops it, so even a 2 x 3 matrix of full row rank
+// with elements near 1e150 gets A*P equal to the identity.
+TEST(PseudoinvZoo, WideMatrixOfLargeNormDropsTheNoiseOfAtA) {
   // Identity limit: kappa^2 * n * eps with kappa near 3 for these matrices.
   constexpr double kIdentityLimit = 1e-12;
   for (double scale : {1.0, 1e4, 1e6, 1e150}) {

@@ -64,9 +64,13 @@ void QRsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 // For m >= n: P = V * (S * U^T), the products in this order, from the
 // decomposition A = U * diag(w) * V^T (NR::svdcmp), with S = diag(1/w[i]) for
 // every singular value with w[i]*w[i] > 1e-16 and 0 for the others: an
-// absolute cut-off near 1e-8, whatever the largest singular value. For m < n:
-// psinv(A, P), which applies the same cut-off to the singular values of
-// A^T*A, so that a singular value of A is kept only above about 1e-4.
+// absolute cut-off near 1e-8, whatever the largest singular value. A singular
+// value no larger than max(m, n) * eps times the largest is rounding noise
+// and is dropped too; this matters only for large matrices (the absolute
+// cut-off alone would invert that noise once the largest value is big). For
+// m < n: psinv(A, P), which applies the same rules to the singular values of
+// A^T*A, so that a singular value of A is kept only above about 1e-4 and
+// above about sqrt(n * eps) times the largest.
 // A matrix without rows or columns has the empty pseudo-inverse: after the
 // shape test the call returns at once (P has no elements).
 // Aborts after "Matrix/vector dimension error in pseudoinv. " on standard
