@@ -25,7 +25,7 @@ source scripts/deps.sh
 nms_ensure_deps
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DNMS_FUZZ=ON -DNMS_TESTS=OFF >/dev/null
+  -DNMS_FUZZ=ON -DNMS_TESTS=OFF -DNMS_BENCH=OFF >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "$target" >/dev/null
 
 work=build-fuzz/corpus/$target
