@@ -9,6 +9,7 @@ NMS_PACKAGES=(
   gnuplot-x11
   xvfb x11-apps x11-utils xfonts-base imagemagick
   valgrind
+  clang libclang-rt-14-dev
 )
 
 nms_ensure_deps() {

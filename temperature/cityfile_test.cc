@@ -2,7 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -122,6 +129,212 @@ TEST(CityFile, DescriptionsNameFileRecordAndFault) {
   p.fault = Fault::kCountNegative;
   EXPECT_EQ(cityfile::Describe("resdata.dat", p),
             "resdata.dat, record count: the record count is negative");
+}
+
+// ---------------------------------------------------------------------------
+// The fast paths of the readers against the plain library functions.
+
+// strtof on the whole token, as "%f" reads a white-space delimited word.
+bool StrtofWhole(const std::string& token, float* value) {
+  char* end = nullptr;
+  *value = std::strtof(token.c_str(), &end);
+  return !token.empty() && end == token.c_str() + token.size();
+}
+
+std::uint32_t Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// Tokens of every shape the float readers meet: plain decimals of all
+// lengths, signs, exponents, the limits of exactness (2^24, 10^10), ties,
+// overflow and underflow, and broken numbers.
+std::vector<std::string> FloatTokens() {
+  std::vector<std::string> tokens = {
+      "0", "-0", "+0", "0.", ".0", "-.0", "+.5", ".", "-", "+", "+-1", "-+1", "--1", "++1",
+      "1e", "1e+", "1e-", "1E5", "1.5e-3", "-2.5E+2", "1e10", "1e11", "1e-10", "1e-11",
+      "16777215", "16777216", "16777217", "16777219", "1677721.5", "1677721.6", "167772.17",
+      "0.1", "0.2", "0.3", "-0.35", "12.34", "99999999", "9999999.9", ".12345678",
+      "1234.5678", "00000001", "0000000.1", "00000000", "0.00000001", "5.", "-5.",
+      "3.4028235e38", "3.4028236e38", "3.40282357e38", "1e39", "-1e39", "1e-46", "1e-45",
+      "1.4e-45", "7e-46", "0.000000059604644775390625", "1.00000005960464477539",
+      "0x1p-1", "0X1P3", "0x", "inf", "-inf", "+inf", "INF", "nan", "-nan", "infinity",
+      "nan(1)", "1.2.3", "1..2", "..", "1,5", "1_0", "١", "\x80", "\xff" "1", "12a", "a12",
+      "1e5x", "1.5f", "2.5abc", "0e999", "-0e-999", "1e99999", "123456789012345678901234",
+  };
+  std::mt19937 gen(20240607);
+  auto digits = [&](int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>('0' + gen() % 10);
+    return s;
+  };
+  for (int k = 0; k < 60000; ++k) {
+    std::string t;
+    const unsigned sign = gen() % 4;
+    if (sign == 1) t += '-';
+    if (sign == 2) t += '+';
+    t += digits(static_cast<int>(gen() % 9));
+    if (gen() % 3 != 0) t += '.' + digits(static_cast<int>(gen() % 9));
+    if (gen() % 8 == 0) {
+      t += gen() % 2 ? 'e' : 'E';
+      if (gen() % 2) t += gen() % 2 ? '-' : '+';
+      t += digits(static_cast<int>(gen() % 3));
+    }
+    if (!t.empty()) tokens.push_back(t);
+  }
+  // Bytes from the number alphabet in any order.
+  const char alphabet[] = "0123456789.-+eEx";
+  for (int k = 0; k < 20000; ++k) {
+    std::string t;
+    const int len = 1 + static_cast<int>(gen() % 10);
+    for (int i = 0; i < len; ++i) t += alphabet[gen() % (sizeof alphabet - 1)];
+    tokens.push_back(t);
+  }
+  return tokens;
+}
+
+TEST(CityFileFastPaths, FloatReadersGiveStrtofsResultBitForBit) {
+  for (const std::string& token : FloatTokens()) {
+    float want = 0.0f;
+    const bool want_ok = StrtofWhole(token, &want);
+    float got = 0.0f;
+    ASSERT_EQ(cityfile::ParseFloat(token, got), want_ok) << '"' << token << '"';
+    if (want_ok && !std::isnan(want)) {
+      ASSERT_EQ(Bits(got), Bits(want)) << '"' << token << '"';
+    }
+    // The token inside a text, where the word-at-a-time path can read past
+    // its end, and at the very end of a text.
+    for (const std::string& text : {"1 " + token + "   \n 77777777", token}) {
+      cityfile::Tokenizer tokens(text);
+      if (text != token) tokens.Next();
+      float in_text = 0.0f;
+      const auto n = tokens.NextFloat(in_text);
+      ASSERT_EQ(n == cityfile::Tokenizer::Number::kRead, want_ok) << '"' << token << '"';
+      if (want_ok && !std::isnan(want)) {
+        ASSERT_EQ(Bits(in_text), Bits(want)) << '"' << token << '"';
+      }
+    }
+  }
+}
+
+TEST(CityFileFastPaths, CoordinateLinesArePrintfsBitForBit) {
+  std::vector<float> values = {0.0f, -0.0f, 0.001f, -0.001f, 0.004f, 0.005f, -0.005f, 0.015f,
+                               0.125f, 0.375f, 2.625f, -2.625f, 1.0f / 3, 99999.99f, 99999.995f,
+                               100000.0f, 9999.99f, -9999.99f, -9999.995f, -10000.0f, 999.995f,
+                               123456.78f, 1e-40f, -1e-40f, 16777216.0f, 3.4028235e38f,
+                               -3.4028235e38f, 4.5e13f, 9.0e13f, -8.0e15f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity()};
+  // Every multiple of 1/8 near the field-width limits: exact ties.
+  for (int k = -80000; k <= 80000; k += 7) values.push_back(static_cast<float>(k) / 8);
+  std::mt19937 gen(7);
+  for (int k = 0; k < 100000; ++k) {
+    std::uint32_t u = static_cast<std::uint32_t>(gen());
+    float f;
+    std::memcpy(&f, &u, sizeof f);
+    if (std::isfinite(f)) values.push_back(f);
+    values.push_back(static_cast<float>(static_cast<int>(gen() % 4000000) - 2000000) / 100);
+    values.push_back(static_cast<float>(static_cast<int>(gen() % 2000000) - 1000000) / 1000);
+  }
+  for (std::size_t k = 0; k + 1 < values.size(); ++k) {
+    const float x = values[k], y = values[values.size() - 1 - k];
+    char want[256];
+    std::snprintf(want, sizeof want, "%-8.2f%-8.2f\n", static_cast<double>(x),
+                  static_cast<double>(y));
+    std::string got;
+    cityfile::AppendCoordinateLine(got, x, y);
+    ASSERT_EQ(got, want) << x << " " << y;
+  }
+}
+
+// Texts of random bytes with every kind of white space, long tokens and
+// lengths around the 64-byte windows of the tokenizer.
+std::vector<std::string> RandomTexts() {
+  std::vector<std::string> texts = {"", " ", "a", " a ", std::string(64, 'x'),
+                                    std::string(63, ' ') + "y", std::string(64, ' ') + "z",
+                                    std::string(200, 'w') + " v", std::string(1, '\0')};
+  const char alphabet[] = {'a', '1', '.', '-', ' ', ' ', '\t', '\n', '\v', '\f', '\r', '\0',
+                           '\x80', '\xff', '\x08', '\x0e', '\x1f'};
+  std::mt19937 gen(11);
+  for (int k = 0; k < 3000; ++k) {
+    std::string t;
+    const int len = static_cast<int>(gen() % 300);
+    const bool long_tokens = gen() % 4 == 0;
+    for (int i = 0; i < len; ++i) {
+      const char c = alphabet[gen() % sizeof alphabet];
+      t += c;
+      if (long_tokens && c == 'a') t += std::string(gen() % 100, 'b');
+    }
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+TEST(CityFileFastPaths, TokenizerFindsTheTokensOfTheSimpleScan) {
+  for (const std::string& text : RandomTexts()) {
+    cityfile::Tokenizer tokens(text);
+    std::size_t pos = 0;
+    for (;;) {
+      const std::string_view want = cityfile::NextTokenSimply(text, pos);
+      const std::string_view got = tokens.Next();
+      ASSERT_EQ(got, want);
+      ASSERT_EQ(got.data() - text.data(), want.data() - text.data());
+      if (want.empty()) break;
+      ASSERT_EQ(tokens.Position(), pos);
+    }
+    ASSERT_TRUE(tokens.Next().empty());
+  }
+}
+
+TEST(CityFileFastPaths, TokenCountsStopAtTheLimit) {
+  for (const std::string& text : RandomTexts()) {
+    long long all = 0;
+    std::size_t pos = 0;
+    while (!cityfile::NextTokenSimply(text, pos).empty()) ++all;
+    for (long long limit : {0LL, 1LL, all / 2, all, all + 1, 1LL << 40}) {
+      ASSERT_EQ(cityfile::CountTokens(text, 0, limit), std::min(all, limit));
+    }
+    // From the end of the first token on.
+    cityfile::Tokenizer tokens(text);
+    if (!tokens.Next().empty()) {
+      ASSERT_EQ(cityfile::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
+    }
+  }
+}
+
+TEST(CityFileFastPaths, ScanCountAndParseRecordsAgreeOnLongFiles) {
+  // Records spread over windows in every alignment, the last one at the very
+  // end of the text.
+  std::mt19937 gen(3);
+  for (int n : {1, 2, 3, 5, 8, 13, 100, 1000}) {
+    std::string text = std::to_string(n);
+    std::vector<std::string> want;
+    for (int i = 0; i < n; ++i) {
+      const std::string name = "C" + std::string(gen() % 19, 'n');
+      want.push_back(name);
+      text += (gen() % 2 ? "\n" : " \t ") + name + " " + std::to_string(gen() % 900 / 100.0) +
+              " " + std::to_string(-static_cast<int>(gen() % 500)) + "." +
+              std::to_string(gen() % 10) + " " + std::to_string(gen() % 10);
+    }
+    int count = 0;
+    ASSERT_TRUE(cityfile::ScanCount(text, true, count).ok());
+    ASSERT_EQ(count, n);
+    std::vector<std::string> names;
+    const cityfile::Problem p = cityfile::ParseRecords(
+        text, count, [&](int, const cityfile::Record& r) { names.push_back(r.name); });
+    ASSERT_TRUE(p.ok());
+    ASSERT_EQ(names, want);
+    // One token short: both find the same missing record.
+    const std::string shorter = text.substr(0, text.find_last_of(" \t\n"));
+    const cityfile::Problem q = cityfile::ScanCount(shorter, true, count);
+    ASSERT_EQ(q.fault, Fault::kMissingRecord);
+    ASSERT_EQ(q.record, n);
+    const cityfile::Problem r =
+        cityfile::ParseRecords(shorter, n, [](int, const cityfile::Record&) {});
+    ASSERT_EQ(r.fault, Fault::kMissingRecord);
+    ASSERT_EQ(r.record, n);
+  }
 }
 
 }  // namespace

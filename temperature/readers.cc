@@ -1,10 +1,13 @@
 // The city-file readers: counts, records and the coordinate files.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "common/fail.h"
-#include "common/format.h"
 #include "temperature/cityfile.h"
 #include "temperature/varmik.h"
 
@@ -13,14 +16,80 @@ namespace {
 constexpr const char* kInitFile = "initdata.dat";
 constexpr const char* kResFile = "resdata.dat";
 
-// Reads the rest of an open file into memory.
-std::string Slurp(std::FILE* f) {
-  std::string text;
-  char buf[1 << 16];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, got);
-  return text;
+// The whole of an open file, read into one buffer sized from the file's
+// length (and grown should the file grow meanwhile), so that its bytes are
+// read once and never copied. Remembers which file it was read from.
+class FileText {
+ public:
+  explicit FileText(std::FILE* f) {
+    std::size_t capacity = 1 << 16;
+    if (fstat(fileno(f), &stat_) == 0) {
+      regular_ = S_ISREG(stat_.st_mode);
+      // + 1: the end of the file is seen in the first read.
+      if (regular_ && stat_.st_size > 0) capacity = static_cast<std::size_t>(stat_.st_size) + 1;
+    }
+    data_.reset(new char[capacity]);
+    for (;;) {
+      size_ += std::fread(data_.get() + size_, 1, capacity - size_, f);
+      if (size_ < capacity) break;
+      std::unique_ptr<char[]> bigger(new char[2 * capacity]);
+      std::memcpy(bigger.get(), data_.get(), size_);
+      data_ = std::move(bigger);
+      capacity *= 2;
+    }
+  }
+  std::string_view view() const { return {data_.get(), size_}; }
+
+  // Whether `f` is the same regular file, unchanged since this text was read
+  // from it (same device, inode, size, modification and change times).
+  bool IsCurrentTextOf(std::FILE* f) const {
+    struct stat now;
+    if (!regular_ || fstat(fileno(f), &now) != 0) return false;
+    return now.st_dev == stat_.st_dev && now.st_ino == stat_.st_ino &&
+           now.st_size == stat_.st_size && static_cast<off_t>(size_) == stat_.st_size &&
+           now.st_mtim.tv_sec == stat_.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == stat_.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == stat_.st_ctim.tv_sec &&
+           now.st_ctim.tv_nsec == stat_.st_ctim.tv_nsec;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  std::size_t size_ = 0;
+  struct stat stat_ = {};
+  bool regular_ = false;
+};
+
+// The texts ReadDim has read, kept for ReadInit and ReadRes: a file that has
+// not changed in between is not read a second time. Each is released by the
+// reader that uses it.
+std::unique_ptr<FileText> g_init_text;
+std::unique_ptr<FileText> g_res_text;
+
+std::unique_ptr<FileText>& KeptText(const char* file) {
+  return std::strcmp(file, kInitFile) == 0 ? g_init_text : g_res_text;
 }
+
+// Collects the coordinate file's lines and writes them out a chunk at a
+// time, so that no buffer grows with the file.
+class CoordinateWriter {
+ public:
+  explicit CoordinateWriter(std::FILE* out) : out_(out) {}
+  void Add(float x, float y) {
+    end_ = cityfile::WriteCoordinateLine(end_, x, y);
+    if (end_ - chunk_ >= kChunk) Flush();
+  }
+  void Flush() {
+    std::fwrite(chunk_, 1, static_cast<std::size_t>(end_ - chunk_), out_);
+    end_ = chunk_;
+  }
+
+ private:
+  static constexpr std::ptrdiff_t kChunk = 1 << 16;
+  std::FILE* out_;
+  char chunk_[kChunk + cityfile::kMaxCoordinateLine];
+  char* end_ = chunk_;
+};
 
 // Counts, then checks, the records of one city file. A missing file has its
 // own lines; a faulty file gets the first of them and the fault on stderr.
@@ -28,11 +97,12 @@ int CountRecords(const char* file, bool need_cities,
                  std::initializer_list<const char*> missing_lines) {
   std::FILE* f = std::fopen(file, "r");
   if (!f) nms::ExitWithStdoutLines(missing_lines, "");
-  const std::string text = Slurp(f);
+  std::unique_ptr<FileText> text(new FileText(f));
   std::fclose(f);
   int count = 0;
-  const cityfile::Problem p = cityfile::ScanCount(text, need_cities, count);
+  const cityfile::Problem p = cityfile::ScanCount(text->view(), need_cities, count);
   if (!p.ok()) nms::ExitWithStdoutLines({*missing_lines.begin()}, cityfile::Describe(file, p));
+  KeptText(file) = std::move(text);
   return count;
 }
 
@@ -44,30 +114,29 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
   // (empty) even when the city file cannot be opened.
   std::FILE* in = std::fopen(file, "r");
   std::FILE* out = std::fopen(coord_file, "w");
+  std::unique_ptr<FileText> text = std::move(KeptText(file));
   if (!in || !out) {
     const std::string detail = std::string(!in ? file : coord_file) +
                                (!in ? ": cannot be opened" : ": cannot be created");
     nms::ExitWithStdoutLines({error_line}, detail);
   }
-  const std::string text = Slurp(in);
+  if (!text || !text->IsCurrentTextOf(in)) text.reset(new FileText(in));
   std::fclose(in);
 
   long long capacity = x.size();
   if (y.size() < capacity) capacity = y.size();
   if (t.size() < capacity) capacity = t.size();
 
-  std::string lines;
+  std::unique_ptr<CoordinateWriter> lines(new CoordinateWriter(out));
   const cityfile::Problem p = cityfile::ParseRecords(
-      text, capacity, [&](int i, const cityfile::Record& r) {
-        nms::AppendFixedLeft(lines, r.x, 2, 8);
-        nms::AppendFixedLeft(lines, r.y, 2, 8);
-        lines += '\n';
+      text->view(), capacity, [&](int i, const cityfile::Record& r) {
+        lines->Add(r.x, r.y);
         x[i] = r.x;
         y[i] = r.y;
         t[i] = r.t;
         std::memcpy(names[i], r.name, kNameRecordSize);
       });
-  std::fwrite(lines.data(), 1, lines.size(), out);
+  lines->Flush();
   std::fclose(out);
   if (!p.ok()) nms::ExitWithStdoutLines({error_line}, cityfile::Describe(file, p));
 }

@@ -1,0 +1,77 @@
+#include "bench/program_run.h"
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace nms_bench {
+
+ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
+                       const std::map<std::string, std::string>& env) {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e; ++e) {
+    const char* eq = std::strchr(*e, '=');
+    if (eq) vars[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
+  }
+  for (const auto& [k, v] : env) vars[k] = v;
+  std::vector<std::string> strings;
+  for (const auto& [k, v] : vars) strings.push_back(k + "=" + v);
+  std::vector<char*> envp;
+  for (auto& s : strings) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+
+  ProgramRun run;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid < 0) return run;
+  if (pid == 0) {
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    if (chdir(cwd.c_str()) != 0) _exit(125);
+    execve(path.c_str(), argv, envp.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage;
+  if (wait4(pid, &status, 0, &usage) != pid) return run;
+  run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.max_rss_kb = usage.ru_maxrss;
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+void EnsureCityFiles(const std::string& dir, int ndat) {
+  std::error_code ec;
+  if (std::filesystem::exists(dir + "/initdata.dat", ec) &&
+      std::filesystem::exists(dir + "/resdata.dat", ec)) {
+    return;
+  }
+  const std::string cmd = "python3 '" NMS_SOURCE_DIR "/tools/gen_cities.py' " +
+                          std::to_string(ndat) + " '" + dir + "'";
+  if (std::system(cmd.c_str()) != 0) {
+    std::fprintf(stderr, "could not generate the city files: %s\n", cmd.c_str());
+    std::exit(1);
+  }
+}
+
+bool CopyFile(const std::string& from, const std::string& to) {
+  std::error_code ec;
+  return std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing,
+                                    ec);
+}
+
+}  // namespace nms_bench

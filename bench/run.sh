@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the suite, runs every benchmark and writes docs/performance.md with
+# the machine, the figures and a picture of the scaling
+# (docs/performance-scaling.png, gnuplot's pngcairo terminal).
+#
+#   bench/run.sh [--quick]   (--quick: shorter runs, for a look)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/deps.sh
+nms_ensure_deps
+
+min_time=1
+[ "${1:-}" = "--quick" ] && min_time=0.2
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)" >/dev/null
+
+out=build/bench-results
+mkdir -p "$out" docs
+for b in svdsolve_bench varmik_bench; do
+  echo "== $b"
+  "build/bench/$b" --benchmark_min_time="$min_time" --benchmark_out_format=json \
+    --benchmark_out="$out/$b.json"
+done
+
+python3 bench/report.py "$out" docs/performance.md "$out/scaling.dat"
+gnuplot <<GNUPLOT
+set terminal pngcairo size 900,560 font "Sans,10"
+set output "docs/performance-scaling.png"
+set logscale xy
+set format x "10^{%L}"
+set format y "10^{%L}"
+set xlabel "rows of A (SVDsolve) / data cities (varmik)"
+set ylabel "seconds"
+set key top left
+set grid
+plot "$out/scaling.dat" index 0 using 1:2 with linespoints pt 7 title "SVDsolve, m x 6", \
+     "$out/scaling.dat" index 1 using 1:2 with linespoints pt 5 title "varmik, whole run", \
+     "$out/scaling.dat" index 0 using 1:(\$1*1e-7) with lines dt 2 lc rgb "gray" title "linear (10^{-7} s per row)", \
+     0.225 with lines dt 3 lc rgb "red" title "varmik target at 10^6 cities (0.225 s)"
+GNUPLOT
+echo "== wrote docs/performance.md and docs/performance-scaling.png"

@@ -1,0 +1,108 @@
+// Fuzz target for the city-file core: arbitrary bytes as a city file.
+//
+// Nothing may crash or read out of bounds, and the fast paths must agree with
+// the plain ones on every input:
+//   - the record count ScanCount accepts is one ParseRecords can walk: it
+//     then finds no missing record, and where ScanCount finds one missing,
+//     ParseRecords stops there or at an earlier fault;
+//   - the 64-byte-mask tokenizer returns the tokens of the byte-by-byte scan,
+//     and CountTokens counts them;
+//   - every token reads as a float exactly as strtof reads it;
+//   - every coordinate line is what snprintf prints.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "temperature/cityfile.h"
+
+namespace {
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "cityfile_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+void CheckTokens(std::string_view text) {
+  cityfile::Tokenizer tokens(text);
+  std::size_t pos = 0;
+  long long count = 0;
+  for (;;) {
+    const std::string_view want = cityfile::NextTokenSimply(text, pos);
+    const std::string_view got = tokens.Next();
+    Check(got.size() == want.size() && got.data() == want.data(), "tokenizers disagree");
+    if (want.empty()) break;
+    Check(tokens.Position() == pos, "token end differs");
+    ++count;
+
+    const std::string token(want);
+    float expected = 0.0f;
+    char* end = nullptr;
+    expected = std::strtof(token.c_str(), &end);
+    const bool whole = end == token.c_str() + token.size() && token.find('\0') == std::string::npos;
+    float parsed = 0.0f;
+    const bool ok = cityfile::ParseFloat(want, parsed);
+    Check(ok == whole, "ParseFloat accepts differently from strtof");
+    if (ok && !std::isnan(expected)) {
+      Check(std::memcmp(&parsed, &expected, sizeof parsed) == 0, "ParseFloat differs from strtof");
+    }
+    if (ok && std::isfinite(parsed)) {
+      char want_line[256];
+      std::snprintf(want_line, sizeof want_line, "%-8.2f%-8.2f\n", static_cast<double>(parsed),
+                    static_cast<double>(-parsed));
+      std::string line;
+      cityfile::AppendCoordinateLine(line, parsed, -parsed);
+      Check(line == want_line, "coordinate line differs from snprintf");
+    }
+  }
+  Check(cityfile::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
+  Check(cityfile::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
+}
+
+void CheckRecords(std::string_view text, bool need_cities) {
+  int count = -1;
+  const cityfile::Problem scan = cityfile::ScanCount(text, need_cities, count);
+  long long visited = 0;
+  const long long capacity = scan.ok() ? count : (1LL << 31);
+  const cityfile::Problem parse =
+      cityfile::ParseRecords(text, capacity, [&](int i, const cityfile::Record& r) {
+        Check(i == visited, "records out of order");
+        Check(std::strlen(r.name) <= cityfile::kMaxNameLength, "name too long");
+        Check(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.t), "value not finite");
+        ++visited;
+      });
+  if (scan.ok()) {
+    Check(parse.fault != cityfile::Fault::kMissingRecord &&
+              parse.fault != cityfile::Fault::kCountNotInteger &&
+              parse.fault != cityfile::Fault::kCountNegative,
+          "ScanCount accepted what ParseRecords finds short");
+    if (parse.ok()) Check(visited == count, "not every counted record was visited");
+  } else if (scan.fault == cityfile::Fault::kMissingRecord) {
+    Check(!parse.ok(), "ParseRecords read records ScanCount found missing");
+    Check(parse.record <= scan.record, "ParseRecords went past the missing record");
+    if (parse.fault == cityfile::Fault::kMissingRecord) {
+      Check(parse.record == scan.record && parse.found == scan.found,
+            "the two find different missing records");
+    }
+  } else if (scan.fault == cityfile::Fault::kCountNotInteger ||
+             scan.fault == cityfile::Fault::kCountNegative) {
+    Check(parse.fault == scan.fault, "the two read the count differently");
+  }
+  (void)cityfile::Describe("initdata.dat", parse);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  CheckTokens(text);
+  CheckRecords(text, true);
+  CheckRecords(text, false);
+  return 0;
+}
