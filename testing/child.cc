@@ -75,10 +75,11 @@ void Redirect(int in_fd, int out_fd, int err_fd) {
   close(err_fd);
 }
 
-}  // namespace
-
-ChildResult RunChild(const std::function<void()>& body, const std::string& input,
-                     const std::string& cwd) {
+// Forks a child with standard input `input`, standard output and error
+// captured and working directory `cwd` (when not empty), runs `in_child` there
+// (which must not return) and waits for it.
+ChildResult Spawn(const std::string& input, const std::string& cwd,
+                  const std::function<void()>& in_child) {
   std::cout.flush();
   std::cerr.flush();
   std::fflush(nullptr);
@@ -89,16 +90,26 @@ ChildResult RunChild(const std::function<void()>& body, const std::string& input
   if (pid < 0) { perror("fork"); std::abort(); }
   if (pid == 0) {
     Redirect(in_fd, dup(out_fd), dup(err_fd));
+    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
+    in_child();
+    _exit(126);
+  }
+  close(in_fd);
+  return Wait(pid, out_fd, err_fd);
+}
+
+}  // namespace
+
+ChildResult RunChild(const std::function<void()>& body, const std::string& input,
+                     const std::string& cwd) {
+  return Spawn(input, cwd, [&] {
     // The child's streams start clean: no state inherited from the test.
     std::cin.clear();
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
     body();
     std::cout.flush();
     std::fflush(nullptr);
     _exit(0);
-  }
-  close(in_fd);
-  return Wait(pid, out_fd, err_fd);
+  });
 }
 
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
@@ -122,20 +133,10 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  std::fflush(nullptr);
-  int in_fd = InputFd(input);
-  int out_fd = OutputFd();
-  int err_fd = OutputFd();
-  pid_t pid = fork();
-  if (pid < 0) { perror("fork"); std::abort(); }
-  if (pid == 0) {
-    Redirect(in_fd, dup(out_fd), dup(err_fd));
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
+  return Spawn(input, cwd, [&] {
     execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
-  }
-  close(in_fd);
-  return Wait(pid, out_fd, err_fd);
+  });
 }
 
 ScratchDir::ScratchDir() {
