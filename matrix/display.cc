@@ -24,6 +24,22 @@ void WriteMatrixHeader(const NRMat<double>& A) {
   std::cout << A.nrows() << "x" << A.ncols() << " matrix: " << std::endl;
 }
 
+// The largest width or precision showmat2 takes. A double's exact decimal
+// text needs at most 1074 decimals (the smallest subnormal); more only adds
+// zeros or blanks, while glibc's printf takes memory in proportion to the
+// precision (some 4 bytes a digit: "%.999999999f" asks for 4 GB per element).
+constexpr long kMaxWidthOrPrecision = 1100;
+
+// Reads the digits at p (none is 0) into value, stopping early at values past
+// kMaxWidthOrPrecision; returns the first character after them.
+const char* ReadField(const char* p, long& value) {
+  value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    if (value <= kMaxWidthOrPrecision) value = value * 10 + (*p - '0');
+  }
+  return p;
+}
+
 }  // namespace
 
 namespace matutl02_detail {
@@ -36,10 +52,12 @@ std::string CheckElementFormat(const char* format) {
     ++p;
     if (*p == '%') continue;
     while (*p != '\0' && std::strchr("-+ #0'", *p) != nullptr) ++p;
-    while (*p >= '0' && *p <= '9') ++p;
-    if (*p == '.') {
-      ++p;
-      while (*p >= '0' && *p <= '9') ++p;
+    long width = 0;
+    long precision = 0;
+    p = ReadField(p, width);
+    if (*p == '.') p = ReadField(p + 1, precision);
+    if (width > kMaxWidthOrPrecision || precision > kMaxWidthOrPrecision) {
+      return "width or precision larger than " + std::to_string(kMaxWidthOrPrecision);
     }
     if (*p == 'l') ++p;
     if (*p == '\0') return "incomplete conversion at the end";

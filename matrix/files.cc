@@ -21,6 +21,12 @@ namespace {
 constexpr int kPutmatPrecision = 9;
 constexpr int kPutmatFirstWidth = 16;
 
+// A matrix without columns holds no numbers, yet its table of row starts takes
+// a pointer per row: without a limit a header of a dozen characters such as
+// "2147483647 0" would cost 16 GiB. Every other accepted shape is paid for by
+// the text, which holds its m*n numbers. 65536 rows is a 512 KiB table.
+constexpr int kMaxRowsWithoutColumns = 1 << 16;
+
 bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -123,6 +129,11 @@ ParsedMatrix ParseMatrixText(std::string_view text) {
   if (result.fault.empty()) result.fault = ParseCount(tokens.Next(), "column count", n);
   if (!result.fault.empty()) return result;
 
+  if (n == 0 && m > kMaxRowsWithoutColumns) {
+    result.fault = "the size " + std::to_string(m) + " x 0 has more rows than the " +
+                   std::to_string(kMaxRowsWithoutColumns) + " a matrix without columns may have";
+    return result;
+  }
   std::vector<double> elements;
   const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
   if (count > elements.max_size()) {

@@ -180,6 +180,10 @@ TEST(Getmat, NumbersMaySpreadOverLinesInAnyWay) {
   EXPECT_EQ(empty.fault, "");
   EXPECT_EQ(empty.matrix.nrows(), 2);
   EXPECT_EQ(empty.matrix.ncols(), 0);
+  // The largest matrix without columns, in the putmat layout (no row lines).
+  const auto widest = ParseMatrixText("65536  0\n");
+  EXPECT_EQ(widest.fault, "");
+  EXPECT_EQ(widest.matrix.nrows(), 65536);
 }
 
 TEST(Getmat, RefusesTextsThatAreNotMatrixFiles) {
@@ -200,6 +204,10 @@ TEST(Getmat, RefusesTextsThatAreNotMatrixFiles) {
       {"99999999999 1", "the row count \"99999999999\" is too large"},
       {"2147483647 2147483647",
        "the size 2147483647 x 2147483647 has more elements than can be held"},
+      {"2147483647 0", "the size 2147483647 x 0 has more rows than the 65536 a matrix "
+                       "without columns may have"},
+      {"65537 0", "the size 65537 x 0 has more rows than the 65536 a matrix without "
+                  "columns may have"},
       {"2147483647 1 5",
        "the body holds 1 of the 2147483647 elements of a 2147483647 x 1 matrix"},
       {"2 2 1 2 3", "the body holds 3 of the 4 elements of a 2 x 2 matrix"},

@@ -29,7 +29,9 @@ struct ParsedMatrix {
 // with optional exponent, inf, infinity, nan, nan(...), each optionally
 // signed), so a text written with "%25.16e" reads back bit for bit.
 // Faults: a header that is not two such integers or whose values do not fit
-// an int, an element count m*n that no vector could hold, an element token
+// an int, a matrix without columns of more than 65536 rows (its row table
+// alone would be storage the text does not account for), an element count
+// m*n that no vector could hold, an element token
 // that is not a number or lies outside the range of double (overflow or
 // underflow below the smallest subnormal), fewer than m*n numbers. No storage
 // is reserved for elements the text does not hold: the matrix is allocated

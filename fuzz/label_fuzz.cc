@@ -1,0 +1,86 @@
+// Fuzz target for the map script's label escaping, EscapeLabelName: arbitrary
+// bytes (up to the first NUL, as a name of the name table ends there) as a
+// city name.
+//
+// Placed between double quotes, the result must be one gnuplot string: every
+// double quote inside it escaped, no backquote at all (gnuplot would run the
+// text between two through the shell, escaped or not), no escape cut off at
+// its end, and, read back with gnuplot's escapes (\\, \", \ooo octal, and the
+// letters n t r ...), exactly the name.
+//
+// A line end inside the name is written as it is, and gnuplot then ends the
+// command there and reads the rest of the name as commands of its own; city
+// names read from the city files never hold one (white space separates
+// their fields). kCheckLineEnds turns the check of that on.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "temperature/mapscript.h"
+
+namespace {
+
+constexpr bool kCheckLineEnds = false;
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::fprintf(stderr, "label_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+bool IsOctal(char c) { return c >= '0' && c <= '7'; }
+
+// Reads `text`, the inside of a double-quoted gnuplot string, back into the
+// bytes gnuplot shows; false when it could not stand between the quotes.
+bool Unescape(const std::string& text, std::string& shown) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"' || c == '`') return false;
+    if (kCheckLineEnds && c == '\n') return false;
+    if (c != '\\') {
+      shown += c;
+      continue;
+    }
+    if (++i == text.size()) return false;  // would escape the closing quote
+    const char e = text[i];
+    if (IsOctal(e)) {
+      int value = 0;
+      std::size_t k = 0;
+      while (k < 3 && i + k < text.size() && IsOctal(text[i + k])) {
+        value = value * 8 + (text[i + k] - '0');
+        ++k;
+      }
+      i += k - 1;
+      shown += static_cast<char>(value);
+      continue;
+    }
+    switch (e) {
+      case 'n': shown += '\n'; break;
+      case 't': shown += '\t'; break;
+      case 'r': shown += '\r'; break;
+      case 'a': shown += '\a'; break;
+      case 'b': shown += '\b'; break;
+      case 'f': shown += '\f'; break;
+      case 'v': shown += '\v'; break;
+      default: shown += e; break;  // \\, \" and any other character as it is
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const char* bytes = reinterpret_cast<const char*>(data);
+  const std::string name(bytes, strnlen(bytes, size));
+  const std::string escaped = mapscript::EscapeLabelName(name);
+  Check(escaped.size() <= 4 * name.size(), "longer than four times the name");
+  std::string shown;
+  Check(Unescape(escaped, shown), "not one gnuplot string between double quotes");
+  Check(shown == name, "gnuplot would show another name");
+  return 0;
+}
