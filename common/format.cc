@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace nms {
 namespace {
@@ -15,24 +16,38 @@ constexpr int kMaxIntegerPathPrecision = 9;
 // Magnitudes below 2^32 times 10^9 stay below 2^62 as integers.
 constexpr double kIntegerPathLimit = 4294967296.0;  // 2^32
 
-// The decimal digits of v, at least `min_digits` of them (leading zeros).
-char* WriteDigits(char* out, std::uint64_t v, int min_digits) {
-  char digits[20];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + v % 10);
-    v /= 10;
-  } while (v != 0);
-  while (n < min_digits) digits[n++] = '0';
-  while (n > 0) *out++ = digits[--n];
-  return out;
+// The two ASCII digits of 0 <= v < 100.
+const char* DigitPair(std::uint64_t v) {
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  return kPairs + 2 * v;
+}
+
+// Writes the `digits` last decimal digits of v (leading zeros included)
+// so that they end just before `end`, two at a time from the right.
+void WriteDigitsBefore(char* end, std::uint64_t v, int digits) {
+  for (; digits >= 2; digits -= 2) {
+    end -= 2;
+    std::memcpy(end, DigitPair(v % 100), 2);
+    v /= 100;
+  }
+  if (digits == 1) end[-1] = static_cast<char>('0' + v % 10);
+}
+
+int DecimalDigits(std::uint64_t v) {
+  int n = 1;
+  for (; v >= 100; v /= 100) n += 2;
+  return n + (v >= 10);
 }
 
 // The integer path: |value| = M * 2^-q exactly (M the 53-bit significand),
 // so |value| * 10^P = N * 2^-q with N = M * 10^P an exact 128-bit integer.
 // Its integer part and remainder give the correctly rounded digits, a
 // remainder of exactly one half rounding to the even neighbour.
-char* WriteFixedExactly(char* out, double value, int precision) {
+template <int P>
+char* WriteFixedExactly(char* out, double value) {
   if (std::signbit(value)) *out++ = '-';
   std::uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
@@ -45,22 +60,32 @@ char* WriteFixedExactly(char* out, double value, int precision) {
   }
   // |value| < 2^32 gives q >= 21. N < 2^53 * 10^9 < 2^83: for q > 84 the
   // remainder is below one half and the rounded value is 0.
+  constexpr std::uint64_t kUnit = kPowersOfTen[P];
   std::uint64_t scaled = 0;
   if (q <= 84) {
-    const unsigned __int128 n =
-        static_cast<unsigned __int128>(significand) * kPowersOfTen[precision];
+    const unsigned __int128 n = static_cast<unsigned __int128>(significand) * kUnit;
     scaled = static_cast<std::uint64_t>(n >> q);
     const unsigned __int128 rest = n - (static_cast<unsigned __int128>(scaled) << q);
     const unsigned __int128 half = static_cast<unsigned __int128>(1) << (q - 1);
     if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
   }
-  const std::uint64_t unit = kPowersOfTen[precision];
-  out = WriteDigits(out, scaled / unit, 1);
-  if (precision > 0) {
-    *out++ = '.';
-    out = WriteDigits(out, scaled % unit, precision);
+  const std::uint64_t whole = scaled / kUnit;
+  const int whole_digits = DecimalDigits(whole);
+  out += whole_digits;
+  WriteDigitsBefore(out, whole, whole_digits);
+  if (P > 0) {
+    *out = '.';
+    out += 1 + P;
+    WriteDigitsBefore(out, scaled % kUnit, P);
   }
   return out;
+}
+
+template <int... P>
+char* DispatchExactly(char* out, double value, int precision, std::integer_sequence<int, P...>) {
+  using Writer = char* (*)(char*, double);
+  static constexpr Writer kWriters[] = {&WriteFixedExactly<P>...};
+  return kWriters[precision](out, value);
 }
 
 }  // namespace
@@ -68,7 +93,8 @@ char* WriteFixedExactly(char* out, double value, int precision) {
 char* WriteFixed(char* out, double value, int precision) {
   if (precision >= 0 && precision <= kMaxIntegerPathPrecision &&
       std::fabs(value) < kIntegerPathLimit) {
-    return WriteFixedExactly(out, value, precision);
+    return DispatchExactly(out, value, precision,
+                           std::make_integer_sequence<int, kMaxIntegerPathPrecision + 1>{});
   }
   if (std::isfinite(value) && std::fabs(value) < 1e300 && precision <= kMaxFixedPrecision) {
     // to_chars with a precision is specified to give printf's text.
