@@ -62,7 +62,15 @@ char* WriteFixedExactly(char* out, double value) {
   // remainder is below one half and the rounded value is 0.
   constexpr std::uint64_t kUnit = kPowersOfTen[P];
   std::uint64_t scaled = 0;
-  if (q <= 84) {
+  if (P <= 3 && q < 64) {
+    // N < 2^53 * 2^10 fits in 64 bits (and for q >= 64, |value| * 10^P is
+    // below 2^-11 * 1000, so the rounded value is 0).
+    const std::uint64_t n = significand * kUnit;
+    scaled = n >> q;
+    const std::uint64_t rest = n - (scaled << q);
+    const std::uint64_t half = std::uint64_t{1} << (q - 1);
+    if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+  } else if (P > 3 && q <= 84) {
     const unsigned __int128 n = static_cast<unsigned __int128>(significand) * kUnit;
     scaled = static_cast<std::uint64_t>(n >> q);
     const unsigned __int128 rest = n - (static_cast<unsigned __int128>(scaled) << q);
