@@ -1,6 +1,7 @@
 // varmik as a whole program on generated city files (tools/gen_cities.py) of
-// 10^3, 10^5 and 10^6 data cities, with the stand-in gnuplot of the tests:
-// wall time per run and the peak resident memory the kernel reports.
+// 10^3, 10^5 and 10^6 data cities, with the no-op stand-in gnuplot of
+// bench/null_gnuplot first on PATH: wall time per run and the peak resident
+// memory the kernel reports.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +13,7 @@
 namespace {
 
 const std::string kVarmik = NMS_BINARY_DIR "/temperature/varmik";
-const std::string kFakeGnuplot = NMS_SOURCE_DIR "/testing/fake_gnuplot";
+const std::string kNullGnuplot = NMS_NULL_GNUPLOT_DIR;
 
 void BM_Varmik(benchmark::State& state) {
   const int ndat = static_cast<int>(state.range(0));
@@ -26,20 +27,17 @@ void BM_Varmik(benchmark::State& state) {
   for (const char* f : {"bordfin.dat", "bordala.dat"}) {
     nms_bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f), work + "/" + f);
   }
-  const std::string path = kFakeGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
-  const std::string log = work + "/gnuplot-log";
+  const std::string path = kNullGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
   long max_rss_kb = 0;
   for (auto _ : state) {
     const nms_bench::ProgramRun run =
-        nms_bench::RunMeasured(kVarmik, work, {{"PATH", path}, {"FAKE_GNUPLOT_LOG", log}});
+        nms_bench::RunMeasured(kVarmik, work, {{"PATH", path}});
     if (run.status != 0) {
       state.SkipWithError("varmik did not end with status 0");
       break;
     }
     state.SetIterationTime(run.seconds);
     max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
-    std::error_code ec;
-    std::filesystem::remove_all(log, ec);
   }
   state.SetItemsProcessed(state.iterations() * ndat);  // data cities per second
   state.counters["peak_rss_MB"] = static_cast<double>(max_rss_kb) / 1024.0;
