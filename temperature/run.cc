@@ -1,5 +1,6 @@
 // The run sequence of varmik.
 #include <iostream>
+#include <utility>
 #include <cstddef>
 
 #include "kit/nrtypes.h"
@@ -49,6 +50,9 @@ int RunVarmik() {
 
   PrintResult(nres, xres, yres, tres, coef, resnames.get());
   MakeIsoFile(coef);
-  DrawMap(ndat, nres, xdat, ydat, datnames.get(), xres, yres, resnames.get());
+  // The last use of the city vectors: DrawMap's copies take their storage
+  // instead of copying it.
+  DrawMap(ndat, nres, std::move(xdat), std::move(ydat), datnames.get(), std::move(xres),
+          std::move(yres), resnames.get());
   return 0;
 }
