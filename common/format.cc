@@ -69,7 +69,9 @@ char* WriteFixedExactly(char* out, double value) {
     scaled = n >> q;
     const std::uint64_t rest = n - (scaled << q);
     const std::uint64_t half = std::uint64_t{1} << (q - 1);
-    if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    // (Without branches: which way a number rounds is not predictable.)
+    scaled += static_cast<std::uint64_t>(rest > half) |
+              (static_cast<std::uint64_t>(rest == half) & scaled & 1);
   } else if (P > 3 && q <= 84) {
     const unsigned __int128 n = static_cast<unsigned __int128>(significand) * kUnit;
     scaled = static_cast<std::uint64_t>(n >> q);
@@ -78,9 +80,19 @@ char* WriteFixedExactly(char* out, double value) {
     if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
   }
   const std::uint64_t whole = scaled / kUnit;
-  const int whole_digits = DecimalDigits(whole);
-  out += whole_digits;
-  WriteDigitsBefore(out, whole, whole_digits);
+  if (whole < 100) {
+    // One or two digits, without a branch on which: the pair "0d" or "dd"
+    // is written from its second or first character (a second byte written
+    // past a single digit is overwritten or lies past the text; `out` has
+    // room).
+    const int whole_digits = 1 + (whole >= 10);
+    std::memcpy(out, DigitPair(whole) + (2 - whole_digits), 2);
+    out += whole_digits;
+  } else {
+    const int whole_digits = DecimalDigits(whole);
+    out += whole_digits;
+    WriteDigitsBefore(out, whole, whole_digits);
+  }
   if (P > 0) {
     *out = '.';
     out += 1 + P;
