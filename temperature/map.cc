@@ -1,4 +1,5 @@
 // The grid file, the map script and the clean-up of the intermediate files.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -104,8 +105,33 @@ void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<
 
 namespace mapscript {
 
+namespace {
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+// Whether one of the 8 bytes of w is a byte that must be escaped. A byte of
+// w ^ (c repeated) is 0 exactly where w holds c, and (v - ones) & ~v & high
+// is nonzero exactly when v has a zero byte.
+bool HasEscapedByte(std::uint64_t w) {
+  auto has_zero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  return has_zero(w ^ (kOnes * '"')) || has_zero(w ^ (kOnes * '\\')) ||
+         has_zero(w ^ (kOnes * '`'));
+}
+
+}  // namespace
+
 char* WriteEscapedName(char* out, std::string_view name) {
-  for (const char ch : name) {
+  // Eight bytes at a time while none of them needs an escape.
+  std::size_t done = 0;
+  for (; done + 8 <= name.size(); done += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, name.data() + done, sizeof w);
+    if (HasEscapedByte(w)) break;
+    std::memcpy(out, &w, sizeof w);
+    out += 8;
+  }
+  for (const char ch : name.substr(done)) {
     switch (ch) {
       case '"':
         *out++ = '\\';
