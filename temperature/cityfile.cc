@@ -49,13 +49,29 @@ constexpr int kMaxExactPower = 10;
 // Decimal significands below this are exact in single precision.
 constexpr std::uint32_t kExactSignificandLimit = 1u << 24;
 
+// Doubles nearest to 10^-k for k = 0 .. kMaxReciprocalPower.
+constexpr double kReciprocalPowersOfTen[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+constexpr int kMaxReciprocalPower = 7;
+
 // M * 10^e for an exact float M and |e| <= kMaxExactPower: one correctly
 // rounded float operation on two exact operands, so the result is the float
 // nearest to the decimal number, which is what strtof returns.
+//
+// For -7 <= e < 0 the division is replaced by a double product rounded to
+// float, which gives the same float: x = M / 10^k (k = -e) is never a float
+// midpoint (it has at most 24 significant bits when 5^k divides M and is not
+// a dyadic fraction otherwise), and its distance to any midpoint is more
+// than x / (10^k 2^25) >= 2.9e-15 x, while the double product is within
+// 2^-52 x of x; so both round to the same float. (Checked exhaustively as
+// well, for every M < 2^24 and k = 1 .. 7.)
 float ScaleExactly(std::uint32_t significand, int exponent, bool negative) {
-  const float m = static_cast<float>(significand);
-  const float v =
-      exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
+  float v;
+  if (exponent < 0 && exponent >= -kMaxReciprocalPower) {
+    v = static_cast<float>(static_cast<double>(significand) * kReciprocalPowersOfTen[-exponent]);
+  } else {
+    const float m = static_cast<float>(significand);
+    v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
+  }
   return negative ? -v : v;
 }
 
