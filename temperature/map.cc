@@ -30,6 +30,10 @@ constexpr int kGridField = 6;  // each value "%-6.2f"
 // Labels stand this far right of their city, in map units.
 constexpr double kLabelOffset = 0.3;
 
+// Bytes of a word: each 1, each with its high bit.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
 // A file created anew and written through one fixed buffer, so that no text
 // of the size of the file is ever held. When the file cannot be created, or a
 // write or the close fails (a full disk), ends the process with kErrorLine on
@@ -90,12 +94,31 @@ class OutputFile {
   bool failed_ = false;
 };
 
+// The length of the name in a name record: the offset of its first NUL,
+// found eight bytes at a time within the record ((v - ones) & ~v & high has
+// its lowest set bit in the first zero byte of v). A record without a NUL is
+// measured by strlen, as a plain string.
+std::size_t NameLength(const char* record) {
+  static_assert(kNameRecordSize >= 16, "two words of a record are read");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (std::size_t at = 0; at < 16; at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, record + at, sizeof w);
+    const std::uint64_t zero = (w - kOnes) & ~w & kHigh;
+    if (zero != 0) return at + static_cast<std::size_t>(__builtin_ctzll(zero)) / 8;
+  }
+  return 16 + std::strlen(record + 16);
+#else
+  return std::strlen(record);
+#endif
+}
+
 // Writes one "set label" line per city, in table order: the escaped name,
 // then the position x + kLabelOffset, y, each "%.2f".
 void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<double>& y,
                  NameTable names) {
   for (int i = 0; i < n; ++i) {
-    const std::string_view name(names[i]);
+    const std::string_view name(names[i], NameLength(names[i]));
     char* const out = script.Reserve(mapscript::LabelLineLimit(name.size()));
     script.Commit(mapscript::WriteLabelLine(out, name, x[i] + kLabelOffset, y[i]));
   }
@@ -106,9 +129,6 @@ void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<
 namespace mapscript {
 
 namespace {
-
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 
 // Whether one of the 8 bytes of w is a byte that must be escaped. A byte of
 // w ^ (c repeated) is 0 exactly where w holds c, and (v - ones) & ~v & high

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <filesystem>
 #include <random>
@@ -205,6 +207,36 @@ TEST(WriteLabelLine, MatchesPrintfOnTiesAndNonFiniteValues) {
     EXPECT_EQ(WrittenLabelLine("Alpha", v, v), PrintfLabelLine("Alpha", v, v)) << v;
   }
   EXPECT_EQ(WrittenLabelLine("Alpha", 2.5 + 0.3, 7.25), "set label \"Alpha\" at 2.80,7.25\n");
+}
+
+TEST(DrawMap, LabelNamesEndAtTheirRecordsFirstNulWhateverFollows) {
+  // Names of every length 0 .. 19, the rest of each record filled with
+  // bytes that are neither NUL nor white space.
+  constexpr int kCities = kNameRecordSize;
+  std::vector<char> table(kCities * kNameRecordSize, '#');
+  std::vector<double> xs, ys;
+  std::string want;
+  for (int i = 0; i < kCities; ++i) {
+    char* record = table.data() + i * kNameRecordSize;
+    std::string name;
+    for (int k = 0; k < i; ++k) name += static_cast<char>(k % 3 == 2 ? '"' : 'a' + k);
+    std::memcpy(record, name.c_str(), name.size() + 1);
+    xs.push_back(0.25 * i);
+    ys.push_back(16.0 - 0.5 * i);
+    want += PrintfLabelLine(name, xs.back() + 0.3, ys.back());
+  }
+  ScratchDir dir;
+  const ChildResult r = nms_testing::RunChild(
+      [&] {
+        setenv("PATH", "/nonexistent", 1);  // no gnuplot: the script is all that matters
+        DrawMap(kCities, 0, map_fixture::Vec(xs), map_fixture::Vec(ys),
+                reinterpret_cast<NameTable>(table.data()), map_fixture::Vec({}),
+                map_fixture::Vec({}), nullptr);
+      },
+      "", dir.path());
+  ASSERT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+  const std::string script = dir.Read("map.cmd");
+  EXPECT_NE(script.find(want), std::string::npos) << script;
 }
 
 // ---------------------------------------------------------------------------
