@@ -64,7 +64,9 @@ constexpr int kMaxReciprocalPower = 7;
 // than x / (10^k 2^25) >= 2.9e-15 x, while the double product is within
 // 2^-52 x of x; so both round to the same float. (Checked exhaustively as
 // well, for every M < 2^24 and k = 1 .. 7.)
-float ScaleExactly(std::uint32_t significand, int exponent, bool negative) {
+// (Inlined: it is the last step of the hottest loop of the readers.)
+__attribute__((always_inline)) inline float ScaleExactly(std::uint32_t significand, int exponent,
+                                                       bool negative) {
   float v;
   if (exponent < 0 && exponent >= -kMaxReciprocalPower) {
     v = static_cast<float>(static_cast<double>(significand) * kReciprocalPowersOfTen[-exponent]);
@@ -340,7 +342,13 @@ Problem ParseRecordsWith(std::string_view text, long long capacity, RecordSink s
       p.field = 1;
       return p;
     }
-    std::memcpy(r.name, name.data(), name.size());
+    // A whole record's worth of bytes where the text has them (one fixed-size
+    // copy; what follows the terminator carries no meaning).
+    if (name.data() + sizeof r.name <= end) {
+      std::memcpy(r.name, name.data(), sizeof r.name);
+    } else {
+      std::memcpy(r.name, name.data(), name.size());
+    }
     r.name[name.size()] = '\0';
     float* fields[3] = {&r.x, &r.y, &r.t};
     for (int f = 0; f < 3; ++f) {
@@ -351,7 +359,13 @@ Problem ParseRecordsWith(std::string_view text, long long capacity, RecordSink s
         p.found = i;
         return p;
       }
-      if (!ParseNumber(token, end, *fields[f])) {
+#if CITYFILE_LITTLE_ENDIAN
+      // The word-at-a-time path reads only numbers below 2^24: finite.
+      if (token.data() + 9 <= end && ParseShortDecimal(token.data(), token.size(), *fields[f])) {
+        continue;
+      }
+#endif
+      if (!ParseFloat(token, *fields[f])) {
         p.fault = Fault::kNotANumber;
         return p;
       }
