@@ -13,7 +13,8 @@ min_time=1
 [ "${1:-}" = "--quick" ] && min_time=0.2
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8  # a shared machine: 8 jobs at most
+cmake --build build -j"$jobs" >/dev/null
 
 out=build/bench-results
 mkdir -p "$out" docs

@@ -1,7 +1,7 @@
 // varmik as a whole program on generated city files (tools/gen_cities.py) of
 // 10^3, 10^5 and 10^6 data cities, with the no-op stand-in gnuplot of
 // bench/null_gnuplot first on PATH: wall time per run and the peak resident
-// memory the kernel reports.
+// memory the kernel reports, with the mean and the fastest of the runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,6 +29,7 @@ void BM_Varmik(benchmark::State& state) {
   }
   const std::string path = kNullGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
   long max_rss_kb = 0;
+  double best_seconds = 0;
   for (auto _ : state) {
     const nms_bench::ProgramRun run =
         nms_bench::RunMeasured(kVarmik, work, {{"PATH", path}});
@@ -38,10 +39,13 @@ void BM_Varmik(benchmark::State& state) {
     }
     state.SetIterationTime(run.seconds);
     max_rss_kb = std::max(max_rss_kb, run.max_rss_kb);
+    if (best_seconds == 0 || run.seconds < best_seconds) best_seconds = run.seconds;
   }
   state.SetItemsProcessed(state.iterations() * ndat);  // data cities per second
   state.counters["peak_rss_MB"] = static_cast<double>(max_rss_kb) / 1024.0;
   state.counters["bytes_per_city"] = static_cast<double>(max_rss_kb) * 1024.0 / ndat;
+  // The fastest run: on a shared machine the mean carries the other load.
+  state.counters["best_ms"] = best_seconds * 1e3;
 }
 
 BENCHMARK(BM_Varmik)
