@@ -74,26 +74,36 @@ def main():
               "of the process (`wait4`'s `ru_maxrss`). Every run writes its output files",
               "(55 MB at 10^6 cities, the map script 37 MB of it) over those of the run",
               "before.", "",
-              "| data cities | mean wall time | fastest run | peak memory | bytes per data city |",
-              "|---:|---:|---:|---:|---:|"]
-    for b in var:
-        n = size_of(b["name"])
-        best = b.get("best_ms", seconds(b) * 1e3)
-        lines.append(f"| {n:,} | {seconds(b) * 1e3:.1f} ms | {best:.1f} ms "
-                     f"| {b['peak_rss_MB']:.1f} MB | {b['bytes_per_city']:.0f} |")
-    big = [b for b in var if size_of(b["name"]) == 1000000]
-    if big:
+              "| output files | data cities | mean wall time | fastest run | peak memory | bytes per data city |",
+              "|---|---:|---:|---:|---:|---:|"]
+    over = [b for b in var if b["name"].startswith("BM_Varmik/")]
+    new = [b for b in var if b["name"].startswith("BM_VarmikNewFiles/")]
+    for label, group in (("overwritten", over), ("created anew", new)):
+        for b in group:
+            n = size_of(b["name"])
+            best = b.get("best_ms", seconds(b) * 1e3)
+            lines.append(f"| {label} | {n:,} | {seconds(b) * 1e3:.1f} ms | {best:.1f} ms "
+                         f"| {b['peak_rss_MB']:.1f} MB | {b['bytes_per_city']:.0f} |")
+    lines += ["", "\"Overwritten\": each run writes its files over those of the run just before",
+              "(`BM_Varmik`). \"Created anew\": the output files are removed and the file",
+              "system synced before each run (`BM_VarmikNewFiles`, outside the timing). On",
+              "ext4, truncating a file that was written just before waits for its pages and",
+              "makes the close start their writeback, which the first case pays for."]
+    for label, group in (("created anew", new), ("overwritten", over)):
+        big = [b for b in group if size_of(b["name"]) == 1000000]
+        if not big:
+            continue
         mean_ms = seconds(big[0]) * 1e3
         best_ms = big[0].get("best_ms", mean_ms)
         if mean_ms <= 225:
             verdict = "met: the mean run is below it"
         elif best_ms <= 225:
-            verdict = ("met by the fastest run only; the mean is above it (the machine is "
-                       "shared, and the mean carries the load of other processes)")
+            verdict = "met by the fastest run only; the mean is above it"
         else:
             verdict = "not met: even the fastest run is above it"
-        lines += ["", f"Target at 10^6 data cities, 0.225 s: {verdict} "
-                  f"(mean {mean_ms:.0f} ms, fastest {best_ms:.0f} ms).", ""]
+        lines += ["", f"Target at 10^6 data cities, 0.225 s, output files {label}: {verdict} "
+                  f"(mean {mean_ms:.0f} ms, fastest {best_ms:.0f} ms)."]
+    lines += [""]
     lines += [(open(NOTES).read().rstrip("\n"))] if os.path.exists(NOTES) else []
     lines += ["",
               "## SVDsolve on m x 6 systems", "",
@@ -112,7 +122,8 @@ def main():
         f.write("\n".join(lines))
 
     with open(out_dat, "w") as f:
-        for group in (svd, var):
+        plotted = [b for b in var if b["name"].startswith("BM_VarmikNewFiles/")] or var
+        for group in (svd, plotted):
             for b in group:
                 f.write(f"{size_of(b['name'])} {seconds(b)}\n")
             f.write("\n\n")
