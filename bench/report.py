@@ -71,9 +71,8 @@ def main():
               "no-op stand-in gnuplot of `bench/null_gnuplot` first on `PATH` (the stand-in",
               "of the tests copies every file the map script names, seconds at 10^6 cities);",
               "the mean and the fastest wall time of the runs, and the peak resident memory",
-              "of the process (`wait4`'s `ru_maxrss`). Every run writes its output files",
-              "(55 MB at 10^6 cities, the map script 37 MB of it) over those of the run",
-              "before.", "",
+              "of the process (`wait4`'s `ru_maxrss`). A run at 10^6 cities writes 55 MB of",
+              "output files, the map script 37 MB of them.", "",
               "| output files | data cities | mean wall time | fastest run | peak memory | bytes per data city |",
               "|---|---:|---:|---:|---:|---:|"]
     over = [b for b in var if b["name"].startswith("BM_Varmik/")]
