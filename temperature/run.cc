@@ -1,7 +1,7 @@
 // The run sequence of varmik.
+#include <cstddef>
 #include <iostream>
 #include <utility>
-#include <cstddef>
 
 #include "kit/nrtypes.h"
 #include "solvers/solve.h"
