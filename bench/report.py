@@ -14,6 +14,11 @@ import subprocess
 import sys
 
 
+# The hand-written part of the varmik section: what was measured before, what
+# changed and where the time still goes.
+NOTES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "varmik_notes.md")
+
+
 def sh(cmd):
     try:
         return subprocess.run(cmd, shell=True, capture_output=True, text=True).stdout.strip()
@@ -63,27 +68,43 @@ def main():
 
     lines += ["", "## varmik, whole program", "",
               "Generated city files (`tools/gen_cities.py NDAT`, 100 check cities), the",
-              "stand-in gnuplot of the tests on `PATH`; wall time of one run and the peak",
-              "resident memory of the process (`wait4`'s `ru_maxrss`).", "",
-              "| data cities | wall time | peak memory | bytes per data city |",
-              "|---:|---:|---:|---:|"]
-    for b in var:
-        n = size_of(b["name"])
-        lines.append(f"| {n:,} | {seconds(b) * 1e3:.1f} ms | {b['peak_rss_MB']:.1f} MB "
-                     f"| {b['bytes_per_city']:.0f} |")
+              "no-op stand-in gnuplot of `bench/null_gnuplot` first on `PATH` (the stand-in",
+              "of the tests copies every file the map script names, seconds at 10^6 cities);",
+              "the mean and the fastest wall time of the runs, and the peak resident memory",
+              "of the process (`wait4`'s `ru_maxrss`). A run at 10^6 cities writes 55 MB of",
+              "output files, the map script 37 MB of them.", "",
+              "| output files | data cities | mean wall time | fastest run | peak memory | bytes per data city |",
+              "|---|---:|---:|---:|---:|---:|"]
+    over = [b for b in var if b["name"].startswith("BM_Varmik/")]
+    new = [b for b in var if b["name"].startswith("BM_VarmikNewFiles/")]
+    for label, group in (("overwritten", over), ("created anew", new)):
+        for b in group:
+            n = size_of(b["name"])
+            best = b.get("best_ms", seconds(b) * 1e3)
+            lines.append(f"| {label} | {n:,} | {seconds(b) * 1e3:.1f} ms | {best:.1f} ms "
+                         f"| {b['peak_rss_MB']:.1f} MB | {b['bytes_per_city']:.0f} |")
+    lines += ["", "\"Overwritten\": each run writes its files over those of the run just before",
+              "(`BM_Varmik`). \"Created anew\": the output files are removed and the file",
+              "system synced before each run (`BM_VarmikNewFiles`, outside the timing). On",
+              "ext4, truncating a file that was written just before waits for its pages and",
+              "makes the close start their writeback, which the first case pays for."]
+    for label, group in (("created anew", new), ("overwritten", over)):
+        big = [b for b in group if size_of(b["name"]) == 1000000]
+        if not big:
+            continue
+        mean_ms = seconds(big[0]) * 1e3
+        best_ms = big[0].get("best_ms", mean_ms)
+        if mean_ms <= 225:
+            verdict = "met: the mean run is below it"
+        elif best_ms <= 225:
+            verdict = "met by the fastest run only; the mean is above it"
+        else:
+            verdict = "not met: even the fastest run is above it"
+        lines += ["", f"Target at 10^6 data cities, 0.225 s, output files {label}: {verdict} "
+                  f"(mean {mean_ms:.0f} ms, fastest {best_ms:.0f} ms)."]
+    lines += [""]
+    lines += [(open(NOTES).read().rstrip("\n"))] if os.path.exists(NOTES) else []
     lines += ["",
-              "Reference: the issue states that a NumPy script doing the same fit and grid takes",
-              "about 0.9 s on 10^6 data cities on these machines, and sets the target at a",
-              "quarter of that, 0.225 s. The NumPy figure was not re-measured here (this",
-              "machine's Python has no NumPy).", "",
-              "Before the readers and the SVD were reworked for speed (commit b8c4cd4), the",
-              "10^6-city run took 1.30 s and 220 MB (215 bytes per city) on this machine.", "",
-              "At 10^6 cities the run is still above the target. About 40 % of it is kernel",
-              "time: the zeroing of the ~200 MB of fresh memory the run touches (about 2 us",
-              "per 4 KiB page here) for the vectors, the name table, the design matrix and",
-              "the copies that SVDsolve and SetupMatCoef make by their contracts. Reading",
-              "and parsing the city file takes about 100 ms of the rest, the SVD about 70 ms",
-              "(profile with `perf record` on a file of `tools/gen_cities.py`).", "",
               "## SVDsolve on m x 6 systems", "",
               "Random A (entries uniform in [-1, 1]) and b; one call per iteration, including",
               "the copies of A and b that SVDsolve makes.", "",
@@ -100,7 +121,8 @@ def main():
         f.write("\n".join(lines))
 
     with open(out_dat, "w") as f:
-        for group in (svd, var):
+        plotted = [b for b in var if b["name"].startswith("BM_VarmikNewFiles/")] or var
+        for group in (svd, plotted):
             for b in group:
                 f.write(f"{size_of(b['name'])} {seconds(b)}\n")
             f.write("\n\n")

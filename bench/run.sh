@@ -13,7 +13,8 @@ min_time=1
 [ "${1:-}" = "--quick" ] && min_time=0.2
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" >/dev/null
+jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8  # a shared machine: 8 jobs at most
+cmake --build build -j"$jobs" >/dev/null
 
 out=build/bench-results
 mkdir -p "$out" docs
@@ -35,7 +36,7 @@ set ylabel "seconds"
 set key top left
 set grid
 plot "$out/scaling.dat" index 0 using 1:2 with linespoints pt 7 title "SVDsolve, m x 6", \
-     "$out/scaling.dat" index 1 using 1:2 with linespoints pt 5 title "varmik, whole run", \
+     "$out/scaling.dat" index 1 using 1:2 with linespoints pt 5 title "varmik, whole run (files created anew)", \
      "$out/scaling.dat" index 0 using 1:(\$1*1e-7) with lines dt 2 lc rgb "gray" title "linear (10^{-7} s per row)", \
      0.225 with lines dt 3 lc rgb "red" title "varmik target at 10^6 cities (0.225 s)"
 GNUPLOT

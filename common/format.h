@@ -2,14 +2,31 @@
 #ifndef NMS_COMMON_FORMAT_H_
 #define NMS_COMMON_FORMAT_H_
 
+#include <cstddef>
 #include <string>
 
 namespace nms {
 
+// The most characters WriteFixed writes: printf's "%.Pf" of the largest
+// double has 309 digits before the point, and P is at most kMaxFixedPrecision.
+constexpr int kMaxFixedPrecision = 100;
+constexpr std::size_t kMaxFixedLength = 1 + 309 + 1 + kMaxFixedPrecision;
+
+// Writes `value` at `out` as printf's "%.Pf" would (P = precision, 0 to
+// kMaxFixedPrecision): correctly rounded, ties to even as in the default
+// rounding mode, "-0.00" for negative values that round to zero, and "inf",
+// "-inf", "nan" or "-nan" for non-finite values. Writes no terminating NUL.
+//   out        out  room for kMaxFixedLength characters.
+//   value      in   any double.
+//   precision  in   digits after the point.
+// Returns the end of what was written. Values of magnitude below 2^32 with a
+// precision of at most 9 take an integer path; all others go to to_chars.
+char* WriteFixed(char* out, double value, int precision);
+
 // Appends `value` as printf's "%-W.Pf" would write it (W = width,
-// P = precision): correctly rounded, "-0.00" for negative values that round
-// to zero, left-justified and padded with blanks to `width` characters.
-// Non-finite values are written "inf", "-inf", "nan" or "-nan" as printf does.
+// P = precision): WriteFixed's text, left-justified and padded with blanks to
+// `width` characters. Precisions above kMaxFixedPrecision go through printf
+// itself (a text of 511 characters or more is dropped).
 void AppendFixedLeft(std::string& out, double value, int precision, int width);
 
 }  // namespace nms

@@ -40,4 +40,57 @@ TEST(AppendFixedLeft, MatchesPrintfOnRandomFloatsWidened) {
   }
 }
 
+std::string PlainPrintf(double v, int precision) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*f", precision, v);
+  return buf;
+}
+
+std::string PlainFast(double v, int precision) {
+  char buf[nms::kMaxFixedLength];
+  return std::string(buf, nms::WriteFixed(buf, v, precision));
+}
+
+TEST(WriteFixed, MatchesPrintfOnTiesCarriesAndBoundaries) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double below_limit = std::nextafter(4294967296.0, 0.0);
+  for (double v : {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.625, 0.005, 0.015, 0.045,
+                   9.995, 99.995, -9.995, 0.0049999999999999999, 1e-300, 4.9e-324, -4.9e-324,
+                   2.2250738585072014e-308, 1e-9, 5e-10, 1.5e-9, 2.5e-9, below_limit,
+                   -below_limit, 4294967296.0, 4294967296.5, 1e20, 1e300, inf, -inf,
+                   std::numeric_limits<double>::quiet_NaN(), -2.8e-17, 15.99999999999996,
+                   8.999999999999984}) {
+    for (int precision = 0; precision <= 12; ++precision) {
+      EXPECT_EQ(PlainFast(v, precision), PlainPrintf(v, precision)) << v << " " << precision;
+    }
+  }
+}
+
+TEST(WriteFixed, MatchesPrintfOnRandomDoubles) {
+  std::mt19937_64 gen(11);
+  std::uniform_real_distribution<double> exponent(-40.0, 36.0);
+  std::uniform_real_distribution<double> map(-1.0, 17.0);
+  std::uniform_int_distribution<int> precision(0, 10);
+  for (int k = 0; k < 200000; ++k) {
+    // Magnitudes spread over many binades, the sum a label position is
+    // (a float widened, plus 0.3), and values on a grid of halves of 10^-P
+    // that test the rounding of near-ties.
+    const double spread = std::ldexp(1.0, static_cast<int>(exponent(gen))) * map(gen);
+    const double label = static_cast<double>(static_cast<float>(map(gen))) + 0.3;
+    const int p = precision(gen);
+    const double near_tie = std::round(map(gen) * 2e4) / 2e4;
+    const double eighths = std::round(map(gen) * 8.0) / 8.0;  // exact ties at 2 digits
+    for (double v : {spread, label, -label, near_tie, eighths}) {
+      ASSERT_EQ(PlainFast(v, p), PlainPrintf(v, p)) << v << " " << p;
+      ASSERT_EQ(PlainFast(v, 2), PlainPrintf(v, 2)) << v;
+    }
+  }
+}
+
+TEST(AppendFixedLeft, HandsLargePrecisionsToPrintf) {
+  for (int precision : {101, 200}) {
+    EXPECT_EQ(Fast(1.0 / 3.0, precision, 0), Printf(1.0 / 3.0, precision, 0));
+  }
+}
+
 }  // namespace

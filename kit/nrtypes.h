@@ -10,12 +10,87 @@
 //    of every element;
 //  - element access is unchecked in release builds (a debug assertion guards it);
 //  - empty vectors and matrices with no rows or no columns are valid objects.
+// Large blocks of plain elements are mapped on their own and offered to the
+// kernel for transparent huge pages (see nr_memory below).
 #ifndef NMS_KIT_NRTYPES_H_
 #define NMS_KIT_NRTYPES_H_
 
+#include <sys/mman.h>
+
 #include <cassert>
 #include <cstddef>
+#include <cstdint>
+#include <new>
+#include <type_traits>
 #include <utility>
+
+namespace nr_memory {
+
+// Blocks of at least this many bytes get a mapping of their own, aligned to
+// kHugePage and advised for huge pages: touching fresh memory then costs one
+// fault per 2 MiB instead of one per 4 KiB page, which dominates the time of
+// filling a large block once. Smaller blocks come from operator new.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+
+constexpr std::size_t MappedSize(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
+}
+
+// Uninitialised storage of `bytes` bytes (at least 1), aligned for any
+// element type; throws std::bad_alloc when there is none. Release it with
+// ReleaseBytes and the same size.
+inline void* AllocateBytes(std::size_t bytes) {
+  if (bytes < kLargeBlock) return ::operator new(bytes);
+  const std::size_t size = MappedSize(bytes);
+  // One huge page more than needed, so that an aligned start lies inside;
+  // the unused head and tail are given back at once.
+  void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
+                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (raw == MAP_FAILED) throw std::bad_alloc();
+  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
+  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
+  if (aligned > start) munmap(raw, aligned - start);
+  const std::size_t tail = (start + size + kHugePage) - (aligned + size);
+  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+  void* block = reinterpret_cast<void*>(aligned);
+  madvise(block, size, MADV_HUGEPAGE);  // advice only: its result does not matter
+  return block;
+}
+
+inline void ReleaseBytes(void* block, std::size_t bytes) {
+  if (!block) return;
+  if (bytes < kLargeBlock) {
+    ::operator delete(block);
+  } else {
+    munmap(block, MappedSize(bytes));
+  }
+}
+
+// n uninitialised elements of T (nullptr for n == 0), and their release.
+// Plain element types (double, int, pointers) take AllocateBytes; others
+// are made with new[].
+template <class T>
+T* Allocate(std::size_t n) {
+  if (n == 0) return nullptr;
+  if constexpr (std::is_trivial_v<T>) {
+    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
+    return static_cast<T*>(AllocateBytes(n * sizeof(T)));
+  } else {
+    return new T[n];
+  }
+}
+
+template <class T>
+void Release(T* p, std::size_t n) {
+  if constexpr (std::is_trivial_v<T>) {
+    ReleaseBytes(p, n * sizeof(T));
+  } else {
+    delete[] p;
+  }
+}
+
+}  // namespace nr_memory
 
 template <class T>
 class NRVec {
@@ -23,7 +98,7 @@ class NRVec {
   NRVec() = default;
 
   // n elements, uninitialised.
-  explicit NRVec(int n) : n_(n), v_(n > 0 ? new T[n] : nullptr) { assert(n >= 0); }
+  explicit NRVec(int n) : n_(n), v_(nr_memory::Allocate<T>(n > 0 ? n : 0)) { assert(n >= 0); }
 
   // n elements, each equal to a.
   NRVec(const T& a, int n) : NRVec(n) {
@@ -45,9 +120,9 @@ class NRVec {
   NRVec& operator=(const NRVec& rhs) {
     if (this == &rhs) return *this;
     if (n_ != rhs.n_) {
-      delete[] v_;
+      nr_memory::Release(v_, Count());
       n_ = rhs.n_;
-      v_ = n_ > 0 ? new T[n_] : nullptr;
+      v_ = nr_memory::Allocate<T>(Count());
     }
     for (int i = 0; i < n_; ++i) v_[i] = rhs.v_[i];
     return *this;
@@ -55,14 +130,14 @@ class NRVec {
 
   NRVec& operator=(NRVec&& rhs) noexcept {
     if (this != &rhs) {
-      delete[] v_;
+      nr_memory::Release(v_, Count());
       n_ = std::exchange(rhs.n_, 0);
       v_ = std::exchange(rhs.v_, nullptr);
     }
     return *this;
   }
 
-  ~NRVec() { delete[] v_; }
+  ~NRVec() { nr_memory::Release(v_, Count()); }
 
   T& operator[](int i) {
     assert(i >= 0 && i < n_);
@@ -76,6 +151,8 @@ class NRVec {
   int size() const { return n_; }
 
  private:
+  std::size_t Count() const { return n_ > 0 ? static_cast<std::size_t>(n_) : 0; }
+
   int n_ = 0;
   T* v_ = nullptr;
 };
@@ -150,14 +227,14 @@ class NRMat {
     assert(m >= 0 && n >= 0);
     m_ = m;
     n_ = n;
-    block_ = Count() > 0 ? new T[Count()] : nullptr;
-    rows_ = m > 0 ? new T*[m] : nullptr;
+    block_ = nr_memory::Allocate<T>(Count());
+    rows_ = nr_memory::Allocate<T*>(static_cast<std::size_t>(m));
     for (int i = 0; i < m; ++i) rows_[i] = block_ + static_cast<std::size_t>(i) * n;
   }
 
   void Release() {
-    delete[] block_;
-    delete[] rows_;
+    nr_memory::Release(block_, Count());
+    nr_memory::Release(rows_, static_cast<std::size_t>(m_));
     block_ = nullptr;
     rows_ = nullptr;
   }

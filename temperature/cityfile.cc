@@ -49,13 +49,31 @@ constexpr int kMaxExactPower = 10;
 // Decimal significands below this are exact in single precision.
 constexpr std::uint32_t kExactSignificandLimit = 1u << 24;
 
+// Doubles nearest to 10^-k for k = 0 .. kMaxReciprocalPower.
+constexpr double kReciprocalPowersOfTen[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+constexpr int kMaxReciprocalPower = 7;
+
 // M * 10^e for an exact float M and |e| <= kMaxExactPower: one correctly
 // rounded float operation on two exact operands, so the result is the float
 // nearest to the decimal number, which is what strtof returns.
-float ScaleExactly(std::uint32_t significand, int exponent, bool negative) {
-  const float m = static_cast<float>(significand);
-  const float v =
-      exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
+//
+// For -7 <= e < 0 the division is replaced by a double product rounded to
+// float, which gives the same float: x = M / 10^k (k = -e) is never a float
+// midpoint (it has at most 24 significant bits when 5^k divides M and is not
+// a dyadic fraction otherwise), and its distance to any midpoint is more
+// than x / (10^k 2^25) >= 2.9e-15 x, while the double product is within
+// 2^-52 x of x; so both round to the same float. (Checked exhaustively as
+// well, for every M < 2^24 and k = 1 .. 7.)
+// (Inlined: it is the last step of the hottest loop of the readers.)
+__attribute__((always_inline)) inline float ScaleExactly(std::uint32_t significand, int exponent,
+                                                       bool negative) {
+  float v;
+  if (exponent < 0 && exponent >= -kMaxReciprocalPower) {
+    v = static_cast<float>(static_cast<double>(significand) * kReciprocalPowersOfTen[-exponent]);
+  } else {
+    const float m = static_cast<float>(significand);
+    v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
+  }
   return negative ? -v : v;
 }
 
@@ -324,7 +342,13 @@ Problem ParseRecordsWith(std::string_view text, long long capacity, RecordSink s
       p.field = 1;
       return p;
     }
-    std::memcpy(r.name, name.data(), name.size());
+    // A whole record's worth of bytes where the text has them (one fixed-size
+    // copy; what follows the terminator carries no meaning).
+    if (name.data() + sizeof r.name <= end) {
+      std::memcpy(r.name, name.data(), sizeof r.name);
+    } else {
+      std::memcpy(r.name, name.data(), name.size());
+    }
     r.name[name.size()] = '\0';
     float* fields[3] = {&r.x, &r.y, &r.t};
     for (int f = 0; f < 3; ++f) {
@@ -335,7 +359,13 @@ Problem ParseRecordsWith(std::string_view text, long long capacity, RecordSink s
         p.found = i;
         return p;
       }
-      if (!ParseNumber(token, end, *fields[f])) {
+#if CITYFILE_LITTLE_ENDIAN
+      // The word-at-a-time path reads only numbers below 2^24: finite.
+      if (token.data() + 9 <= end && ParseShortDecimal(token.data(), token.size(), *fields[f])) {
+        continue;
+      }
+#endif
+      if (!ParseFloat(token, *fields[f])) {
         p.fault = Fault::kNotANumber;
         return p;
       }

@@ -218,6 +218,30 @@ TEST(CityFileFastPaths, FloatReadersGiveStrtofsResultBitForBit) {
   }
 }
 
+TEST(CityFileFastPaths, ShortDecimalsOfEverySignificandAreStrtofs) {
+  // Significands spread over [1, 2^24) with up to seven decimals: the range
+  // where the readers scale by a product in place of a division.
+  std::vector<std::uint32_t> significands = {1, 2, 5, 9, 10, 99, 16777213, 16777214, 16777215};
+  for (std::uint32_t m = 3; m < (1u << 24); m += 997) significands.push_back(m);
+  for (const std::uint32_t m : significands) {
+    const std::string digits = std::to_string(m);
+    for (std::size_t k = 1; k <= 7; ++k) {
+      std::string token = digits;
+      if (token.size() <= k) token.insert(0, k + 1 - token.size(), '0');
+      token.insert(token.size() - k, ".");
+      float want = 0.0f;
+      ASSERT_TRUE(StrtofWhole(token, &want)) << token;
+      float got = 0.0f;
+      ASSERT_TRUE(cityfile::ParseFloat(token, got)) << token;
+      ASSERT_EQ(Bits(got), Bits(want)) << token;
+      const std::string text = token + " ";  // room for the word-at-a-time path
+      cityfile::Tokenizer tokens(text);
+      ASSERT_EQ(tokens.NextFloat(got), cityfile::Tokenizer::Number::kRead) << token;
+      ASSERT_EQ(Bits(got), Bits(want)) << token;
+    }
+  }
+}
+
 TEST(CityFileFastPaths, CoordinateLinesArePrintfsBitForBit) {
   std::vector<float> values = {0.0f, -0.0f, 0.001f, -0.001f, 0.004f, 0.005f, -0.005f, 0.015f,
                                0.125f, 0.375f, 2.625f, -2.625f, 1.0f / 3, 99999.99f, 99999.995f,

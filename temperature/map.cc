@@ -1,8 +1,11 @@
 // The grid file, the map script and the clean-up of the intermediate files.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/fail.h"
@@ -27,31 +30,97 @@ constexpr int kGridField = 6;  // each value "%-6.2f"
 // Labels stand this far right of their city, in map units.
 constexpr double kLabelOffset = 0.3;
 
-// Creates `file` anew and writes `text` into it in one piece. When the file
-// cannot be created, or the write or the close fails (a full disk), ends the
-// process with kErrorLine on standard output, exit status 1.
-void WriteWhole(const char* file, const std::string& text) {
-  std::FILE* f = std::fopen(file, "w");
-  if (!f) nms::ExitWithStdoutLines({kErrorLine}, std::string(file) + ": cannot be created");
-  const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  const bool closed = std::fclose(f) == 0;
-  if (!written || !closed) {
-    nms::ExitWithStdoutLines({kErrorLine}, std::string(file) + ": cannot be written");
+// Bytes of a word: each 1, each with its high bit.
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+
+// A file created anew and written through one fixed buffer, so that no text
+// of the size of the file is ever held. When the file cannot be created, or a
+// write or the close fails (a full disk), ends the process with kErrorLine on
+// standard output, exit status 1; a failed write is reported at Close.
+class OutputFile {
+ public:
+  explicit OutputFile(const char* file) : name_(file), f_(std::fopen(file, "w")) {
+    if (!f_) nms::ExitWithStdoutLines({kErrorLine}, std::string(file) + ": cannot be created");
   }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  // Room for `bytes` more bytes at the returned position; Commit(end) then
+  // keeps what was written there up to `end`.
+  char* Reserve(std::size_t bytes) {
+    if (buffer_.size() - used_ < bytes) {
+      Flush();
+      if (buffer_.size() < bytes) buffer_.resize(bytes);
+    }
+    return buffer_.data() + used_;
+  }
+  void Commit(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+
+  void Write(std::string_view text) {
+    if (text.size() > buffer_.size()) {
+      Flush();
+      Put(text.data(), text.size());
+      return;
+    }
+    char* at = Reserve(text.size());
+    std::memcpy(at, text.data(), text.size());
+    Commit(at + text.size());
+  }
+
+  void Close() {
+    Flush();
+    const bool closed = std::fclose(f_) == 0;
+    if (failed_ || !closed) {
+      nms::ExitWithStdoutLines({kErrorLine}, std::string(name_) + ": cannot be written");
+    }
+  }
+
+ private:
+  static constexpr std::size_t kBufferSize = 1 << 18;
+
+  void Put(const char* data, std::size_t size) {
+    if (std::fwrite(data, 1, size, f_) != size) failed_ = true;
+  }
+  void Flush() {
+    Put(buffer_.data(), used_);
+    used_ = 0;
+  }
+
+  const char* name_;
+  std::FILE* f_;
+  std::vector<char> buffer_ = std::vector<char>(kBufferSize);
+  std::size_t used_ = 0;
+  bool failed_ = false;
+};
+
+// The length of the name in a name record: the offset of its first NUL,
+// found eight bytes at a time within the record ((v - ones) & ~v & high has
+// its lowest set bit in the first zero byte of v). A record without a NUL is
+// measured by strlen, as a plain string.
+std::size_t NameLength(const char* record) {
+  static_assert(kNameRecordSize >= 16, "two words of a record are read");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  for (std::size_t at = 0; at < 16; at += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, record + at, sizeof w);
+    const std::uint64_t zero = (w - kOnes) & ~w & kHigh;
+    if (zero != 0) return at + static_cast<std::size_t>(__builtin_ctzll(zero)) / 8;
+  }
+  return 16 + std::strlen(record + 16);
+#else
+  return std::strlen(record);
+#endif
 }
 
-// Appends one "set label" line per city, in table order: the escaped name,
+// Writes one "set label" line per city, in table order: the escaped name,
 // then the position x + kLabelOffset, y, each "%.2f".
-void AppendLabels(std::string& script, int n, const NRVec<double>& x, const NRVec<double>& y,
-                  NameTable names) {
+void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<double>& y,
+                 NameTable names) {
   for (int i = 0; i < n; ++i) {
-    script += "set label \"";
-    script += mapscript::EscapeLabelName(names[i]);
-    script += "\" at ";
-    nms::AppendFixedLeft(script, x[i] + kLabelOffset, 2, 0);
-    script += ',';
-    nms::AppendFixedLeft(script, y[i], 2, 0);
-    script += '\n';
+    const std::string_view name(names[i], NameLength(names[i]));
+    char* const out = script.Reserve(mapscript::LabelLineLimit(name.size()));
+    script.Commit(mapscript::WriteLabelLine(out, name, x[i] + kLabelOffset, y[i]));
   }
 }
 
@@ -59,24 +128,66 @@ void AppendLabels(std::string& script, int n, const NRVec<double>& x, const NRVe
 
 namespace mapscript {
 
-std::string EscapeLabelName(std::string_view name) {
-  std::string out;
-  out.reserve(name.size());
-  for (const char ch : name) {
+namespace {
+
+// Whether one of the 8 bytes of w is a byte that must be escaped. A byte of
+// w ^ (c repeated) is 0 exactly where w holds c, and (v - ones) & ~v & high
+// is nonzero exactly when v has a zero byte.
+bool HasEscapedByte(std::uint64_t w) {
+  auto has_zero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
+  return has_zero(w ^ (kOnes * '"')) || has_zero(w ^ (kOnes * '\\')) ||
+         has_zero(w ^ (kOnes * '`'));
+}
+
+}  // namespace
+
+char* WriteEscapedName(char* out, std::string_view name) {
+  // Eight bytes at a time while none of them needs an escape.
+  std::size_t done = 0;
+  for (; done + 8 <= name.size(); done += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, name.data() + done, sizeof w);
+    if (HasEscapedByte(w)) break;
+    std::memcpy(out, &w, sizeof w);
+    out += 8;
+  }
+  for (const char ch : name.substr(done)) {
     switch (ch) {
       case '"':
-        out += "\\\"";
+        *out++ = '\\';
+        *out++ = '"';
         break;
       case '\\':
-        out += "\\\\";
+        *out++ = '\\';
+        *out++ = '\\';
         break;
       case '`':
-        out += "\\140";
+        std::memcpy(out, "\\140", 4);
+        out += 4;
         break;
       default:
-        out += ch;
+        *out++ = ch;
     }
   }
+  return out;
+}
+
+std::string EscapeLabelName(std::string_view name) {
+  std::string out(kMaxEscapeGrowth * name.size(), '\0');
+  out.resize(static_cast<std::size_t>(WriteEscapedName(out.data(), name) - out.data()));
+  return out;
+}
+
+char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
+  constexpr std::string_view kHead = "set label \"";
+  constexpr std::string_view kAt = "\" at ";
+  std::memcpy(out, kHead.data(), kHead.size());
+  out = WriteEscapedName(out + kHead.size(), name);
+  std::memcpy(out, kAt.data(), kAt.size());
+  out = nms::WriteFixed(out + kAt.size(), x, 2);
+  *out++ = ',';
+  out = nms::WriteFixed(out, y, 2);
+  *out++ = '\n';
   return out;
 }
 
@@ -113,7 +224,9 @@ void MakeIsoFile(NRVec<double> c) {
     }
     grid += '\n';
   }
-  WriteWhole(kGridFile, grid);
+  OutputFile file(kGridFile);
+  file.Write(grid);
+  file.Close();
 }
 
 void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTable datnames,
@@ -121,7 +234,8 @@ void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTab
   // The first pass writes the contour lines of the grid as a table into
   // "tempfile"; the second draws them in an X11 window with the borders, the
   // cities and their labels, and waits for Return.
-  std::string script =
+  OutputFile script(kMapScript);
+  script.Write(
       "set nosurface\n"
       "set contour\n"
       "set cntrparam bspline\n"
@@ -133,10 +247,10 @@ void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTab
       "splot \"griddat.dat\"\n"
       "unset table\n"
       "set term X11\n"
-      "set size ratio 1.4\n";
-  AppendLabels(script, nres, xres, yres, resnames);
-  AppendLabels(script, ndat, xdat, ydat, datnames);
-  script +=
+      "set size ratio 1.4\n");
+  WriteLabels(script, nres, xres, yres, resnames);
+  WriteLabels(script, ndat, xdat, ydat, datnames);
+  script.Write(
       "set xtics 1\n"
       "set ytics 1\n"
       "set grid\n"
@@ -145,8 +259,8 @@ void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTab
       "\"bordala.dat\" notitle w l lt 1 lw 2,"
       "\"rescrd\" notitle w p lt 1 pt 1 ps 2,"
       "\"datcrd\" notitle w p lt 2 pt 6 ps 2\n"
-      "pause -1\n";
-  WriteWhole(kMapScript, script);
+      "pause -1\n");
+  script.Close();
 
   // What the run has printed comes before anything gnuplot prints.
   std::cout.flush();

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -144,6 +149,94 @@ TEST(EscapeLabelName, EscapesQuoteBackslashAndBackquoteOnly) {
   for (const Case& k : cases) {
     EXPECT_EQ(mapscript::EscapeLabelName(k.name), k.escaped) << k.name;
   }
+}
+
+// The label line as printf writes it, the name escaped the simple way.
+std::string PrintfLabelLine(const std::string& name, double x, double y) {
+  std::string escaped;
+  for (const char ch : name) {
+    if (ch == '"') {
+      escaped += "\\\"";
+    } else if (ch == '\\') {
+      escaped += "\\\\";
+    } else if (ch == '`') {
+      escaped += "\\140";
+    } else {
+      escaped += ch;
+    }
+  }
+  // Room for two of the longest "%.2lf" texts (the largest double has 309
+  // digits before the point).
+  char line[1024 + 4 * 20];
+  std::snprintf(line, sizeof line, "set label \"%s\" at %.2lf,%.2lf\n", escaped.c_str(), x, y);
+  return line;
+}
+
+std::string WrittenLabelLine(const std::string& name, double x, double y) {
+  std::vector<char> line(mapscript::LabelLineLimit(name.size()));
+  char* end = mapscript::WriteLabelLine(line.data(), name, x, y);
+  EXPECT_LE(static_cast<std::size_t>(end - line.data()), line.size());
+  return std::string(line.data(), end);
+}
+
+TEST(WriteLabelLine, MatchesPrintfOnRandomNamesAndPositions) {
+  std::mt19937_64 gen(5);
+  // Names of 0 to 19 bytes, rich in the three escaped characters; positions
+  // as the run makes them (a float widened, plus 0.3) and spread widely.
+  const std::string alphabet = "\"\\`'$ aZ09_-.{}\x7f\x80\xe4\xff";
+  std::uniform_int_distribution<std::size_t> length(0, 19);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_real_distribution<float> map(-1.0f, 17.0f);
+  std::uniform_real_distribution<double> exponent(-30.0, 40.0);
+  for (int k = 0; k < 50000; ++k) {
+    std::string name(length(gen), ' ');  // at most 19 bytes, as in a name record
+    for (char& ch : name) ch = alphabet[pick(gen)];
+    const double x = static_cast<double>(map(gen)) + 0.3;
+    const double y = map(gen);
+    const double far = std::ldexp(static_cast<double>(map(gen)), static_cast<int>(exponent(gen)));
+    ASSERT_EQ(WrittenLabelLine(name, x, y), PrintfLabelLine(name, x, y)) << name;
+    ASSERT_EQ(WrittenLabelLine(name, far, -far), PrintfLabelLine(name, far, -far)) << far;
+  }
+}
+
+TEST(WriteLabelLine, MatchesPrintfOnTiesAndNonFiniteValues) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (double v : {0.0, -0.0, 0.125, -0.125, 0.375, 2.805, 9.995, -0.004, 1e300, -1e308, inf,
+                   -inf, nan, 4294967296.0}) {
+    EXPECT_EQ(WrittenLabelLine("Alpha", v, v), PrintfLabelLine("Alpha", v, v)) << v;
+  }
+  EXPECT_EQ(WrittenLabelLine("Alpha", 2.5 + 0.3, 7.25), "set label \"Alpha\" at 2.80,7.25\n");
+}
+
+TEST(DrawMap, LabelNamesEndAtTheirRecordsFirstNulWhateverFollows) {
+  // Names of every length 0 .. 19, the rest of each record filled with
+  // bytes that are neither NUL nor white space.
+  constexpr int kCities = kNameRecordSize;
+  std::vector<char> table(kCities * kNameRecordSize, '#');
+  std::vector<double> xs, ys;
+  std::string want;
+  for (int i = 0; i < kCities; ++i) {
+    char* record = table.data() + i * kNameRecordSize;
+    std::string name;
+    for (int k = 0; k < i; ++k) name += static_cast<char>(k % 3 == 2 ? '"' : 'a' + k);
+    std::memcpy(record, name.c_str(), name.size() + 1);
+    xs.push_back(0.25 * i);
+    ys.push_back(16.0 - 0.5 * i);
+    want += PrintfLabelLine(name, xs.back() + 0.3, ys.back());
+  }
+  ScratchDir dir;
+  const ChildResult r = nms_testing::RunChild(
+      [&] {
+        setenv("PATH", "/nonexistent", 1);  // no gnuplot: the script is all that matters
+        DrawMap(kCities, 0, map_fixture::Vec(xs), map_fixture::Vec(ys),
+                reinterpret_cast<NameTable>(table.data()), map_fixture::Vec({}),
+                map_fixture::Vec({}), nullptr);
+      },
+      "", dir.path());
+  ASSERT_TRUE(r.exited && r.status == 0) << r.out << r.err;
+  const std::string script = dir.Read("map.cmd");
+  EXPECT_NE(script.find(want), std::string::npos) << script;
 }
 
 // ---------------------------------------------------------------------------

@@ -3,26 +3,52 @@
 // City names come from the city files and end up between the double quotes of
 // a gnuplot "set label" command. Inside such a string gnuplot reads a
 // backslash as the start of an escape and runs whatever stands between
-// backquotes through the shell, escaped or not. EscapeLabelName is the one
-// place that makes a name safe there; DrawMap uses it, and tests and fuzz
-// targets drive it directly.
+// backquotes through the shell, escaped or not. WriteEscapedName is the one
+// place that makes a name safe there; DrawMap writes its label lines with
+// WriteLabelLine, and tests and fuzz targets drive both directly.
 #ifndef NMS_TEMPERATURE_MAPSCRIPT_H_
 #define NMS_TEMPERATURE_MAPSCRIPT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "common/format.h"
+
 namespace mapscript {
 
-// EscapeLabelName: the text to write between the double quotes of a gnuplot
-// string so that gnuplot shows exactly `name`.
-//   name  in  any bytes (a city name: one word, at most 19 characters).
-// Returns `name` with each double quote written \" and each backslash \\ (so
-// the label stays one string), and each backquote written as the octal escape
-// \140 (gnuplot shows a backquote and runs no command). All other bytes are
-// copied unchanged, so a name without these three characters comes back as it
-// is. The result is at most 4 times as long as `name`. Never fails.
+// The escaped text of a name is at most this many times as long as the name.
+constexpr std::size_t kMaxEscapeGrowth = 4;
+
+// WriteEscapedName: writes at `out` the text to put between the double quotes
+// of a gnuplot string so that gnuplot shows exactly `name`.
+//   out   out  room for kMaxEscapeGrowth * name.size() bytes.
+//   name  in   any bytes (a city name: one word, at most 19 characters).
+// Each double quote is written \" and each backslash \\ (so the label stays
+// one string), and each backquote as the octal escape \140 (gnuplot shows a
+// backquote and runs no command). All other bytes are copied unchanged, so a
+// name without these three characters is written as it is. Returns the end of
+// what was written. Never fails.
+char* WriteEscapedName(char* out, std::string_view name);
+
+// EscapeLabelName: WriteEscapedName's text as a string.
 std::string EscapeLabelName(std::string_view name);
+
+// The longest label line WriteLabelLine writes for a name of `name_length`
+// bytes.
+constexpr std::size_t LabelLineLimit(std::size_t name_length) {
+  return sizeof "set label \"\" at ,\n" + kMaxEscapeGrowth * name_length +
+         2 * nms::kMaxFixedLength;
+}
+
+// WriteLabelLine: writes at `out` the map-script line that puts the label
+// `name` at (x, y): the text printf's "set label \"%s\" at %.2lf,%.2lf\n"
+// gives with the escaped name, x and y.
+//   out   out  room for LabelLineLimit(name.size()) bytes.
+//   name  in   the name as it is (WriteEscapedName escapes it).
+//   x, y  in   the label's position.
+// Returns the end of the line (after its line end). Never fails.
+char* WriteLabelLine(char* out, std::string_view name, double x, double y);
 
 }  // namespace mapscript
 

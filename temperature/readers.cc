@@ -6,8 +6,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "common/fail.h"
+#include "kit/nrtypes.h"
 #include "temperature/cityfile.h"
 #include "temperature/varmik.h"
 
@@ -16,29 +18,41 @@ namespace {
 constexpr const char* kInitFile = "initdata.dat";
 constexpr const char* kResFile = "resdata.dat";
 
+// A buffer of the kit's large-block storage (huge pages for a big file).
+class TextBuffer {
+ public:
+  explicit TextBuffer(std::size_t capacity)
+      : data_(static_cast<char*>(nr_memory::AllocateBytes(capacity))), capacity_(capacity) {}
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  ~TextBuffer() { nr_memory::ReleaseBytes(data_, capacity_); }
+  void Swap(TextBuffer& other) {
+    std::swap(data_, other.data_);
+    std::swap(capacity_, other.capacity_);
+  }
+  char* data() const { return data_; }
+  std::size_t capacity() const { return capacity_; }
+
+ private:
+  char* data_;
+  std::size_t capacity_;
+};
+
 // The whole of an open file, read into one buffer sized from the file's
 // length (and grown should the file grow meanwhile), so that its bytes are
 // read once and never copied. Remembers which file it was read from.
 class FileText {
  public:
-  explicit FileText(std::FILE* f) {
-    std::size_t capacity = 1 << 16;
-    if (fstat(fileno(f), &stat_) == 0) {
-      regular_ = S_ISREG(stat_.st_mode);
-      // + 1: the end of the file is seen in the first read.
-      if (regular_ && stat_.st_size > 0) capacity = static_cast<std::size_t>(stat_.st_size) + 1;
-    }
-    data_.reset(new char[capacity]);
+  explicit FileText(std::FILE* f) : data_(InitialCapacity(f)) {
     for (;;) {
-      size_ += std::fread(data_.get() + size_, 1, capacity - size_, f);
-      if (size_ < capacity) break;
-      std::unique_ptr<char[]> bigger(new char[2 * capacity]);
-      std::memcpy(bigger.get(), data_.get(), size_);
-      data_ = std::move(bigger);
-      capacity *= 2;
+      size_ += std::fread(data_.data() + size_, 1, data_.capacity() - size_, f);
+      if (size_ < data_.capacity()) break;
+      TextBuffer bigger(2 * data_.capacity());
+      std::memcpy(bigger.data(), data_.data(), size_);
+      data_.Swap(bigger);
     }
   }
-  std::string_view view() const { return {data_.get(), size_}; }
+  std::string_view view() const { return {data_.data(), size_}; }
 
   // Whether `f` is the same regular file, unchanged since this text was read
   // from it (same device, inode, size, modification and change times).
@@ -54,10 +68,20 @@ class FileText {
   }
 
  private:
-  std::unique_ptr<char[]> data_;
-  std::size_t size_ = 0;
+  // The file's length and one byte more, so that the end of the file is
+  // seen in the first read; 64 KiB for a file of unknown length.
+  std::size_t InitialCapacity(std::FILE* f) {
+    if (fstat(fileno(f), &stat_) == 0) {
+      regular_ = S_ISREG(stat_.st_mode);
+      if (regular_ && stat_.st_size > 0) return static_cast<std::size_t>(stat_.st_size) + 1;
+    }
+    return std::size_t{1} << 16;
+  }
+
   struct stat stat_ = {};
   bool regular_ = false;
+  TextBuffer data_;
+  std::size_t size_ = 0;
 };
 
 // The texts ReadDim has read, kept for ReadInit and ReadRes: a file that has

@@ -1,10 +1,32 @@
 // The run sequence of varmik.
+#include <cstddef>
 #include <iostream>
-#include <memory>
+#include <utility>
 
+#include "kit/nrtypes.h"
 #include "solvers/solve.h"
 #include "matrix/matutl02.h"
 #include "temperature/varmik.h"
+
+namespace {
+
+// A name table of n records, in the kit's large-block storage.
+class NameRecords {
+ public:
+  explicit NameRecords(int n)
+      : bytes_(static_cast<std::size_t>(n > 0 ? n : 1) * kNameRecordSize),
+        block_(static_cast<char*>(nr_memory::AllocateBytes(bytes_))) {}
+  NameRecords(const NameRecords&) = delete;
+  NameRecords& operator=(const NameRecords&) = delete;
+  ~NameRecords() { nr_memory::ReleaseBytes(block_, bytes_); }
+  NameTable get() const { return reinterpret_cast<NameTable>(block_); }
+
+ private:
+  std::size_t bytes_;
+  char* block_;
+};
+
+}  // namespace
 
 int RunVarmik() {
   int ndat = 0;
@@ -13,8 +35,8 @@ int RunVarmik() {
 
   NRVec<double> xdat(ndat), ydat(ndat), tdat(ndat);
   NRVec<double> xres(nres), yres(nres), tres(nres);
-  std::unique_ptr<char[][kNameRecordSize]> resnames(new char[nres][kNameRecordSize]);
-  std::unique_ptr<char[][kNameRecordSize]> datnames(new char[ndat][kNameRecordSize]);
+  NameRecords resnames(nres);
+  NameRecords datnames(ndat);
 
   ReadInit(xdat, ydat, tdat, datnames.get());
   ReadRes(xres, yres, tres, resnames.get());
@@ -28,6 +50,9 @@ int RunVarmik() {
 
   PrintResult(nres, xres, yres, tres, coef, resnames.get());
   MakeIsoFile(coef);
-  DrawMap(ndat, nres, xdat, ydat, datnames.get(), xres, yres, resnames.get());
+  // The last use of the city vectors: DrawMap's copies take their storage
+  // instead of copying it.
+  DrawMap(ndat, nres, std::move(xdat), std::move(ydat), datnames.get(), std::move(xres),
+          std::move(yres), resnames.get());
   return 0;
 }
