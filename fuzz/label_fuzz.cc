@@ -8,10 +8,8 @@
 // its end, and, read back with gnuplot's escapes (\\, \", \ooo octal, and the
 // letters n t r ...), exactly the name.
 //
-// A line end inside the name is written as it is, and gnuplot then ends the
-// command there and reads the rest of the name as commands of its own; city
-// names read from the city files never hold one (white space separates
-// their fields). kCheckLineEnds turns the check of that on.
+// A line end must never stand in the result as it is: gnuplot would end the
+// command there and read the rest of the name as commands of its own.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,8 +20,6 @@
 #include "temperature/mapscript.h"
 
 namespace {
-
-constexpr bool kCheckLineEnds = false;
 
 void Check(bool ok, const char* what) {
   if (!ok) {
@@ -40,7 +36,7 @@ bool Unescape(const std::string& text, std::string& shown) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
     if (c == '"' || c == '`') return false;
-    if (kCheckLineEnds && c == '\n') return false;
+    if (c == '\n') return false;
     if (c != '\\') {
       shown += c;
       continue;

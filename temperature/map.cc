@@ -136,7 +136,7 @@ namespace {
 bool HasEscapedByte(std::uint64_t w) {
   auto has_zero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
   return has_zero(w ^ (kOnes * '"')) || has_zero(w ^ (kOnes * '\\')) ||
-         has_zero(w ^ (kOnes * '`'));
+         has_zero(w ^ (kOnes * '`')) || has_zero(w ^ (kOnes * '\n'));
 }
 
 }  // namespace
@@ -164,6 +164,10 @@ char* WriteEscapedName(char* out, std::string_view name) {
       case '`':
         std::memcpy(out, "\\140", 4);
         out += 4;
+        break;
+      case '\n':
+        *out++ = '\\';
+        *out++ = 'n';
         break;
       default:
         *out++ = ch;

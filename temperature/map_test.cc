@@ -131,7 +131,7 @@ TEST(MakeIsoFile, MatchesPrintfOnTheRunningSumsAndReplacesAnOlderFile) {
 // ---------------------------------------------------------------------------
 // Label names
 
-TEST(EscapeLabelName, EscapesQuoteBackslashAndBackquoteOnly) {
+TEST(EscapeLabelName, EscapesQuoteBackslashBackquoteAndLineEndOnly) {
   struct Case {
     std::string name, escaped;
   };
@@ -145,6 +145,8 @@ TEST(EscapeLabelName, EscapesQuoteBackslashAndBackquoteOnly) {
       {"\\\"", "\\\\\\\""},
       {"a'b$c@d{e}_f^g&h", "a'b$c@d{e}_f^g&h"},
       {"\\140", "\\\\140"},
+      {"a\n!touch pwned #", "a\\n!touch pwned #"},
+      {"Longname\nsystem 'x'", "Longname\\nsystem 'x'"},  // past the 8-byte fast path
   };
   for (const Case& k : cases) {
     EXPECT_EQ(mapscript::EscapeLabelName(k.name), k.escaped) << k.name;
@@ -161,6 +163,8 @@ std::string PrintfLabelLine(const std::string& name, double x, double y) {
       escaped += "\\\\";
     } else if (ch == '`') {
       escaped += "\\140";
+    } else if (ch == '\n') {
+      escaped += "\\n";
     } else {
       escaped += ch;
     }
@@ -183,7 +187,7 @@ TEST(WriteLabelLine, MatchesPrintfOnRandomNamesAndPositions) {
   std::mt19937_64 gen(5);
   // Names of 0 to 19 bytes, rich in the three escaped characters; positions
   // as the run makes them (a float widened, plus 0.3) and spread widely.
-  const std::string alphabet = "\"\\`'$ aZ09_-.{}\x7f\x80\xe4\xff";
+  const std::string alphabet = "\"\\`'$ aZ09_-.{}\n\x7f\x80\xe4\xff";
   std::uniform_int_distribution<std::size_t> length(0, 19);
   std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
   std::uniform_real_distribution<float> map(-1.0f, 17.0f);

@@ -25,9 +25,11 @@ constexpr std::size_t kMaxEscapeGrowth = 4;
 //   out   out  room for kMaxEscapeGrowth * name.size() bytes.
 //   name  in   any bytes (a city name: one word, at most 19 characters).
 // Each double quote is written \" and each backslash \\ (so the label stays
-// one string), and each backquote as the octal escape \140 (gnuplot shows a
-// backquote and runs no command). All other bytes are copied unchanged, so a
-// name without these three characters is written as it is. Returns the end of
+// one string), each backquote as the octal escape \140 (gnuplot shows a
+// backquote and runs no command), and each line end as \n (a line end would
+// end the command and let the rest of the name run as commands). All other
+// bytes are copied unchanged, so a name without these four characters is
+// written as it is. Returns the end of
 // what was written. Never fails.
 char* WriteEscapedName(char* out, std::string_view name);
 
