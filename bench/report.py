@@ -114,6 +114,31 @@ def main():
         t = seconds(b)
         per_row = t / m * 1e9
         lines.append(f"| {m:,} | {t * 1e3:.3f} ms | {per_row:.0f} ns |")
+    kernels_path = os.path.join(results, "bench_kernels.json")
+    if os.path.exists(kernels_path):
+        kernels = load(kernels_path)
+        lines += ["", "## Kernels", "",
+                  "One call per iteration on random matrices (`bench/kernels_bench.cc`); the",
+                  "plain i-j-k loop is the reference `matmul` must beat, with the same bits",
+                  "(checked after the timed loop).", "",
+                  "| benchmark | time per call |", "|---|---:|"]
+        for b in kernels:
+            lines.append(f"| `{b['name']}` | {seconds(b) * 1e3:.4g} ms |")
+        plain = {size_of(b["name"]): seconds(b) for b in kernels
+                 if b["name"].startswith("BM_MatmulPlainLoop/")}
+        fast = {size_of(b["name"]): seconds(b) for b in kernels
+                if b["name"].startswith("BM_Matmul/")}
+        for n in sorted(set(plain) & set(fast)):
+            lines.append(f"\nmatmul at n = {n}: {plain[n] / fast[n]:.1f} times as fast as the plain loop.")
+    dravin_path = os.path.join(results, "bench_dravin.json")
+    if os.path.exists(dravin_path):
+        lines += ["", "## dravin, whole program", "",
+                  "One run with the stand-in gnuplot of the tests (ten plots), wall time and",
+                  "peak resident memory (`wait4`, children included).", "",
+                  "| wall time | peak memory | CPU per run |", "|---:|---:|---:|"]
+        for b in load(dravin_path):
+            lines.append(f"| {seconds(b) * 1e3:.1f} ms | {b.get('peak_rss_KiB', 0) / 1024:.1f} MiB "
+                         f"| {b.get('cpu_s_per_run', 0) * 1e3:.1f} ms |")
     lines += ["", "## Scaling", "", "![scaling](performance-scaling.png)", "",
               "Both grow linearly with the size once the fixed costs (process start, the",
               "6 x 6 SVD of R) are paid: the dashed line has slope 1.", ""]

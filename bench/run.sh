@@ -18,7 +18,7 @@ cmake --build build -j"$jobs" >/dev/null
 
 out=build/bench-results
 mkdir -p "$out" docs
-for b in svdsolve_bench varmik_bench; do
+for b in svdsolve_bench varmik_bench bench_kernels bench_dravin; do
   echo "== $b"
   "build/bench/$b" --benchmark_min_time="$min_time" --benchmark_out_format=json \
     --benchmark_out="$out/$b.json"
