@@ -19,6 +19,7 @@
 
 namespace {
 
+using nms_testing::AllZero;
 using nms_crosscheck::kEps;
 using nms_crosscheck::LMat;
 using nms_crosscheck::RatioRecord;
@@ -219,15 +220,6 @@ NRMat<double> PseudoInverse(const NRMat<double>& a_in) {
   pseudoinv(a, p);
   EXPECT_TRUE(nms_testing::SameBits(a, a_in));
   return p;
-}
-
-bool AllZero(const NRMat<double>& p) {
-  for (int i = 0; i < p.nrows(); ++i) {
-    for (int j = 0; j < p.ncols(); ++j) {
-      if (p[i][j] != 0.0) return false;
-    }
-  }
-  return true;
 }
 
 // Compares a pseudo-inverse p of z with LAPACK's under the same cut-off:

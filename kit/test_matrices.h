@@ -84,6 +84,16 @@ inline NRMat<double> PlainProduct(const NRMat<double>& a, const NRMat<double>& b
   return p;
 }
 
+// Whether every element of p is exactly zero (either sign).
+inline bool AllZero(const NRMat<double>& p) {
+  for (int i = 0; i < p.nrows(); ++i) {
+    for (int j = 0; j < p.ncols(); ++j) {
+      if (p[i][j] != 0.0) return false;
+    }
+  }
+  return true;
+}
+
 inline bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
 
 // True when both have the same shape and every element the same bits.

@@ -17,6 +17,7 @@
 
 namespace {
 
+using nms_testing::AllZero;
 using nms_testing::FromRows;
 using nms_testing::kEps;
 using nms_testing::RandomMatrix;
@@ -127,15 +128,6 @@ NRMat<double> PseudoInverse(const NRMat<double>& a_in) {
   NRMat<double> p(std::numeric_limits<double>::quiet_NaN(), a.ncols(), a.nrows());
   pseudoinv(a, p);
   return p;
-}
-
-bool AllZero(const NRMat<double>& p) {
-  for (int i = 0; i < p.nrows(); ++i) {
-    for (int j = 0; j < p.ncols(); ++j) {
-      if (p[i][j] != 0.0) return false;
-    }
-  }
-  return true;
 }
 
 // How a child run ended, as a user sees it.
