@@ -15,11 +15,8 @@
 #ifndef NMS_KIT_NRTYPES_H_
 #define NMS_KIT_NRTYPES_H_
 
-#include <sys/mman.h>
-
 #include <cassert>
 #include <cstddef>
-#include <cstdint>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -33,39 +30,24 @@ namespace nr_memory {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
 
+// A released large mapping of at most this many bytes is kept for the next
+// large block instead of being unmapped at once (one such mapping at a
+// time), so that a program which frees a big buffer and then allocates a
+// matrix reuses pages that are already in place rather than having the
+// kernel clear new ones. The bound caps what a process holds on to unused.
+constexpr std::size_t kKeptMappingLimit = std::size_t{256} << 20;
+
 constexpr std::size_t MappedSize(std::size_t bytes) {
   return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 // Uninitialised storage of `bytes` bytes (at least 1), aligned for any
-// element type; throws std::bad_alloc when there is none. Release it with
-// ReleaseBytes and the same size.
-inline void* AllocateBytes(std::size_t bytes) {
-  if (bytes < kLargeBlock) return ::operator new(bytes);
-  const std::size_t size = MappedSize(bytes);
-  // One huge page more than needed, so that an aligned start lies inside;
-  // the unused head and tail are given back at once.
-  void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
-  const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
-  const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
-  if (aligned > start) munmap(raw, aligned - start);
-  const std::size_t tail = (start + size + kHugePage) - (aligned + size);
-  if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
-  void* block = reinterpret_cast<void*>(aligned);
-  madvise(block, size, MADV_HUGEPAGE);  // advice only: its result does not matter
-  return block;
-}
+// element type; its contents are unspecified (a reused mapping keeps what it
+// held). Throws std::bad_alloc when there is none. Release it with
+// ReleaseBytes and the same size. Safe to call from several threads.
+void* AllocateBytes(std::size_t bytes);
 
-inline void ReleaseBytes(void* block, std::size_t bytes) {
-  if (!block) return;
-  if (bytes < kLargeBlock) {
-    ::operator delete(block);
-  } else {
-    munmap(block, MappedSize(bytes));
-  }
-}
+void ReleaseBytes(void* block, std::size_t bytes);
 
 // n uninitialised elements of T (nullptr for n == 0), and their release.
 // Plain element types (double, int, pointers) take AllocateBytes; others
