@@ -1,13 +1,15 @@
 // varmik as a whole program on generated city files (tools/gen_cities.py) of
 // 10^3, 10^5 and 10^6 data cities, with the no-op stand-in gnuplot of
 // bench/null_gnuplot first on PATH: wall time per run and the peak resident
-// memory the kernel reports, with the mean and the fastest of the runs.
+// memory the kernel reports, with the mean and the fastest of the runs; and
+// varmik beside the NumPy reference of bench/numpy_reference.py.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "bench/program_run.h"
@@ -16,6 +18,7 @@ namespace {
 
 const std::string kVarmik = NMS_BINARY_DIR "/temperature/varmik";
 const std::string kNullGnuplot = NMS_NULL_GNUPLOT_DIR;
+const std::string kNumpyReference = NMS_SOURCE_DIR "/bench/numpy_reference.py";
 
 // Before each timed run of BM_VarmikNewFiles: the output files of the run
 // before are removed and the file system is synced, so that the run creates
@@ -34,10 +37,11 @@ void RemoveOutputs(const std::string& work) {
   }
 }
 
-void RunVarmikBenchmark(benchmark::State& state, bool new_files) {
-  const int ndat = static_cast<int>(state.range(0));
+// A work directory `name`-NDAT holding the generated city files of ndat data
+// cities and the border files.
+std::string PrepareWork(const std::string& name, int ndat) {
   const std::string data = NMS_BINARY_DIR "/bench-data/cities-" + std::to_string(ndat);
-  const std::string work = NMS_BINARY_DIR "/bench-work/varmik-" + std::to_string(ndat);
+  const std::string work = NMS_BINARY_DIR "/bench-work/" + name + "-" + std::to_string(ndat);
   nms_bench::EnsureCityFiles(data, ndat);
   std::filesystem::create_directories(work);
   for (const char* f : {"initdata.dat", "resdata.dat"}) {
@@ -46,13 +50,22 @@ void RunVarmikBenchmark(benchmark::State& state, bool new_files) {
   for (const char* f : {"bordfin.dat", "bordala.dat"}) {
     nms_bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f), work + "/" + f);
   }
-  const std::string path = kNullGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+  return work;
+}
+
+std::string NullGnuplotPath() {
+  return kNullGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
+}
+
+void RunVarmikBenchmark(benchmark::State& state, bool new_files) {
+  const int ndat = static_cast<int>(state.range(0));
+  const std::string work = PrepareWork("varmik", ndat);
+  const std::string path = NullGnuplotPath();
   long max_rss_kb = 0;
   double best_seconds = 0;
   for (auto _ : state) {
     if (new_files) RemoveOutputs(work);
-    const nms_bench::ProgramRun run =
-        nms_bench::RunMeasured(kVarmik, work, {{"PATH", path}});
+    const nms_bench::ProgramRun run = nms_bench::RunMeasured(kVarmik, work, {{"PATH", path}});
     if (run.status != 0) {
       state.SkipWithError("varmik did not end with status 0");
       break;
@@ -73,12 +86,54 @@ void BM_Varmik(benchmark::State& state) { RunVarmikBenchmark(state, false); }
 // Each run creates its files anew (see RemoveOutputs).
 void BM_VarmikNewFiles(benchmark::State& state) { RunVarmikBenchmark(state, true); }
 
+// varmik and the NumPy script of bench/numpy_reference.py (the same fit and
+// grid; no coordinate files, no map script) run in turn on the same city
+// files, each creating its files anew: on a shared machine only runs taken
+// side by side compare. The time is varmik's; the counters give the means
+// and the fastest runs of both and the ratio of the means. Skipped when
+// Debian's python3 with NumPy is missing (bench/run.sh installs it).
+void BM_VarmikBesideNumpy(benchmark::State& state) {
+  const int ndat = static_cast<int>(state.range(0));
+  const std::string varmik_work = PrepareWork("beside-varmik", ndat);
+  const std::string numpy_work = PrepareWork("beside-numpy", ndat);
+  const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
+  double varmik_total = 0, numpy_total = 0, varmik_best = 0, numpy_best = 0;
+  for (auto _ : state) {
+    RemoveOutputs(numpy_work);
+    const nms_bench::ProgramRun numpy = nms_bench::RunMeasured(kNumpyReference, numpy_work, env);
+    RemoveOutputs(varmik_work);
+    const nms_bench::ProgramRun varmik = nms_bench::RunMeasured(kVarmik, varmik_work, env);
+    if (numpy.status != 0 || varmik.status != 0) {
+      state.SkipWithError(numpy.status != 0 ? "the NumPy reference did not run (python3-numpy?)"
+                                            : "varmik did not end with status 0");
+      return;
+    }
+    state.SetIterationTime(varmik.seconds);
+    varmik_total += varmik.seconds;
+    numpy_total += numpy.seconds;
+    if (varmik_best == 0 || varmik.seconds < varmik_best) varmik_best = varmik.seconds;
+    if (numpy_best == 0 || numpy.seconds < numpy_best) numpy_best = numpy.seconds;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["varmik_mean_ms"] = varmik_total / runs * 1e3;
+  state.counters["numpy_mean_ms"] = numpy_total / runs * 1e3;
+  state.counters["varmik_best_ms"] = varmik_best * 1e3;
+  state.counters["numpy_best_ms"] = numpy_best * 1e3;
+  state.counters["time_ratio"] = varmik_total / numpy_total;
+}
+
 BENCHMARK(BM_Varmik)
     ->Arg(1000)->Arg(100000)->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VarmikNewFiles)
     ->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_VarmikBesideNumpy)
+    ->Arg(1000000)
+    ->Iterations(10)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

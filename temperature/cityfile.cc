@@ -306,8 +306,10 @@ bool Tokenizer::ReadNumber(std::string_view token, float& value) const {
   return ParseNumber(token, text_.data() + text_.size(), value);
 }
 
-Problem ParseRecordsWith(std::string_view text, long long capacity, RecordSink sink,
-                         void* context) {
+// (Flattened: the tokenizer's window steps and the number readers are
+// inlined into the loop over the records, the hottest of the readers.)
+__attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long long capacity,
+                                                  RecordSink sink, void* context) {
   Tokenizer tokens(text);
   const char* const end = text.data() + text.size();
   Problem p;
