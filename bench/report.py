@@ -102,6 +102,23 @@ def main():
             verdict = "not met: even the fastest run is above it"
         lines += ["", f"Target at 10^6 data cities, 0.225 s, output files {label}: {verdict} "
                   f"(mean {mean_ms:.0f} ms, fastest {best_ms:.0f} ms)."]
+    beside = [b for b in var if b["name"].startswith("BM_VarmikBesideNumpy/")]
+    if beside and "time_ratio" in beside[0]:
+        b = beside[0]
+        ratio = b["time_ratio"]
+        verdict = "met" if ratio < 0.25 else "not met"
+        lines += ["", "### Beside the NumPy reference", "",
+                  "`bench/numpy_reference.py` does varmik's fit and grid in NumPy (`np.loadtxt`",
+                  "of the city files, `np.linalg.lstsq` with the same relative threshold, the",
+                  "grid file; no coordinate files and no map script). `BM_VarmikBesideNumpy`",
+                  "runs it and varmik in turn on the same 10^6 data cities, each creating its",
+                  "files anew, so both meet the same load of the shared machine.", "",
+                  "| | mean | fastest run |", "|---|---:|---:|",
+                  f"| NumPy reference | {b['numpy_mean_ms']:.0f} ms | {b['numpy_best_ms']:.0f} ms |",
+                  f"| varmik | {b['varmik_mean_ms']:.0f} ms | {b['varmik_best_ms']:.0f} ms |",
+                  "",
+                  f"varmik takes {ratio:.2f} of the reference's time (ratio of the means); "
+                  f"the target, under a quarter: {verdict}."]
     lines += [""]
     lines += [(open(NOTES).read().rstrip("\n"))] if os.path.exists(NOTES) else []
     lines += ["",

@@ -7,7 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-nms_ensure_deps
+# NumPy for the reference script varmik is compared against (Debian's python3).
+nms_ensure_deps python3-numpy
 
 min_time=1
 [ "${1:-}" = "--quick" ] && min_time=0.2

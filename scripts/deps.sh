@@ -12,10 +12,11 @@ NMS_PACKAGES=(
   clang libclang-rt-14-dev
 )
 
+# nms_ensure_deps [PACKAGE...]: the suite's packages and any given here.
 nms_ensure_deps() {
   local missing=()
   local p
-  for p in "${NMS_PACKAGES[@]}"; do
+  for p in "${NMS_PACKAGES[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
