@@ -48,8 +48,10 @@ def main():
     for name, observed, estimate in zip(names, tr, estimates):
         print(f"{name:<20}{observed:8.2f}{estimate:8.2f}")
 
-    xs = np.arange(91) * 0.1
-    ys = -0.5 + np.arange(166) * 0.1
+    # Running sums of the step, as varmik steps its grid (the sixth y is
+    # -2.8e-17, printed -0.00).
+    xs = np.cumsum([0.0] + [0.1] * 90)
+    ys = np.cumsum([-0.5] + [0.1] * 165)
     gx, gy = np.meshgrid(xs, ys)
     grid = (design(gx.ravel(), gy.ravel()) @ coef).reshape(gx.shape)
     with open("griddat.dat", "w") as out:

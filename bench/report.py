@@ -118,7 +118,8 @@ def main():
                   f"| varmik | {b['varmik_mean_ms']:.0f} ms | {b['varmik_best_ms']:.0f} ms |",
                   "",
                   f"varmik takes {ratio:.2f} of the reference's time (ratio of the means); "
-                  f"the target, under a quarter: {verdict}."]
+                  f"the target, under a quarter: {verdict}. The two grid files are "
+                  + ("byte for byte the same." if b.get("same_grid") == 1 else "not the same.")]
     lines += [""]
     lines += [(open(NOTES).read().rstrip("\n"))] if os.path.exists(NOTES) else []
     lines += ["",

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 
@@ -53,6 +55,14 @@ std::string PrepareWork(const std::string& name, int ndat) {
   return work;
 }
 
+// The whole of a file ("" when it cannot be read).
+std::string FileText(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 std::string NullGnuplotPath() {
   return kNullGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
 }
@@ -90,8 +100,9 @@ void BM_VarmikNewFiles(benchmark::State& state) { RunVarmikBenchmark(state, true
 // grid; no coordinate files, no map script) run in turn on the same city
 // files, each creating its files anew: on a shared machine only runs taken
 // side by side compare. The time is varmik's; the counters give the means
-// and the fastest runs of both and the ratio of the means. Skipped when
-// Debian's python3 with NumPy is missing (bench/run.sh installs it).
+// and the fastest runs of both, the ratio of the means and whether the two
+// wrote the same grid file. Skipped when Debian's python3 with NumPy is
+// missing (bench/run.sh installs it).
 void BM_VarmikBesideNumpy(benchmark::State& state) {
   const int ndat = static_cast<int>(state.range(0));
   const std::string varmik_work = PrepareWork("beside-varmik", ndat);
@@ -120,6 +131,9 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   state.counters["varmik_best_ms"] = varmik_best * 1e3;
   state.counters["numpy_best_ms"] = numpy_best * 1e3;
   state.counters["time_ratio"] = varmik_total / numpy_total;
+  // The same output: 1 when the two grid files are byte for byte the same.
+  state.counters["same_grid"] =
+      FileText(varmik_work + "/griddat.dat") == FileText(numpy_work + "/griddat.dat") ? 1 : 0;
 }
 
 BENCHMARK(BM_Varmik)
