@@ -136,12 +136,24 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
       FileText(varmik_work + "/griddat.dat") == FileText(numpy_work + "/griddat.dat") ? 1 : 0;
 }
 
+// At 10^6 cities a fixed 15 runs, so that the mean does not rest on the
+// three or four that a second of benchmark time holds.
 BENCHMARK(BM_Varmik)
-    ->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Arg(1000)->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Varmik)
+    ->Arg(1000000)
+    ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VarmikNewFiles)
-    ->Arg(1000)->Arg(100000)->Arg(1000000)
+    ->Arg(1000)->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VarmikNewFiles)
+    ->Arg(1000000)
+    ->Iterations(15)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
