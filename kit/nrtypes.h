@@ -47,6 +47,8 @@ constexpr std::size_t MappedSize(std::size_t bytes) {
 // ReleaseBytes and the same size. Safe to call from several threads.
 void* AllocateBytes(std::size_t bytes);
 
+// Gives back a block of AllocateBytes (nullptr: nothing to do). A large one
+// of at most kKeptMappingLimit bytes may be kept for the next large block.
 void ReleaseBytes(void* block, std::size_t bytes);
 
 // n uninitialised elements of T (nullptr for n == 0), and their release.
