@@ -9,25 +9,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "testing/child.h"
 
 namespace nms_bench {
+namespace {
+
+double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
+
+}  // namespace
 
 ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
                        const std::map<std::string, std::string>& env) {
-  std::map<std::string, std::string> vars;
-  for (char** e = environ; *e; ++e) {
-    const char* eq = std::strchr(*e, '=');
-    if (eq) vars[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
-  }
-  for (const auto& [k, v] : env) vars[k] = v;
-  std::vector<std::string> strings;
-  for (const auto& [k, v] : vars) strings.push_back(k + "=" + v);
+  std::vector<std::string> strings = nms_testing::EnvironmentWith(env);
   std::vector<char*> envp;
   for (auto& s : strings) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -50,6 +47,7 @@ ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
   if (wait4(pid, &status, 0, &usage) != pid) return run;
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.max_rss_kb = usage.ru_maxrss;
+  run.cpu_seconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }

@@ -9,12 +9,11 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <map>
 #include <string>
 
 #include "bench/program_run.h"
+#include "testing/child.h"
 
 namespace {
 
@@ -53,14 +52,6 @@ std::string PrepareWork(const std::string& name, int ndat) {
     nms_bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f), work + "/" + f);
   }
   return work;
-}
-
-// The whole of a file ("" when it cannot be read).
-std::string FileText(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::string NullGnuplotPath() {
@@ -133,7 +124,10 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   state.counters["time_ratio"] = varmik_total / numpy_total;
   // The same output: 1 when the two grid files are byte for byte the same.
   state.counters["same_grid"] =
-      FileText(varmik_work + "/griddat.dat") == FileText(numpy_work + "/griddat.dat") ? 1 : 0;
+      nms_testing::ReadFile(varmik_work + "/griddat.dat") ==
+              nms_testing::ReadFile(numpy_work + "/griddat.dat")
+          ? 1
+          : 0;
 }
 
 // At 10^6 cities a fixed 15 runs, so that the mean does not rest on the

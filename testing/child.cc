@@ -112,18 +112,23 @@ ChildResult RunChild(const std::function<void()>& body, const std::string& input
   });
 }
 
-ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
-                       const std::string& cwd,
-                       const std::map<std::string, std::string>& env,
-                       const std::string& input) {
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env) {
   std::map<std::string, std::string> vars;
   for (char** e = environ; *e; ++e) {
     const char* eq = std::strchr(*e, '=');
     if (eq) vars[std::string(*e, static_cast<std::size_t>(eq - *e))] = eq + 1;
   }
   for (const auto& [k, v] : env) vars[k] = v;
-  std::vector<std::string> env_strings;
-  for (const auto& [k, v] : vars) env_strings.push_back(k + "=" + v);
+  std::vector<std::string> strings;
+  for (const auto& [k, v] : vars) strings.push_back(k + "=" + v);
+  return strings;
+}
+
+ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& cwd,
+                       const std::map<std::string, std::string>& env,
+                       const std::string& input) {
+  std::vector<std::string> env_strings = EnvironmentWith(env);
 
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(path.c_str()));

@@ -38,6 +38,10 @@ ChildResult RunProgram(const std::string& path,
                        const std::map<std::string, std::string>& env = {},
                        const std::string& input = "");
 
+// The current environment as "NAME=value" strings, with `env` added to (or
+// replacing entries of) it: the environment RunProgram gives a program.
+std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env);
+
 // A fresh directory under the system's temporary folder, removed with its
 // contents when the object goes out of scope.
 class ScratchDir {
