@@ -51,6 +51,28 @@ void* AllocateBytes(std::size_t bytes);
 // of at most kKeptMappingLimit bytes may be kept for the next large block.
 void ReleaseBytes(void* block, std::size_t bytes);
 
+// A block of `bytes` uninitialised bytes from AllocateBytes, owned by the
+// object: released when it goes, never copied.
+class ByteBlock {
+ public:
+  explicit ByteBlock(std::size_t bytes)
+      : bytes_(bytes), block_(static_cast<char*>(AllocateBytes(bytes))) {}
+  ByteBlock(const ByteBlock&) = delete;
+  ByteBlock& operator=(const ByteBlock&) = delete;
+  ~ByteBlock() { ReleaseBytes(block_, bytes_); }
+
+  void swap(ByteBlock& other) noexcept {
+    std::swap(bytes_, other.bytes_);
+    std::swap(block_, other.block_);
+  }
+  char* data() const { return block_; }
+  std::size_t size() const { return bytes_; }
+
+ private:
+  std::size_t bytes_;
+  char* block_;
+};
+
 // n uninitialised elements of T (nullptr for n == 0), and their release.
 // Plain element types (double, int, pointers) take AllocateBytes; others
 // are made with new[].

@@ -18,26 +18,6 @@ namespace {
 constexpr const char* kInitFile = "initdata.dat";
 constexpr const char* kResFile = "resdata.dat";
 
-// A buffer of the kit's large-block storage (huge pages for a big file).
-class TextBuffer {
- public:
-  explicit TextBuffer(std::size_t capacity)
-      : data_(static_cast<char*>(nr_memory::AllocateBytes(capacity))), capacity_(capacity) {}
-  TextBuffer(const TextBuffer&) = delete;
-  TextBuffer& operator=(const TextBuffer&) = delete;
-  ~TextBuffer() { nr_memory::ReleaseBytes(data_, capacity_); }
-  void Swap(TextBuffer& other) {
-    std::swap(data_, other.data_);
-    std::swap(capacity_, other.capacity_);
-  }
-  char* data() const { return data_; }
-  std::size_t capacity() const { return capacity_; }
-
- private:
-  char* data_;
-  std::size_t capacity_;
-};
-
 // The whole of an open file, read into one buffer sized from the file's
 // length (and grown should the file grow meanwhile), so that its bytes are
 // read once and never copied. Remembers which file it was read from.
@@ -45,11 +25,11 @@ class FileText {
  public:
   explicit FileText(std::FILE* f) : data_(InitialCapacity(f)) {
     for (;;) {
-      size_ += std::fread(data_.data() + size_, 1, data_.capacity() - size_, f);
-      if (size_ < data_.capacity()) break;
-      TextBuffer bigger(2 * data_.capacity());
+      size_ += std::fread(data_.data() + size_, 1, data_.size() - size_, f);
+      if (size_ < data_.size()) break;
+      nr_memory::ByteBlock bigger(2 * data_.size());
       std::memcpy(bigger.data(), data_.data(), size_);
-      data_.Swap(bigger);
+      data_.swap(bigger);
     }
   }
   std::string_view view() const { return {data_.data(), size_}; }
@@ -80,7 +60,7 @@ class FileText {
 
   struct stat stat_ = {};
   bool regular_ = false;
-  TextBuffer data_;
+  nr_memory::ByteBlock data_;  // the kit's large-block storage: huge pages for a big file
   std::size_t size_ = 0;
 };
 

@@ -10,21 +10,15 @@
 
 namespace {
 
-// A name table of n records, in the kit's large-block storage.
-class NameRecords {
- public:
-  explicit NameRecords(int n)
-      : bytes_(static_cast<std::size_t>(n > 0 ? n : 1) * kNameRecordSize),
-        block_(static_cast<char*>(nr_memory::AllocateBytes(bytes_))) {}
-  NameRecords(const NameRecords&) = delete;
-  NameRecords& operator=(const NameRecords&) = delete;
-  ~NameRecords() { nr_memory::ReleaseBytes(block_, bytes_); }
-  NameTable get() const { return reinterpret_cast<NameTable>(block_); }
+// The bytes of a name table of n records (at least one record, so that the
+// table always has storage), kept in the kit's large-block storage.
+std::size_t NameTableBytes(int n) {
+  return static_cast<std::size_t>(n > 0 ? n : 1) * kNameRecordSize;
+}
 
- private:
-  std::size_t bytes_;
-  char* block_;
-};
+NameTable Names(const nr_memory::ByteBlock& records) {
+  return reinterpret_cast<NameTable>(records.data());
+}
 
 }  // namespace
 
@@ -35,11 +29,11 @@ int RunVarmik() {
 
   NRVec<double> xdat(ndat), ydat(ndat), tdat(ndat);
   NRVec<double> xres(nres), yres(nres), tres(nres);
-  NameRecords resnames(nres);
-  NameRecords datnames(ndat);
+  const nr_memory::ByteBlock resnames(NameTableBytes(nres));
+  const nr_memory::ByteBlock datnames(NameTableBytes(ndat));
 
-  ReadInit(xdat, ydat, tdat, datnames.get());
-  ReadRes(xres, yres, tres, resnames.get());
+  ReadInit(xdat, ydat, tdat, Names(datnames));
+  ReadRes(xres, yres, tres, Names(resnames));
 
   NRMat<double> design(ndat, 6);
   NRVec<double> coef(6);
@@ -48,11 +42,11 @@ int RunVarmik() {
 
   std::cout << "coef= \n" << coef << std::endl;
 
-  PrintResult(nres, xres, yres, tres, coef, resnames.get());
+  PrintResult(nres, xres, yres, tres, coef, Names(resnames));
   MakeIsoFile(coef);
   // The last use of the city vectors: DrawMap's copies take their storage
   // instead of copying it.
-  DrawMap(ndat, nres, std::move(xdat), std::move(ydat), datnames.get(), std::move(xres),
-          std::move(yres), resnames.get());
+  DrawMap(ndat, nres, std::move(xdat), std::move(ydat), Names(datnames), std::move(xres),
+          std::move(yres), Names(resnames));
   return 0;
 }
