@@ -1,0 +1,28 @@
+// File identity: whether two names lead to one file.
+//
+// A run must never open one of its own inputs for writing (a symbolic or hard
+// link from an output name to an input would truncate the input). The writers
+// compare the device and inode of the output name with those of every input
+// of the run before they open it.
+#ifndef NMS_COMMON_SAMEFILE_H_
+#define NMS_COMMON_SAMEFILE_H_
+
+#include <initializer_list>
+
+namespace nms {
+
+// SameFile: true when both names exist (following symbolic links) and lead to
+// the same file: the same device and inode. A name that does not exist or
+// cannot be examined is the same as nothing.
+//   a, b   (in)  file names, null-terminated.
+bool SameFile(const char* a, const char* b);
+
+// FindSameFile: the first of `inputs` that is the same file as `output`
+// (SameFile), or nullptr when there is none.
+//   output (in)  the name about to be written.
+//   inputs (in)  the names the run reads.
+const char* FindSameFile(const char* output, std::initializer_list<const char*> inputs);
+
+}  // namespace nms
+
+#endif  // NMS_COMMON_SAMEFILE_H_
