@@ -58,6 +58,7 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
 endif()
 file(RELATIVE_PATH NMS_PC_PREFIX_FROM_PCDIR
   /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" NMS_PC_PREFIX_FROM_PCDIR "${NMS_PC_PREFIX_FROM_PCDIR}")
 configure_file(cmake/numsuite.pc.in ${PROJECT_BINARY_DIR}/numsuite.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/numsuite.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT devel)
