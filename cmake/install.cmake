@@ -5,8 +5,10 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(NMS_LIBRARIES common nrkit matutl02 solve numdiff plot_common plot)
+# The public headers. Each includes only standard headers and others of this
+# list (examples/consumer/check.sh compiles each one alone from the install).
 set(NMS_HEADERS
-  common/fail.h common/format.h
+  common/fail.h
   kit/nrtypes.h kit/nr.h
   matrix/matutl02.h
   solvers/solve.h
@@ -43,32 +45,91 @@ install(FILES ${PROJECT_BINARY_DIR}/numsuiteConfig.cmake
   ${PROJECT_BINARY_DIR}/numsuiteConfigVersion.cmake
   DESTINATION ${NMS_CMAKE_DIR} COMPONENT devel)
 
-# pkg-config: one package for the whole library, in dependency order.
+# pkg-config: one package for the whole library, in dependency order. Its
+# prefix is the way from the .pc file's folder up to the install prefix.
 set(NMS_PC_LIBS "")
 foreach(lib plot plot_common numdiff solve matutl02 nrkit common)
   if(TARGET ${lib})
-    string(APPEND NMS_PC_LIBS " -l${lib}")
+    string(APPEND NMS_PC_LIBS " -l${PROJECT_NAME}_${lib}")
   endif()
 endforeach()
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  message(FATAL_ERROR "CMAKE_INSTALL_LIBDIR must be relative to the install prefix")
+endif()
+file(RELATIVE_PATH NMS_PC_PREFIX_FROM_PCDIR
+  /prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig /prefix)
+string(REGEX REPLACE "/$" "" NMS_PC_PREFIX_FROM_PCDIR "${NMS_PC_PREFIX_FROM_PCDIR}")
 configure_file(cmake/numsuite.pc.in ${PROJECT_BINARY_DIR}/numsuite.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/numsuite.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT devel)
 
+# Each package's copyright file and changelog, in its own documentation folder.
+file(STRINGS cmake/debian/changelog NMS_CHANGELOG_TOP LIMIT_COUNT 1)
+if(NOT NMS_CHANGELOG_TOP MATCHES "^${PROJECT_NAME} \\(${PROJECT_VERSION}\\) ")
+  message(FATAL_ERROR "cmake/debian/changelog must begin with an entry for version ${PROJECT_VERSION}")
+endif()
+install(FILES cmake/debian/copyright cmake/debian/changelog
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME} COMPONENT runtime)
+install(FILES cmake/debian/copyright cmake/debian/changelog
+  DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${PROJECT_NAME}-dev COMPONENT devel)
+
+# Debian packages (cpack -G DEB), made from a tree configured with
+# -DCMAKE_INSTALL_PREFIX=/usr so that the libraries, the CMake package and the
+# pkg-config file go to Debian's multiarch folder (lib/<triplet>). lintian
+# reports no error and no warning on them (scripts/test.sh checks), only these
+# informational tags, left on purpose:
+#   hardening-no-fortify-functions, hardening-no-bindnow: the programs are
+#     built with the project's own flags, not with dpkg-buildflags' hardening
+#     set (-D_FORTIFY_SOURCE=2, -z now); _FORTIFY_SOURCE would also break the
+#     -Werror Debug and sanitizer builds of the same sources.
+# Made from a tree for another prefix (lib/ instead of lib/<triplet>), the
+# -dev package draws the warning pkg-config-unavailable-for-cross-compilation
+# and is otherwise the same.
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "numsuite developers")
-set(CPACK_PACKAGE_CONTACT "numsuite developers <numsuite@localhost>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-  "Temperature-map fitting and steepest-descent demonstration with gnuplot")
+set(CPACK_PACKAGE_CONTACT "numsuite developers <numsuite@example.org>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime devel)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# Stripped programs and static libraries, man pages and changelogs gzipped,
+# as Debian's policy has them; done in the packages only.
+set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/debian/finish-tree.cmake)
+# Files owned by root whatever user builds the packages.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${PROJECT_NAME})
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "gnuplot-x11 | gnuplot, liblapacke, liblapack3, libc6, libstdc++6")
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION math)
+# The programs link LAPACKE, LAPACK and BLAS; any provider of the LAPACK and
+# BLAS interfaces serves, OpenBLAS is much the fastest for the SVD.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS
+  "libc6, libstdc++6, libgcc-s1, liblapacke, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3, gnuplot-x11 | gnuplot")
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libopenblas0-pthread")
+set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "temperature-map fit and steepest-descent demonstration with gnuplot
+varmik fits a quadratic surface to the annual mean temperatures of a set
+of cities by SVD least squares, prints the coefficients and a table of
+observed against estimated temperatures, and has gnuplot draw the isotherm
+map with borders and labelled cities. A sample for Finland is included.
+.
+dravin minimises Rosenbrock's function from a random start by steepest
+descent with line minimisations along the numerical gradient, and shows
+the line searches and the route in gnuplot windows.")
+
 set(CPACK_DEBIAN_DEVEL_PACKAGE_NAME ${PROJECT_NAME}-dev)
-set(CPACK_DEBIAN_DEVEL_PACKAGE_DEPENDS "liblapacke-dev, liblapack-dev")
 set(CPACK_DEBIAN_DEVEL_PACKAGE_SECTION libdevel)
-set(CPACK_COMPONENT_RUNTIME_DESCRIPTION "The programs varmik and dravin with their man pages")
-set(CPACK_COMPONENT_DEVEL_DESCRIPTION "Headers, static libraries, CMake and pkg-config files")
+# What the static libraries link against, for a consumer's link step.
+set(CPACK_DEBIAN_DEVEL_PACKAGE_DEPENDS
+  "liblapacke-dev, liblapack-dev | liblapack.so, libblas-dev | libblas.so")
+set(CPACK_DEBIAN_DEVEL_PACKAGE_RECOMMENDS "pkg-config, libopenblas0-pthread")
+set(CPACK_DEBIAN_DEVEL_DESCRIPTION "matrix utilities, linear solvers and gnuplot plotting - development files
+C++17 static libraries with their headers: the numerical kit (vector and
+matrix templates, SVD through LAPACK, LU, Gauss-Jordan, QR, line
+minimisation), matrix utilities (products, norms, condition number,
+inverse, matrix files, console display and entry), linear solvers (SVD
+least squares, LU, Gauss-Jordan, QR, pseudo-inverse), numerical
+differentiation and a gnuplot plot driver.
+.
+This package holds the headers under /usr/include/numsuite, the static
+libraries, a CMake package (find_package(numsuite)) and a pkg-config
+file (numsuite).")
 include(CPack)

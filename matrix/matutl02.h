@@ -247,10 +247,9 @@ char* putmat2(NRMat<double>& A, const char* name);
 // matrix file: <fault>." when reading fails or the text is not a matrix file:
 // a header that is not two non-negative integers fitting an int, a size
 // whose element count cannot be held, an element that is not a number in the
-// range of double (inf and nan are numbers), fewer than m*n elements (see
-// ParseMatrixText in matrix/matfile.h). No half-read matrix is ever returned
-// and nothing is allocated for elements the file does not hold. Elements
-// after the first m*n are ignored.
+// range of double (inf and nan are numbers), fewer than m*n elements. No
+// half-read matrix is ever returned and nothing is allocated for elements the
+// file does not hold. Elements after the first m*n are ignored.
 NRMat<double> getmat(const char* name);
 
 // getfname: the first free name among `name`, stem1.dat, stem2.dat, ...,

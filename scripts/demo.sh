@@ -18,7 +18,7 @@ if [ "${1:-}" = "--png" ]; then
 fi
 
 source scripts/deps.sh
-nms_ensure_deps
+nms_ensure_packages "${NMS_DEMO_PACKAGES[@]}"
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target varmik

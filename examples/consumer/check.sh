@@ -1,31 +1,112 @@
 #!/usr/bin/env bash
-# Installs the suite from the build folder $1 into a scratch prefix, builds the
-# consumer against it through find_package and through pkg-config, and runs
-# both. Prints the consumer's output once and exits non-zero on any failure.
+# Builds the consumer against an installed suite, through find_package and
+# through pkg-config, runs both and compiles every installed header alone.
+#
+#   check.sh BUILD          installs the build folder BUILD into a scratch
+#                           prefix (cmake --install --prefix) and checks that
+#   check.sh --deb DEB...   installs the Debian packages DEB... with apt-get
+#                           (root only: otherwise says so and skips), checks
+#                           them as installed in /usr, and removes them again
+#
+# Prints the consumer's output once and exits non-zero on any failure.
 set -euo pipefail
-build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
+top=$(cd "$here/../.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/nms-consumer.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-cmake --install "$build" --prefix "$work/prefix" >/dev/null
-test -x "$work/prefix/bin/varmik"
-test -x "$work/prefix/bin/dravin"
-test -f "$work/prefix/share/man/man1/varmik.1"
-test -f "$work/prefix/share/man/man1/dravin.1"
-test -f "$work/prefix/share/doc/numsuite/examples/finland/initdata.dat"
+# check_installed INCLUDEDIR [CMAKE_PREFIX_PATH]: builds and runs the consumer
+# both ways (pkg-config finds numsuite.pc on PKG_CONFIG_PATH or in its default
+# folders) and compiles each installed header on its own.
+check_installed() {
+  local incdir=$1 prefix_path=${2:-}
+  # Asking for C++14, as with a compiler whose default it is: the targets
+  # must raise it to C++17.
+  cmake -S "$here" -B "$work/cmake-build" -DCMAKE_CXX_STANDARD=14 \
+    ${prefix_path:+-DCMAKE_PREFIX_PATH="$prefix_path"} >/dev/null
+  cmake --build "$work/cmake-build" >/dev/null
+  local out_cmake out_pc
+  out_cmake=$("$work/cmake-build/consumer")
 
-cmake -S "$here" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
-cmake --build "$work/cmake-build" >/dev/null
-out_cmake=$("$work/cmake-build/consumer")
+  # As the README has it: no flags but pkg-config's.
+  c++ "$here/consumer.cc" -o "$work/consumer-pc" $(pkg-config --cflags --libs numsuite)
+  # After a consumer's own older standard, pkg-config's flags give C++17.
+  c++ -std=c++14 "$here/consumer.cc" -o "$work/consumer-pc14" $(pkg-config --cflags --libs numsuite)
+  out_pc=$("$work/consumer-pc")
+  echo "$out_cmake"
+  [ "$out_cmake" = "$out_pc" ] || { echo "pkg-config build differs: $out_pc" >&2; exit 1; }
 
-export PKG_CONFIG_PATH="$work/prefix/lib/pkgconfig"
-# The prefix in the .pc file is the configured one; point it at the scratch copy.
-pc="$(pkg-config --variable=prefix numsuite)"
-c++ -std=c++17 "$here/consumer.cc" -o "$work/consumer-pc" \
-  $(pkg-config --define-variable=prefix="$work/prefix" --cflags --libs numsuite)
-out_pc=$("$work/consumer-pc")
+  # Every installed header compiles alone, and every project header an
+  # installed one names (in an include or in its text) is installed too.
+  local h rel name
+  while IFS= read -r h; do
+    rel=${h#"$incdir"/}
+    printf '#include "%s"\n' "$rel" > "$work/one_header.cc"
+    c++ -fsyntax-only -Wall -Wextra -Werror $(pkg-config --cflags numsuite) "$work/one_header.cc" \
+      || { echo "installed header $rel does not compile on its own" >&2; exit 1; }
+    for name in $(grep -oE '\b[a-z_]+/[A-Za-z0-9_]+\.h\b' "$h" | sort -u); do
+      if [ -d "$top/${name%%/*}" ] && [ ! -f "$incdir/$name" ]; then
+        echo "installed header $rel names $name, which is not installed" >&2
+        exit 1
+      fi
+    done
+  done < <(find "$incdir" -name '*.h' | sort)
+}
 
-echo "$out_cmake"
-[ "$out_cmake" = "$out_pc" ] || { echo "pkg-config build differs: $out_pc" >&2; exit 1; }
-[ -n "$pc" ]
+if [ "${1:-}" != "--deb" ]; then
+  build=$(cd "$1" && pwd)
+  prefix=$work/prefix
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  test -x "$prefix/bin/varmik"
+  test -x "$prefix/bin/dravin"
+  test -f "$prefix/share/man/man1/varmik.1"
+  test -f "$prefix/share/man/man1/dravin.1"
+  test -f "$prefix/share/doc/numsuite/examples/finland/initdata.dat"
+  pc=$(find "$prefix" -name numsuite.pc)
+  export PKG_CONFIG_PATH=$(dirname "$pc")
+  check_installed "$prefix/include/numsuite" "$prefix"
+  exit 0
+fi
+
+shift
+[ $# -gt 0 ] || { echo "usage: $0 --deb DEB..." >&2; exit 2; }
+if [ "$(id -u)" -ne 0 ]; then
+  echo "== Not root: the Debian packages are not installed and checked"
+  exit 0
+fi
+debs=()
+for d in "$@"; do debs+=("$(realpath -- "$d")"); done
+# One check at a time on this machine, and none while the packages are
+# installed by anything else: they are removed again at the end.
+exec 9>/var/lock/numsuite-deb-check.lock
+flock 9
+for p in numsuite numsuite-dev; do
+  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    echo "== $p is already installed here: the Debian packages are not checked"
+    exit 0
+  fi
+done
+export DEBIAN_FRONTEND=noninteractive
+# apt-get quietly, its output shown only when it fails.
+apt_get() {
+  local out
+  out=$(apt-get -y -q -o DPkg::Lock::Timeout=600 "$@" </dev/null 2>&1) || { echo "$out" >&2; return 1; }
+}
+remove_debs() { apt_get purge numsuite numsuite-dev || true; rm -rf "$work"; }
+trap remove_debs EXIT
+apt_get install "${debs[@]}"
+
+test -x /usr/bin/varmik
+test -x /usr/bin/dravin
+test -f /usr/share/man/man1/varmik.1.gz
+test -f /usr/share/doc/numsuite/copyright
+test -f /usr/share/doc/numsuite-dev/copyright
+# The installed varmik on the installed sample, without a display.
+mkdir "$work/run"
+cp /usr/share/doc/numsuite/examples/finland/* "$work/run/"
+(cd "$work/run" && DISPLAY='' varmik </dev/null >varmik.out 2>&1) \
+  || { cat "$work/run/varmik.out" >&2; exit 1; }
+grep -q 'coef= ' "$work/run/varmik.out" || { cat "$work/run/varmik.out" >&2; exit 1; }
+
+unset PKG_CONFIG_PATH
+check_installed /usr/include/numsuite
