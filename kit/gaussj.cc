@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/gaussj_internal.h"
 #include "kit/nr.h"
 
 namespace {
@@ -79,12 +80,10 @@ void Exchange(NRMat<double>& a, NRMat<double>& b, int c) {
 }  // namespace
 
 namespace NR {
+namespace nr_internal {
 
-void gaussj(NRMat<double>& a, NRMat<double>& b) {
+void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
   const int n = a.nrows();
-  if (a.ncols() != n) nrerror("gaussj: the matrix is not square");
-  if (b.nrows() != n) nrerror("gaussj: the right-hand sides do not match the matrix");
-
   std::vector<bool> used(static_cast<std::size_t>(n), false);
   std::vector<Pivot> swaps;
   swaps.reserve(static_cast<std::size_t>(n));
@@ -107,6 +106,17 @@ void gaussj(NRMat<double>& a, NRMat<double>& b) {
     const Pivot& p = swaps[static_cast<std::size_t>(s)];
     if (p.row != p.col) SwapColumns(a, p.row, p.col);
   }
+}
+
+}  // namespace nr_internal
+
+// The one dispatch point: the elimination that finds each next pivot while it
+// updates the rows.
+void gaussj(NRMat<double>& a, NRMat<double>& b) {
+  const int n = a.nrows();
+  if (a.ncols() != n) nrerror("gaussj: the matrix is not square");
+  if (b.nrows() != n) nrerror("gaussj: the right-hand sides do not match the matrix");
+  nr_internal::GaussJordanFused(a, b);
 }
 
 }  // namespace NR

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/gaussj_internal.h"
 #include "kit/nr.h"
 #include "kit/test_matrices.h"
 #include "testing/child.h"
@@ -35,6 +36,42 @@ TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
         ((nms_testing::Frobenius(a) * nms_testing::Frobenius(x) + nms_testing::Frobenius(b)) * n *
          kEps);
     EXPECT_LT(solve_ratio, kBackwardErrorLimit) << "n = " << n;
+  }
+}
+
+// The fused search against the plain one: the same pivots and arithmetic,
+// so the inverse and the solutions bit for bit. Random matrices; ties among
+// the candidates (small integers, a permutation matrix); zeros that skip
+// rows of the update; more right-hand sides than rows and none.
+TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
+  struct Case {
+    std::string name;
+    NRMat<double> a;
+    int rhs;
+  };
+  std::vector<Case> cases;
+  for (int n : {1, 2, 3, 8, 33, 90}) {
+    cases.push_back({"random" + std::to_string(n), nms_testing::RandomMatrix(n, n, 500 + n), 2});
+  }
+  NRMat<double> ties = nms_testing::RandomMatrix(40, 40, 9);
+  for (int i = 0; i < 40; ++i) {
+    for (int j = 0; j < 40; ++j) ties[i][j] = std::round(ties[i][j] * 3.0);
+    ties[i][i] = 4.0;
+  }
+  cases.push_back({"integer_ties", ties, 3});
+  NRMat<double> permutation(0.0, 6, 6);
+  for (int i = 0; i < 6; ++i) permutation[i][(i * 5 + 2) % 6] = -1.0;
+  cases.push_back({"permutation", permutation, 7});
+  cases.push_back({"sparse", FromRows({{0, 2, 0, 0}, {1, 0, 0, 3}, {0, 0, 5, 0}, {0, 1, 0, 1}}), 0});
+
+  for (const Case& c : cases) {
+    const int n = c.a.nrows();
+    const NRMat<double> b = nms_testing::RandomMatrix(n, c.rhs, 600 + n);
+    NRMat<double> plain(c.a), plain_b(b), fused(c.a), fused_b(b);
+    NR::nr_internal::GaussJordanPlain(plain, plain_b);
+    NR::nr_internal::GaussJordanFused(fused, fused_b);
+    EXPECT_TRUE(nms_testing::SameBits(fused, plain)) << c.name;
+    EXPECT_TRUE(nms_testing::SameBits(fused_b, plain_b)) << c.name;
   }
 }
 

@@ -8,14 +8,10 @@
 #include <cmath>
 #include <utility>
 
+#include "kit/lu_internal.h"
 #include "kit/nr.h"
 
 namespace {
-
-// Stands in for a pivot that is exactly zero, so that the elimination can go
-// on; the factors then describe a nearby matrix and a solve with them gives
-// very large values instead of a division by zero.
-constexpr double kTinyPivot = 1.0e-20;
 
 // True when row i of the leading n x n block of a holds only zeros.
 bool RowIsZero(const NRMat<double>& a, int i, int n) {
@@ -26,41 +22,12 @@ bool RowIsZero(const NRMat<double>& a, int i, int n) {
   return true;
 }
 
-// The row p >= k whose element in column k is largest in magnitude (the first
-// such row on ties).
-int PivotRow(const NRMat<double>& a, int k, int n) {
-  int p = k;
-  double largest = std::fabs(a[k][k]);
-  for (int i = k + 1; i < n; ++i) {
-    const double candidate = std::fabs(a[i][k]);
-    if (candidate > largest) {
-      largest = candidate;
-      p = i;
-    }
-  }
-  return p;
-}
-
-// Swaps the first n elements of rows r and s.
-void SwapRows(NRMat<double>& a, int r, int s, int n) {
-  double* x = a[r];
-  double* y = a[s];
-  for (int j = 0; j < n; ++j) std::swap(x[j], y[j]);
-}
-
 }  // namespace
 
 namespace NR {
+namespace nr_internal {
 
-void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
-  const int n = a.nrows();
-  if (a.ncols() < n) nrerror("ludcmp: the matrix has fewer columns than rows");
-  if (indx.size() != n) nrerror("ludcmp: the permutation vector does not match the matrix");
-
-  for (int i = 0; i < n; ++i) {
-    if (RowIsZero(a, i, n)) nrerror("Singular matrix in routine ludcmp");
-  }
-
+void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d) {
   d = 1.0;
   for (int k = 0; k < n; ++k) {
     const int p = PivotRow(a, k, n);
@@ -79,6 +46,26 @@ void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
       row[k] = multiplier;
       for (int j = k + 1; j < n; ++j) row[j] -= multiplier * pivot_row[j];
     }
+  }
+}
+
+}  // namespace nr_internal
+
+// The one dispatch point: the blocked elimination above one block, the plain
+// one below; both make the same pivot choices and give the same bits.
+void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
+  const int n = a.nrows();
+  if (a.ncols() < n) nrerror("ludcmp: the matrix has fewer columns than rows");
+  if (indx.size() != n) nrerror("ludcmp: the permutation vector does not match the matrix");
+
+  for (int i = 0; i < n; ++i) {
+    if (RowIsZero(a, i, n)) nrerror("Singular matrix in routine ludcmp");
+  }
+
+  if (n > nr_internal::kLuBlock) {
+    nr_internal::EliminateBlocked(a, n, indx, d);
+  } else {
+    nr_internal::EliminatePlain(a, n, indx, d);
   }
 }
 

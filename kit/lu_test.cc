@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/lu_internal.h"
 #include "kit/nr.h"
 #include "kit/test_matrices.h"
 #include "testing/child.h"
@@ -82,6 +83,63 @@ TEST(Ludcmp, FactorsReproduceTheRowPermutedMatrix) {
   ExpectFactorsOf(FromRows({{0, 1, 2}, {3, 0, 1}, {1, 5, 0}}));
   ExpectFactorsOf(FromRows({{1e-8, 1}, {1, 1}}));
   for (int n : {2, 3, 7, 40, 101}) ExpectFactorsOf(nms_testing::RandomMatrix(n, n, 100 + n));
+}
+
+// The blocked elimination against the plain one: the same corrections of each
+// element in the same order, so the factors, interchanges and parity bit for
+// bit. Sizes around the block width and its multiples; ties among pivot
+// candidates (small integers); zero pivots met on the way (repeated rows, a
+// rank-one matrix); graded magnitudes; columns beyond the leading block.
+TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
+  struct Case {
+    std::string name;
+    NRMat<double> a;
+  };
+  std::vector<Case> cases;
+  for (int n : {1, 2, 31, 32, 33, 63, 64, 65, 97, 130, 203}) {
+    cases.push_back({"random" + std::to_string(n), nms_testing::RandomMatrix(n, n, 300 + n)});
+  }
+  NRMat<double> ties = nms_testing::RandomMatrix(70, 70, 5);
+  for (int i = 0; i < 70; ++i) {
+    for (int j = 0; j < 70; ++j) ties[i][j] = std::round(ties[i][j] * 2.0);
+    ties[i][(i * 7) % 70] = 3.0;  // no row entirely zero
+  }
+  cases.push_back({"integer_ties", ties});
+  NRMat<double> repeated = nms_testing::RandomMatrix(80, 80, 6);
+  for (int j = 0; j < 80; ++j) {
+    repeated[50][j] = repeated[10][j];
+    repeated[71][j] = repeated[3][j];
+  }
+  cases.push_back({"repeated_rows", repeated});
+  NRMat<double> rank_one(70, 70);
+  for (int i = 0; i < 70; ++i) {
+    for (int j = 0; j < 70; ++j) rank_one[i][j] = (i + 1.0) * (j % 5 + 1.0);
+  }
+  cases.push_back({"rank_one", rank_one});
+  NRMat<double> graded = nms_testing::RandomMatrix(66, 66, 7);
+  for (int i = 0; i < 66; ++i) {
+    for (int j = 0; j < 66; ++j) graded[i][j] *= std::ldexp(1.0, (j % 11) * 40 - 200);
+  }
+  cases.push_back({"graded_columns", graded});
+  cases.push_back({"wide", nms_testing::RandomMatrix(45, 49, 8)});
+
+  for (const Case& c : cases) {
+    const int n = c.a.nrows();
+    NRMat<double> plain(c.a), blocked(c.a);
+    NRVec<int> plain_indx(n), blocked_indx(n);
+    double plain_d = 0.0, blocked_d = 0.0;
+    NR::nr_internal::EliminatePlain(plain, n, plain_indx, plain_d);
+    NR::nr_internal::EliminateBlocked(blocked, n, blocked_indx, blocked_d);
+    EXPECT_TRUE(nms_testing::SameBits(blocked, plain)) << c.name;
+    for (int k = 0; k < n; ++k) EXPECT_EQ(blocked_indx[k], plain_indx[k]) << c.name << " " << k;
+    EXPECT_EQ(blocked_d, plain_d) << c.name;
+    // ludcmp itself, through its dispatch, gives the same.
+    NRMat<double> dispatched(c.a);
+    NRVec<int> dispatched_indx(n);
+    double dispatched_d = 0.0;
+    NR::ludcmp(dispatched, dispatched_indx, dispatched_d);
+    EXPECT_TRUE(nms_testing::SameBits(dispatched, plain)) << c.name;
+  }
 }
 
 TEST(Ludcmp, PivotIsTheLargestElementOfTheColumn) {

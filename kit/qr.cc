@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "kit/nr.h"
+#include "kit/qr_internal.h"
 
 namespace NR {
 namespace {
@@ -66,7 +67,16 @@ void Reflect(const NRMat<double>& a, int k, double beta, Element y) {
 
 }  // namespace
 
-void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
+namespace nr_internal {
+
+void ReflectTrailingByColumns(NRMat<double>& a, int k, double beta) {
+  for (int j = k + 1; j < a.nrows(); ++j) {
+    Reflect(a, k, beta, [&a, j](int i) -> double& { return a[i][j]; });
+  }
+}
+
+void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec<double>& d,
+                bool& sing) {
   const int n = a.nrows();
   if (a.ncols() != n || c.size() != n || d.size() != n) {
     nrerror("qrdcmp: a must be square and c, d must have n elements");
@@ -82,9 +92,7 @@ void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
       d[k] = 0.0;
       continue;
     }
-    for (int j = k + 1; j < n; ++j) {
-      Reflect(a, k, beta, [&a, j](int i) -> double& { return a[i][j]; });
-    }
+    update(a, k, beta);
     c[k] = beta;
     d[k] = diag;
   }
@@ -93,6 +101,13 @@ void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
     d[n - 1] = a[n - 1][n - 1];
     if (d[n - 1] == 0.0) sing = true;
   }
+}
+
+}  // namespace nr_internal
+
+// The one dispatch point: the trailing updates walk the rows.
+void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
+  nr_internal::QrdcmpWith(nr_internal::ReflectTrailingByRows, a, c, d, sing);
 }
 
 void qrsolv(const NRMat<double>& a, const NRVec<double>& c,

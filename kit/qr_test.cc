@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kit/nr.h"
+#include "kit/qr_internal.h"
 #include "kit/test_matrices.h"
 #include "testing/child.h"
 
@@ -126,6 +127,30 @@ TEST(Qrdcmp, FactorsRebuildTheMatrix) {
                                         : static_cast<double>(std::sqrt(err)) / (norm * n * kEps);
     EXPECT_LT(backward, kBackwardErrorLimit);
     EXPECT_LT(static_cast<double>(std::sqrt(orth)) / (n * kEps), kBackwardErrorLimit);
+  }
+}
+
+// qrdcmp's row-walking update against the plain column-by-column one: the
+// same operations in the same order, so every output bit for bit, over the
+// zoo and sizes that reach the ends of the two-wide loops.
+TEST(Qrdcmp, RowWalkBitForBitThePlainColumnWalk) {
+  std::vector<ZooCase> cases = Zoo();
+  for (int n : {4, 6, 7, 9, 33, 130}) {
+    cases.push_back({"random" + std::to_string(n), RandomMatrix(n, n, 2000 + n, -1e3, 1e3)});
+  }
+  NRMat<double> with_zero_column = RandomMatrix(9, 9, 77);
+  for (int i = 0; i < 9; ++i) with_zero_column[i][0] = 0.0;
+  cases.push_back({"random9_zero_column", with_zero_column});
+  for (const ZooCase& z : cases) {
+    const Decomposition fast = Decompose(z.a);
+    const int n = z.a.nrows();
+    Decomposition plain{z.a, NRVec<double>(n), NRVec<double>(n)};
+    NR::nr_internal::QrdcmpWith(NR::nr_internal::ReflectTrailingByColumns, plain.a, plain.c,
+                                plain.d, plain.sing);
+    EXPECT_TRUE(nms_testing::SameBits(fast.a, plain.a)) << z.name;
+    EXPECT_TRUE(nms_testing::SameBits(fast.c, plain.c)) << z.name;
+    EXPECT_TRUE(nms_testing::SameBits(fast.d, plain.d)) << z.name;
+    EXPECT_EQ(fast.sing, plain.sing) << z.name;
   }
 }
 

@@ -2,142 +2,67 @@
 //
 // Every sum over an index runs in ascending order from a running total of 0.0,
 // so each result is bit for bit the one of the plain loop; the faster loop
-// orders below change only which sums are in progress at a time, never the
+// orders (here and in matmul's blocked forms, matmul_blocked.cc and
+// matmul_avx2.cc) change only which sums are in progress at a time, never the
 // order of the terms within one sum.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "common/fail.h"
+#include "matrix/matmul_fast.h"
 #include "matrix/matutl02.h"
 
 namespace {
 
-// matmul, the fast form of the plain loop "P[i][j] = 0; for k ascending:
-// P[i][j] += A[i][k] * B[k][j]". B is taken in panels of kDepthBlock rows by
-// kColumnBlock columns, copied into a contiguous buffer (512 KiB: it stays in
-// cache while every row of A passes over it); within a panel, blocks of
-// kRowGroup rows by kColumnGroup columns of P are held in registers while k
-// runs through the panel's rows. Each P[i][j] still starts from 0.0 and gains
-// its terms one at a time in ascending k (panels are visited in ascending k
-// for a given column range), each product and each sum rounded on its own, so
-// the result is bit for bit the plain loop's.
-constexpr int kDepthBlock = 128;
-constexpr int kColumnBlock = 512;
-constexpr int kRowGroup = 4;
-constexpr int kColumnGroup = 4;
+// Below this many multiplications (m * depth * n) matmul uses the plain
+// loop: the packed panel costs more than it saves.
+constexpr long kPlainProductLimit = 4096;
 
-// Two doubles handled as one value (GCC and Clang vector extension); every
-// operation on it is the element-wise double operation.
-typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
-
-Pair LoadPair(const double* p) {
-  Pair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void StorePair(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
-
-// Copies B[k0..k1)[j0..j0 + groups * kColumnGroup) into `panel`, group by
-// group of kColumnGroup columns: panel[(g * depth + k) * kColumnGroup + c] is
-// B[k0 + k][j0 + g * kColumnGroup + c].
-void PackPanel(const NRMat<double>& B, int k0, int k1, int j0, int groups,
-               double* panel) {
-  const int depth = k1 - k0;
-  for (int g = 0; g < groups; ++g) {
-    for (int k = 0; k < depth; ++k) {
-      const double* from = B[k0 + k] + j0 + g * kColumnGroup;
-      double* to = panel + (static_cast<std::size_t>(g) * depth + k) * kColumnGroup;
-      std::copy(from, from + kColumnGroup, to);
-    }
-  }
-}
-
-// P[i0 + r][j + c] += A[i0 + r][k] * B[k][j + c] for k from k0 ascending over
-// the `depth` rows of the packed column group `group`, r < kRowGroup and
-// c < kColumnGroup; the 16 running sums stay in registers meanwhile.
-void AccumulateBlock(const NRMat<double>& A, NRMat<double>& P, int i0, int j,
-                     int k0, int depth, const double* group) {
-  const double* a0 = A[i0] + k0;
-  const double* a1 = A[i0 + 1] + k0;
-  const double* a2 = A[i0 + 2] + k0;
-  const double* a3 = A[i0 + 3] + k0;
-  double* p0 = P[i0] + j;
-  double* p1 = P[i0 + 1] + j;
-  double* p2 = P[i0 + 2] + j;
-  double* p3 = P[i0 + 3] + j;
-  Pair s00 = LoadPair(p0), s01 = LoadPair(p0 + 2);
-  Pair s10 = LoadPair(p1), s11 = LoadPair(p1 + 2);
-  Pair s20 = LoadPair(p2), s21 = LoadPair(p2 + 2);
-  Pair s30 = LoadPair(p3), s31 = LoadPair(p3 + 2);
-  for (int k = 0; k < depth; ++k) {
-    const Pair b0 = LoadPair(group + kColumnGroup * k);
-    const Pair b1 = LoadPair(group + kColumnGroup * k + 2);
-    const Pair f0 = {a0[k], a0[k]};
-    s00 += f0 * b0;
-    s01 += f0 * b1;
-    const Pair f1 = {a1[k], a1[k]};
-    s10 += f1 * b0;
-    s11 += f1 * b1;
-    const Pair f2 = {a2[k], a2[k]};
-    s20 += f2 * b0;
-    s21 += f2 * b1;
-    const Pair f3 = {a3[k], a3[k]};
-    s30 += f3 * b0;
-    s31 += f3 * b1;
-  }
-  StorePair(p0, s00), StorePair(p0 + 2, s01);
-  StorePair(p1, s10), StorePair(p1 + 2, s11);
-  StorePair(p2, s20), StorePair(p2 + 2, s21);
-  StorePair(p3, s30), StorePair(p3 + 2, s31);
-}
-
-// P[i][j0..j1) += A[i][k] * B[k][j0..j1) for k in [k0, k1) ascending: the
-// rows and columns left over by the register blocks.
-void AccumulateRow(const NRMat<double>& A, const NRMat<double>& B,
-                   NRMat<double>& P, int i, int j0, int j1, int k0, int k1) {
-  double* p = P[i];
-  const double* a = A[i];
-  for (int k = k0; k < k1; ++k) {
-    const double* b = B[k];
-    const double f = a[k];
-    for (int j = j0; j < j1; ++j) p[j] += f * b[j];
-  }
-}
-
-// P = A * B for P distinct from A and B, shapes already checked.
-void MultiplyInto(const NRMat<double>& A, const NRMat<double>& B,
-                  NRMat<double>& P) {
+// P = A * B for P distinct from A and B, shapes already checked: the plain
+// loop, each P[i][j] from 0.0 with its terms added in ascending k. The
+// oracle of the fast forms (matmul_fast.h), which give the same bits.
+void MultiplyPlain(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P) {
   const int m = A.nrows();
   const int depth = A.ncols();
   const int n = B.ncols();
-  for (int i = 0; i < m; ++i) std::fill(P[i], P[i] + n, 0.0);
-  if (m == 0 || n == 0 || depth == 0) return;
-
-  std::vector<double> panel(static_cast<std::size_t>(kDepthBlock) * kColumnBlock);
-  const int full_rows = m - m % kRowGroup;
-  for (int j0 = 0; j0 < n; j0 += kColumnBlock) {
-    const int j1 = std::min(n, j0 + kColumnBlock);
-    const int groups = (j1 - j0) / kColumnGroup;
-    const int j_rest = j0 + groups * kColumnGroup;
-    for (int k0 = 0; k0 < depth; k0 += kDepthBlock) {
-      const int k1 = std::min(depth, k0 + kDepthBlock);
-      PackPanel(B, k0, k1, j0, groups, panel.data());
-      for (int i = 0; i < full_rows; i += kRowGroup) {
-        for (int g = 0; g < groups; ++g) {
-          const double* group =
-              panel.data() + static_cast<std::size_t>(g) * (k1 - k0) * kColumnGroup;
-          AccumulateBlock(A, P, i, j0 + g * kColumnGroup, k0, k1 - k0, group);
-        }
-        for (int r = 0; r < kRowGroup; ++r) {
-          AccumulateRow(A, B, P, i + r, j_rest, j1, k0, k1);
-        }
-      }
-      for (int i = full_rows; i < m; ++i) AccumulateRow(A, B, P, i, j0, j1, k0, k1);
+  for (int i = 0; i < m; ++i) {
+    const double* a = A[i];
+    double* p = P[i];
+    for (int j = 0; j < n; ++j) {
+      double sum = 0.0;
+      for (int k = 0; k < depth; ++k) sum += a[k] * B[k][j];
+      p[j] = sum;
     }
+  }
+}
+
+// The one dispatch point of matmul: the blocked four-wide form where the
+// processor has AVX2, else the blocked two-wide form; both give the plain
+// loop's bits. Products too small to pay for the panel use the plain loop.
+void MultiplyInto(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P) {
+  const int m = A.nrows();
+  const int depth = A.ncols();
+  const int n = B.ncols();
+  if (static_cast<long>(m) * depth * n < kPlainProductLimit) {
+    MultiplyPlain(A, B, P);
+    return;
+  }
+  std::vector<const double*> a_rows(static_cast<std::size_t>(m));
+  std::vector<const double*> b_rows(static_cast<std::size_t>(depth));
+  std::vector<double*> p_rows(static_cast<std::size_t>(m));
+  for (int i = 0; i < m; ++i) a_rows[static_cast<std::size_t>(i)] = A[i];
+  for (int k = 0; k < depth; ++k) b_rows[static_cast<std::size_t>(k)] = B[k];
+  for (int i = 0; i < m; ++i) p_rows[static_cast<std::size_t>(i)] = P[i];
+  std::vector<double> panel(static_cast<std::size_t>(nms_matmul::kPanelDoubles));
+  const nms_matmul::Operands operands{a_rows.data(), b_rows.data(), p_rows.data(),
+                                      m, depth, n, panel.data()};
+  static const bool avx2 = nms_matmul::HaveAvx2Kernel();
+  if (avx2) {
+    nms_matmul::MultiplyBlockedAvx2(operands);
+  } else {
+    nms_matmul::MultiplyBlocked(operands);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit/test_matrices.h"
+#include "matrix/matmul_fast.h"
 #include "matrix/matutl02.h"
 #include "testing/child.h"
 
@@ -92,6 +93,46 @@ TEST(Matmul, BitForBitThePlainLoop) {
     matmul(a, b, p);
     EXPECT_TRUE(SameBits(p, nms_testing::PlainProduct(a, b)))
         << s.m << " x " << s.n << " times " << s.n << " x " << s.p;
+  }
+}
+
+// Both blocked forms, called directly, over shapes that reach every edge of
+// their blocking (rows beyond the groups of four, columns beyond the groups,
+// several panels in both directions): each bit for bit the plain loop. The
+// four-wide form only where the processor has it.
+TEST(Matmul, BlockedFormsBitForBitThePlainLoop) {
+  struct Shape {
+    int m, n, p;
+  };
+  const std::vector<Shape> shapes = {{1, 1, 1},     {4, 1, 8},     {5, 7, 3},      {4, 4, 4},
+                                     {7, 129, 9},   {8, 128, 16},  {13, 300, 515}, {64, 257, 1030},
+                                     {3, 1, 8},     {130, 5, 517}, {12, 3, 1023},  {9, 200, 7}};
+  struct Form {
+    const char* name;
+    void (*multiply)(const nms_matmul::Operands&);
+    bool available;
+  };
+  const std::vector<Form> forms = {
+      {"two-wide", nms_matmul::MultiplyBlocked, true},
+      {"four-wide", nms_matmul::MultiplyBlockedAvx2, nms_matmul::HaveAvx2Kernel()}};
+  std::uint64_t seed = 101;
+  for (const Shape& s : shapes) {
+    NRMat<double> a = nms_testing::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
+    NRMat<double> b = nms_testing::RandomMatrix(s.n, s.p, seed++, -1.0, 1.0);
+    const NRMat<double> plain = nms_testing::PlainProduct(a, b);
+    std::vector<const double*> a_rows, b_rows;
+    for (int i = 0; i < s.m; ++i) a_rows.push_back(a[i]);
+    for (int k = 0; k < s.n; ++k) b_rows.push_back(b[k]);
+    std::vector<double> panel(nms_matmul::kPanelDoubles);
+    for (const Form& form : forms) {
+      if (!form.available) continue;
+      NRMat<double> p(7.0, s.m, s.p);
+      std::vector<double*> p_rows;
+      for (int i = 0; i < s.m; ++i) p_rows.push_back(p[i]);
+      form.multiply({a_rows.data(), b_rows.data(), p_rows.data(), s.m, s.n, s.p, panel.data()});
+      EXPECT_TRUE(SameBits(p, plain))
+          << form.name << ": " << s.m << " x " << s.n << " times " << s.n << " x " << s.p;
+    }
   }
 }
 

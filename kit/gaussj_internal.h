@@ -1,0 +1,28 @@
+// Internal to the kit: the two forms of gaussj's elimination, chosen in
+// gaussj.cc. Not part of the kit's interface; the kit's tests call both to
+// compare them.
+#ifndef NMS_KIT_GAUSSJ_INTERNAL_H_
+#define NMS_KIT_GAUSSJ_INTERNAL_H_
+
+#include "kit/nrtypes.h"
+
+namespace NR {
+namespace nr_internal {
+
+// gaussj after its shape checks (a n x n, b n x k): the same outputs and the
+// same failure.
+//
+// The plain form: each step searches the rows and columns not yet pivoted
+// for the pivot, then performs the exchange step (gaussj.cc).
+void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b);
+
+// The fused form: the search for the next pivot runs within the exchange
+// step, over each row just after its update (gaussj_fused.cc). The same
+// candidates are compared in the same order and the same arithmetic is done,
+// so the results are bit for bit the plain form's.
+void GaussJordanFused(NRMat<double>& a, NRMat<double>& b);
+
+}  // namespace nr_internal
+}  // namespace NR
+
+#endif  // NMS_KIT_GAUSSJ_INTERNAL_H_
