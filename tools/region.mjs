@@ -189,6 +189,9 @@ function lonLatBounds(rings, wrap) {
 }
 
 const round2 = (v) => Math.round(v * 100) / 100;
+// Upwards to two decimals, past the rounding noise of the outline's
+// decoded degrees (a scale of 111.32 must not become 111.33).
+const ceil2 = (v) => Math.ceil(v * 100 - 1e-6) / 100;
 
 // The projection of the outline's bounds into the box. Its constants are
 // rounded to two decimals (the scale upwards, so the outline still fits) so
@@ -200,7 +203,7 @@ function makeProjection(bounds) {
   const widthKm = (bounds.east - bounds.west) * cosLat0 * KM_PER_DEGREE;
   const heightKm = (bounds.north - bounds.south) * KM_PER_DEGREE;
   const room = { x: BOX.x1 - BOX.x0 - 2 * MARGIN, y: BOX.y1 - BOX.y0 - 2 * MARGIN };
-  const kmPerUnit = Math.ceil(Math.max(widthKm / room.x, heightKm / room.y) * 100) / 100;
+  const kmPerUnit = ceil2(Math.max(widthKm / room.x, heightKm / room.y));
   const xc = (BOX.x0 + BOX.x1) / 2;
   const yc = (BOX.y0 + BOX.y1) / 2;
   return {
