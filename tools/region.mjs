@@ -88,8 +88,8 @@ function findAtlas() {
       // try the next folder
     }
   }
-  fail("cannot find the npm package world-atlas; install it (npm install world-atlas) " +
-       "in this folder or a parent, or give --atlas FILE");
+  fail("cannot find the npm package world-atlas; install it where node finds packages " +
+       "(a node_modules folder here or above, or NODE_PATH), or give --atlas FILE");
 }
 
 // ---- TopoJSON --------------------------------------------------------------
@@ -193,6 +193,9 @@ const round2 = (v) => Math.round(v * 100) / 100;
 // decoded degrees (a scale of 111.32 must not become 111.33).
 const ceil2 = (v) => Math.ceil(v * 100 - 1e-6) / 100;
 
+// "- v" as a formula writes it: "+ 17.09" for v = -17.09.
+const minus = (v) => (v < 0 ? `+ ${-v}` : `- ${v}`);
+
 // The projection of the outline's bounds into the box. Its constants are
 // rounded to two decimals (the scale upwards, so the outline still fits) so
 // that the printed formula is the one used.
@@ -213,8 +216,8 @@ function makeProjection(bounds) {
       yc + ((lat - lat0) * KM_PER_DEGREE) / kmPerUnit,
     ],
     formula:
-      `x = ${xc} + (lon - ${lon0}) * cos(${lat0} deg) * ${KM_PER_DEGREE} / ${kmPerUnit}, ` +
-      `y = ${yc} + (lat - ${lat0}) * ${KM_PER_DEGREE} / ${kmPerUnit}`,
+      `x = ${xc} + (lon ${minus(lon0)}) * cos(${lat0} deg) * ${KM_PER_DEGREE} / ${kmPerUnit}, ` +
+      `y = ${yc} + (lat ${minus(lat0)}) * ${KM_PER_DEGREE} / ${kmPerUnit}`,
   };
 }
 
