@@ -275,7 +275,8 @@ function mapName(name) {
 function readStations(file) {
   let text;
   try {
-    text = fs.readFileSync(file, "utf8");
+    // Spreadsheets often save UTF-8 with a byte order mark first.
+    text = fs.readFileSync(file, "utf8").replace(/^\uFEFF/, "");
   } catch (e) {
     fail(`cannot read ${file}: ${e.message}`);
   }

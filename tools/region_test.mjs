@@ -203,6 +203,12 @@ test("faults in the whole run", () => {
   assert.equal(r.err, "region.mjs: stations.csv, line 1: expected the header " +
                       "name,latitude,longitude,temperature,role\n");
   assert.equal(run(dir, ["Tallland"]).status, 2);
+  // A byte order mark before the header, as spreadsheets write, is no fault.
+  fs.writeFileSync(path.join(dir, "stations.csv"), "\uFEFF" + HEADER + "Centre,0,12,5,data\r\n");
+  const bom = run(dir, ["--atlas", "atlas.json", "Tallland", "stations.csv"]);
+  assert.equal(bom.status, 0, bom.err);
+  assert.equal(fs.readFileSync(path.join(dir, "initdata.dat"), "utf8"),
+               "1\nCentre          4.50  7.75     5\n");
 });
 
 test("a country across the date line keeps its parts together", () => {
