@@ -189,8 +189,9 @@ function lonLatBounds(rings, wrap) {
 }
 
 const round2 = (v) => Math.round(v * 100) / 100;
-// Upwards to two decimals, past the rounding noise of the outline's
-// decoded degrees (a scale of 111.32 must not become 111.33).
+// Upwards to two decimals. A value that has two decimals already may come
+// out a hair above the whole number when multiplied by 100
+// (1.1 * 100 = 110.00000000000001) and must not be raised to the next one.
 const ceil2 = (v) => Math.ceil(v * 100 - 1e-6) / 100;
 
 // "- v" as a formula writes it: "+ 17.09" for v = -17.09.
