@@ -12,13 +12,14 @@ NMS_BUILD_PACKAGES=(
 NMS_DEMO_PACKAGES=(gnuplot-x11)
 # The tests and benchmarks: GoogleTest, Google Benchmark, gnuplot, an X server
 # with the tools for the window test's screenshots, Valgrind, and lintian for
-# the Debian packages.
+# the Debian packages, and node for the region tool's test.
 NMS_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gnuplot-x11
   xvfb x11-apps x11-utils xfonts-base imagemagick
   valgrind
   lintian
+  nodejs
 )
 # The fuzz targets: clang with its libFuzzer runtime.
 NMS_FUZZ_PACKAGES=(clang libclang-rt-14-dev)
@@ -47,4 +48,25 @@ nms_ensure_packages() {
 # nms_ensure_deps [PACKAGE...]: all the suite's packages and any given here.
 nms_ensure_deps() {
   nms_ensure_packages "${NMS_PACKAGES[@]}" "$@"
+}
+
+# nms_ensure_world_atlas: the npm package world-atlas (the Natural Earth
+# outlines the region tool reads), installed once into a cache folder, and
+# NMS_WORLD_ATLAS set to its countries file. Without npm or the registry the
+# variable stays unset and the tests that need the atlas are skipped.
+NMS_WORLD_ATLAS_VERSION=2.0.2
+nms_ensure_world_atlas() {
+  local cache=${NMS_NPM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/numsuite-npm}
+  local file=$cache/node_modules/world-atlas/countries-50m.json
+  # Debian's npm package conflicts with node builds that carry npm themselves.
+  command -v npm >/dev/null 2>&1 || nms_ensure_packages npm
+  if [ ! -f "$file" ] && command -v npm >/dev/null 2>&1; then
+    npm install --silent --ignore-scripts --no-audit --no-fund --prefix "$cache" \
+      "world-atlas@$NMS_WORLD_ATLAS_VERSION" </dev/null >/dev/null 2>&1 || true
+  fi
+  if [ -f "$file" ]; then
+    export NMS_WORLD_ATLAS=$file
+  else
+    echo "world-atlas could not be installed: the region tool's atlas tests are skipped" >&2
+  fi
 }
