@@ -162,23 +162,15 @@ void MakeIsoFile(NRVec<double> c) {
   file.Close();
 }
 
-void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTable datnames,
-             NRVec<double> xres, NRVec<double> yres, NameTable resnames) {
+void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+                    NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
+                    NameTable resnames) {
   // The first pass writes the contour lines of the grid as a table into
   // "tempfile"; the second draws them in an X11 window with the borders, the
   // cities and their labels, and waits for Return.
   OutputFile script(kMapScript);
+  script.Write(mapscript::kTablePass);
   script.Write(
-      "set nosurface\n"
-      "set contour\n"
-      "set cntrparam bspline\n"
-      "set cntrparam points 7\n"
-      "set cntrparam order 10\n"
-      "set cntrparam levels auto 8\n"
-      "set clabel\n"
-      "set table \"tempfile\"\n"
-      "splot \"griddat.dat\"\n"
-      "unset table\n"
       "set term X11\n"
       "set size ratio 1.4\n");
   WriteLabels(script, nres, xres, yres, resnames);
@@ -194,6 +186,11 @@ void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTab
       "\"datcrd\" notitle w p lt 2 pt 6 ps 2\n"
       "pause -1\n");
   script.Close();
+}
+
+void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTable datnames,
+             NRVec<double> xres, NRVec<double> yres, NameTable resnames) {
+  WriteMapScript(ndat, nres, xdat, ydat, datnames, xres, yres, resnames);
 
   // What the run has printed comes before anything gnuplot prints.
   std::cout.flush();
