@@ -10,6 +10,12 @@
 //
 // A line end must never stand in the result as it is: gnuplot would end the
 // command there and read the rest of the name as commands of its own.
+//
+// The whole label line, WriteLabelLine, must be the escaped name between the
+// quotes, and end in " noenhanced" exactly when the name holds one of the
+// bytes gnuplot's enhanced text reads as markup (_ ^ { } @ & ~ and the
+// backslash), so that the name is shown as it stands. The plain and the
+// word-at-a-time forms must give the same bytes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +24,7 @@
 #include <string>
 
 #include "temperature/mapscript.h"
+#include "temperature/mapscript_internal.h"
 
 namespace {
 
@@ -68,6 +75,26 @@ bool Unescape(const std::string& text, std::string& shown) {
   return true;
 }
 
+bool HoldsMarkup(const std::string& name) {
+  for (const char c : name) {
+    switch (c) {
+      case '_': case '^': case '{': case '}': case '@': case '&': case '~': case '\\':
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+std::string LabelLine(mapscript::Form form, const std::string& name) {
+  std::string out(mapscript::LabelLineLimit(name.size()), '\0');
+  char* end = mapscript::WriteLabelLineIn(form, out.data(), name, 1.25, 2.5);
+  Check(static_cast<std::size_t>(end - out.data()) <= out.size(), "label line overruns its room");
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -78,5 +105,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string shown;
   Check(Unescape(escaped, shown), "not one gnuplot string between double quotes");
   Check(shown == name, "gnuplot would show another name");
+
+  const std::string line = LabelLine(mapscript::Form::kFast, name);
+  Check(line == LabelLine(mapscript::Form::kPlain, name), "the two forms differ");
+  const std::string tail = HoldsMarkup(name) ? "\" at 1.25,2.50 noenhanced\n" : "\" at 1.25,2.50\n";
+  Check(line == "set label \"" + escaped + tail, "not the label line of the escaped name");
+  Check(mapscript::HasTextMarkup(name) == HoldsMarkup(name), "markup missed or invented");
   return 0;
 }

@@ -4,10 +4,10 @@
 #
 #   scripts/demo.sh             the map opens in a gnuplot window; press Return
 #                               in this terminal to close it. Without an X
-#                               display the map is drawn into map.png instead.
-#   scripts/demo.sh --png FILE  no window: runs the sample through to the end
-#                               and draws the map into FILE (docs/map.png is
-#                               made this way).
+#                               display varmik draws the map into map.png
+#                               (varmik --picture) and nothing waits.
+#   scripts/demo.sh --png FILE  no window: varmik --picture FILE draws the map
+#                               into FILE (docs/map.png is made this way).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,35 +27,24 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/varmik-demo.XXXXXX")
 cp examples/finland/* "$scratch/"
 cd "$scratch"
 
-# Draws the map of the run in this folder into map.png: the same script with
-# the window replaced by gnuplot's cairo PNG terminal and without the pause.
-render_png() {
-  sed -e "s/^set term X11\$/set term pngcairo size 700,980 linewidth 1.5\nset output 'map.png'/" \
-      -e '/^pause -1$/d' map.cmd > map-png.cmd
-  gnuplot map-png.cmd </dev/null
-}
-
+varmik="$top/build/temperature/varmik"
 echo "== Running varmik in $scratch"
 status=0
 if [ -n "$png_out" ]; then
-  DISPLAY='' "$top/build/temperature/varmik" </dev/null || status=$?
+  mkdir -p "$(dirname "$png_out")"
+  "$varmik" --picture "$png_out" </dev/null || status=$?
 elif [ -n "${DISPLAY:-}" ]; then
   echo "== The map opens in a gnuplot window; press Return here to close it."
-  "$top/build/temperature/varmik" || status=$?
+  "$varmik" || status=$?
 else
-  echo "== No X display: gnuplot cannot open its window and says so."
-  echo "== Press Return to end the run; the map is then drawn into a PNG file."
-  "$top/build/temperature/varmik" || status=$?
+  echo "== No X display: the map is drawn into a PNG file instead of a window."
+  "$varmik" --picture map.png </dev/null || status=$?
 fi
 echo "== varmik ended with status $status; its files are in $scratch"
 [ $status -eq 0 ] || exit $status
 
 if [ -n "$png_out" ]; then
-  render_png
-  mkdir -p "$(dirname "$png_out")"
-  cp map.png "$png_out"
   echo "== The map is in $png_out"
 elif [ -z "${DISPLAY:-}" ]; then
-  render_png
   echo "== The map is in $scratch/map.png"
 fi

@@ -23,6 +23,16 @@
 // decomposition does not converge (or A holds a non-finite value).
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 
+// SVDsolveRank: SVDsolve's solution, the same x bit for bit, and the number
+// of singular values it is built from: those of the decomposition that are
+// neither below the threshold (1e-6 times the largest) nor exactly zero. A
+// result below min(m, n) means the data do not determine every component of
+// x, and those along the dropped directions are left at zero.
+//   A, b, x  as in SVDsolve.
+// Returns a count from 0 to n. The same failures as SVDsolve, the dimension
+// message being "Matrix/vector dimension error in SVDsolveRank. ".
+int SVDsolveRank(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
+
 // SVDsolve2: as SVDsolve, with the relative threshold `rel` in place of 1e-6:
 // singular values below rel times the largest are dropped. rel = 0 drops only
 // exact zeros. The dimension message is "Matrix/vector dimension error in

@@ -9,8 +9,10 @@ namespace {
 // millionth of the largest are treated as zero.
 constexpr double kDefaultRelativeThreshold = 1e-6;
 
-void SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x,
-                        double rel, const char* message) {
+// Solves with the relative threshold `rel` and returns the number of
+// singular values the solution uses (kept and not zero).
+int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel,
+                       const char* message) {
   const int m = A.nrows();
   const int n = A.ncols();
   if (n != x.size() || m != b.size()) nms::AbortWithLine(message);
@@ -27,11 +29,14 @@ void SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x,
     if (w[j] > wmax) wmax = w[j];
   }
   const double threshold = wmax * rel;
+  int used = 0;
   for (int j = 0; j < n; ++j) {
     if (w[j] < threshold) w[j] = 0.0;
+    if (w[j] != 0.0) ++used;
   }
   NR::svbksb(U, w, V, bcopy, result);
   x = result;
+  return used;
 }
 
 }  // namespace
@@ -39,6 +44,11 @@ void SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x,
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
   SolveWithThreshold(A, b, x, kDefaultRelativeThreshold,
                      "Matrix/vector dimension error in SVDsolve. ");
+}
+
+int SVDsolveRank(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
+  return SolveWithThreshold(A, b, x, kDefaultRelativeThreshold,
+                            "Matrix/vector dimension error in SVDsolveRank. ");
 }
 
 void SVDsolve2(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel) {

@@ -121,6 +121,61 @@ TEST(SVDsolve2, ThresholdsZeroOneAndTheDefault) {
   for (int j = 0; j < 6; ++j) EXPECT_EQ(x1[j], x2[j]);
 }
 
+// SVDsolveRank gives SVDsolve's bits and counts the singular values used; the
+// expected ranks are known from the construction of each matrix.
+TEST(SVDsolveRank, SameSolutionAsSVDsolveAndTheRankOfTheSystem) {
+  struct Case {
+    const char* what;
+    NRMat<double> a;
+    int rank;
+  };
+  std::mt19937_64 gen(21);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  NRMat<double> full(12, 6), line(12, 6), scaled(12, 6);
+  for (int i = 0; i < 12; ++i) {
+    // Random points in general position; points on the line y = 2x - 1;
+    // the design rows of the quadratic surface at map coordinates in
+    // kilometres (x up to 870), where the squares outgrow the constant
+    // column by more than a millionth.
+    const double x = u(gen), y = u(gen), yl = 2 * x - 1;
+    const double xk = 435 * (x + 1), yk = 800 * (y + 1);
+    const double rf[6] = {x * x, y * y, x * y, x, y, 1};
+    const double rl[6] = {x * x, yl * yl, x * yl, x, yl, 1};
+    const double rk[6] = {xk * xk, yk * yk, xk * yk, xk, yk, 1};
+    for (int j = 0; j < 6; ++j) {
+      full[i][j] = rf[j];
+      line[i][j] = rl[j];
+      scaled[i][j] = rk[j];
+    }
+  }
+  const Case cases[] = {
+      {"general position", full, 6},
+      // On a line, y is a function of x: x^2, x*y, y^2 and x, y, 1 span
+      // only the three columns 1, x and x^2.
+      {"on a line", line, 3},
+      {"kilometres", scaled, 5},
+      {"all zero", NRMat<double>(0.0, 4, 3), 0},
+      {"identical columns", FromRows({{1, 1, 2}, {2, 2, -1}, {3, 3, 0}, {-1, -1, 5}}), 2},
+      {"wide", FromRows({{1, 1, 1}}), 1},
+  };
+  for (const Case& k : cases) {
+    NRMat<double> a(k.a);
+    NRVec<double> b(a.nrows());
+    for (int i = 0; i < b.size(); ++i) b[i] = u(gen);
+    NRVec<double> x1(a.ncols()), x2(a.ncols());
+    SVDsolve(a, b, x1);
+    EXPECT_EQ(SVDsolveRank(a, b, x2), k.rank) << k.what;
+    EXPECT_TRUE(SameBits(x1, x2)) << k.what;
+  }
+  auto r = nms_testing::RunChild([] {
+    NRMat<double> a(1.0, 3, 2);
+    NRVec<double> b(1.0, 4), x(2);
+    SVDsolveRank(a, b, x);
+  });
+  EXPECT_EQ(r.signal, SIGABRT);
+  EXPECT_EQ(r.out, "Matrix/vector dimension error in SVDsolveRank. \n");
+}
+
 struct BadSizes {
   int b_size;
   int x_size;

@@ -126,77 +126,6 @@ void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<
 
 }  // namespace
 
-namespace mapscript {
-
-namespace {
-
-// Whether one of the 8 bytes of w is a byte that must be escaped. A byte of
-// w ^ (c repeated) is 0 exactly where w holds c, and (v - ones) & ~v & high
-// is nonzero exactly when v has a zero byte.
-bool HasEscapedByte(std::uint64_t w) {
-  auto has_zero = [](std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; };
-  return has_zero(w ^ (kOnes * '"')) || has_zero(w ^ (kOnes * '\\')) ||
-         has_zero(w ^ (kOnes * '`')) || has_zero(w ^ (kOnes * '\n'));
-}
-
-}  // namespace
-
-char* WriteEscapedName(char* out, std::string_view name) {
-  // Eight bytes at a time while none of them needs an escape.
-  std::size_t done = 0;
-  for (; done + 8 <= name.size(); done += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, name.data() + done, sizeof w);
-    if (HasEscapedByte(w)) break;
-    std::memcpy(out, &w, sizeof w);
-    out += 8;
-  }
-  for (const char ch : name.substr(done)) {
-    switch (ch) {
-      case '"':
-        *out++ = '\\';
-        *out++ = '"';
-        break;
-      case '\\':
-        *out++ = '\\';
-        *out++ = '\\';
-        break;
-      case '`':
-        std::memcpy(out, "\\140", 4);
-        out += 4;
-        break;
-      case '\n':
-        *out++ = '\\';
-        *out++ = 'n';
-        break;
-      default:
-        *out++ = ch;
-    }
-  }
-  return out;
-}
-
-std::string EscapeLabelName(std::string_view name) {
-  std::string out(kMaxEscapeGrowth * name.size(), '\0');
-  out.resize(static_cast<std::size_t>(WriteEscapedName(out.data(), name) - out.data()));
-  return out;
-}
-
-char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
-  constexpr std::string_view kHead = "set label \"";
-  constexpr std::string_view kAt = "\" at ";
-  std::memcpy(out, kHead.data(), kHead.size());
-  out = WriteEscapedName(out + kHead.size(), name);
-  std::memcpy(out, kAt.data(), kAt.size());
-  out = nms::WriteFixed(out + kAt.size(), x, 2);
-  *out++ = ',';
-  out = nms::WriteFixed(out, y, 2);
-  *out++ = '\n';
-  return out;
-}
-
-}  // namespace mapscript
-
 void MakeIsoFile(NRVec<double> c) {
   // Both coordinates are running sums, x = 0.0 + 0.1 + 0.1 + ..., tested
   // inclusively against their bounds: 91 x values (the last 8.999999999999984)
@@ -233,23 +162,15 @@ void MakeIsoFile(NRVec<double> c) {
   file.Close();
 }
 
-void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTable datnames,
-             NRVec<double> xres, NRVec<double> yres, NameTable resnames) {
+void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+                    NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
+                    NameTable resnames) {
   // The first pass writes the contour lines of the grid as a table into
   // "tempfile"; the second draws them in an X11 window with the borders, the
   // cities and their labels, and waits for Return.
   OutputFile script(kMapScript);
+  script.Write(mapscript::kTablePass);
   script.Write(
-      "set nosurface\n"
-      "set contour\n"
-      "set cntrparam bspline\n"
-      "set cntrparam points 7\n"
-      "set cntrparam order 10\n"
-      "set cntrparam levels auto 8\n"
-      "set clabel\n"
-      "set table \"tempfile\"\n"
-      "splot \"griddat.dat\"\n"
-      "unset table\n"
       "set term X11\n"
       "set size ratio 1.4\n");
   WriteLabels(script, nres, xres, yres, resnames);
@@ -265,6 +186,11 @@ void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTab
       "\"datcrd\" notitle w p lt 2 pt 6 ps 2\n"
       "pause -1\n");
   script.Close();
+}
+
+void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTable datnames,
+             NRVec<double> xres, NRVec<double> yres, NameTable resnames) {
+  WriteMapScript(ndat, nres, xdat, ydat, datnames, xres, yres, resnames);
 
   // What the run has printed comes before anything gnuplot prints.
   std::cout.flush();

@@ -153,7 +153,8 @@ TEST(EscapeLabelName, EscapesQuoteBackslashBackquoteAndLineEndOnly) {
   }
 }
 
-// The label line as printf writes it, the name escaped the simple way.
+// The label line as printf writes it, the name escaped the simple way, and
+// marked noenhanced when it holds markup.
 std::string PrintfLabelLine(const std::string& name, double x, double y) {
   std::string escaped;
   for (const char ch : name) {
@@ -172,8 +173,10 @@ std::string PrintfLabelLine(const std::string& name, double x, double y) {
   // Room for two of the longest "%.2lf" texts (the largest double has 309
   // digits before the point).
   char line[1024 + 4 * 20];
-  std::snprintf(line, sizeof line, "set label \"%s\" at %.2lf,%.2lf\n", escaped.c_str(), x, y);
-  return line;
+  std::snprintf(line, sizeof line, "set label \"%s\" at %.2lf,%.2lf", escaped.c_str(), x, y);
+  // A name with enhanced-text markup is shown as it is.
+  const bool markup = name.find_first_of("_^{}@&~\\") != std::string::npos;
+  return std::string(line) + (markup ? " noenhanced\n" : "\n");
 }
 
 std::string WrittenLabelLine(const std::string& name, double x, double y) {
@@ -304,7 +307,7 @@ TEST(DrawMap, WritesTheWholeScriptCheckCityLabelsFirst) {
 set label "Minus" at -1.20,3.00
 set label "Abcdefghijklmnopqrs" at 4.30,4.00
 set label "Bravo" at 1.30,1.00
-set label "Back\\slash" at 2.30,5.00
+set label "Back\\slash" at 2.30,5.00 noenhanced
 set label "Say\"hi\"" at 4.30,3.00
 set label "\140date\140" at 6.30,8.00
 set label "Foxtrot" at 3.30,12.00

@@ -6,6 +6,14 @@
 // backquotes through the shell, escaped or not. WriteEscapedName is the one
 // place that makes a name safe there; DrawMap writes its label lines with
 // WriteLabelLine, and tests and fuzz targets drive both directly.
+//
+// gnuplot's X11, PNG, SVG and PDF terminals read label text as "enhanced"
+// markup, where _ ^ { } @ & ~ and the backslash make subscripts, superscripts
+// and phantom boxes. A label whose name holds one of them is marked
+// "noenhanced", so that it shows the name exactly as it stands.
+//
+// The plain forms of these routines are in mapscript.cc; the word-at-a-time
+// forms in mapscript_fast.cc give the same bytes (mapscript_internal.h).
 #ifndef NMS_TEMPERATURE_MAPSCRIPT_H_
 #define NMS_TEMPERATURE_MAPSCRIPT_H_
 
@@ -17,8 +25,26 @@
 
 namespace mapscript {
 
+// The first lines of the map script: gnuplot draws no surface but its
+// contour lines (B-splines of 7 points a segment, order 10, about 8 levels)
+// and writes them as a table into "tempfile".
+constexpr std::string_view kTablePass =
+    "set nosurface\n"
+    "set contour\n"
+    "set cntrparam bspline\n"
+    "set cntrparam points 7\n"
+    "set cntrparam order 10\n"
+    "set cntrparam levels auto 8\n"
+    "set clabel\n"
+    "set table \"tempfile\"\n"
+    "splot \"griddat.dat\"\n"
+    "unset table\n";
+
 // The escaped text of a name is at most this many times as long as the name.
 constexpr std::size_t kMaxEscapeGrowth = 4;
+
+// What follows the position of a label whose name holds enhanced-text markup.
+constexpr std::string_view kNoEnhanced = " noenhanced";
 
 // WriteEscapedName: writes at `out` the text to put between the double quotes
 // of a gnuplot string so that gnuplot shows exactly `name`.
@@ -36,16 +62,22 @@ char* WriteEscapedName(char* out, std::string_view name);
 // EscapeLabelName: WriteEscapedName's text as a string.
 std::string EscapeLabelName(std::string_view name);
 
+// HasTextMarkup: whether `name` holds one of the bytes that gnuplot's
+// enhanced text reads as markup: _ ^ { } @ & ~ or the backslash.
+//   name  in  any bytes.
+bool HasTextMarkup(std::string_view name);
+
 // The longest label line WriteLabelLine writes for a name of `name_length`
 // bytes.
 constexpr std::size_t LabelLineLimit(std::size_t name_length) {
   return sizeof "set label \"\" at ,\n" + kMaxEscapeGrowth * name_length +
-         2 * nms::kMaxFixedLength;
+         2 * nms::kMaxFixedLength + kNoEnhanced.size();
 }
 
 // WriteLabelLine: writes at `out` the map-script line that puts the label
 // `name` at (x, y): the text printf's "set label \"%s\" at %.2lf,%.2lf\n"
-// gives with the escaped name, x and y.
+// gives with the escaped name, x and y; when the name holds enhanced-text
+// markup (HasTextMarkup), " noenhanced" stands before the line end.
 //   out   out  room for LabelLineLimit(name.size()) bytes.
 //   name  in   the name as it is (WriteEscapedName escapes it).
 //   x, y  in   the label's position.

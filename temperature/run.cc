@@ -6,7 +6,9 @@
 #include "kit/nrtypes.h"
 #include "solvers/solve.h"
 #include "matrix/matutl02.h"
+#include "temperature/picture.h"
 #include "temperature/varmik.h"
+#include "temperature/warnings.h"
 
 namespace {
 
@@ -22,7 +24,7 @@ NameTable Names(const nr_memory::ByteBlock& records) {
 
 }  // namespace
 
-int RunVarmik() {
+int RunVarmik(const char* picture) {
   int ndat = 0;
   int nres = 0;
   ReadDim(ndat, nres);
@@ -38,12 +40,17 @@ int RunVarmik() {
   NRMat<double> design(ndat, 6);
   NRVec<double> coef(6);
   SetupMatCoef(design, xdat, ydat);
-  SVDsolve(design, tdat, coef);
+  const int rank = SVDsolveRank(design, tdat, coef);
+  WarnAboutFit(ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames), rank);
 
   std::cout << "coef= \n" << coef << std::endl;
 
   PrintResult(nres, xres, yres, tres, coef, Names(resnames));
   MakeIsoFile(coef);
+  if (picture) {
+    DrawMapPicture(picture, ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames));
+    return 0;
+  }
   // The last use of the city vectors: DrawMap's copies take their storage
   // instead of copying it.
   DrawMap(ndat, nres, std::move(xdat), std::move(ydat), Names(datnames), std::move(xres),

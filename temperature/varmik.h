@@ -107,12 +107,21 @@ void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat,
              NameTable datnames, NRVec<double> xres, NRVec<double> yres,
              NameTable resnames);
 
+// WriteMapScript: writes "map.cmd", the script DrawMap runs, and nothing
+// else. Arguments and failures as in DrawMap.
+void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+                    NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
+                    NameTable resnames);
+
 // Cleanup: removes the intermediate files with "rm rescrd", "rm datcrd",
 // "rm tempfile" and "rm griddat.dat" through the shell, in this order,
 // ignoring each result ("map.cmd" stays). Not called by the run.
 void Cleanup();
 
 // RunVarmik: the whole run; returns the exit status of a complete run, 0.
-int RunVarmik();
+// With `picture` (a name ending in .png, .svg or .pdf, checked by the
+// caller) the run is the same up to "map.cmd"; then DrawMapPicture draws the
+// map into that file in place of the window.
+int RunVarmik(const char* picture = nullptr);
 
 #endif  // NMS_TEMPERATURE_VARMIK_H_

@@ -105,7 +105,11 @@ TEST(VarmikRun, CoordinateFilesAndTheExactSurface) {
     ASSERT_TRUE(coef >> got);
     EXPECT_NEAR(got, w, kExactFitTolerance);
   }
-  EXPECT_EQ(r.err, "");
+  // Nothing on standard error but the warning about the check city left of
+  // the map box.
+  EXPECT_EQ(r.err,
+            "varmik: warning: 1 of the 2 check cities lie outside the map box (x 0.00 to 9.00, "
+            "y -0.50 to 16.00), the first Neg at -1.50,10.00\n");
 }
 
 TEST(VarmikRun, PrintedCoefficientsAreTheFitOfTheSinglePrecisionValues) {

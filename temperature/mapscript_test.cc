@@ -1,0 +1,84 @@
+// The label writer's two forms: the word-at-a-time one gives the plain one's
+// bytes for every name, and the enhanced-text markup rule.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "temperature/mapscript.h"
+#include "temperature/mapscript_internal.h"
+
+namespace {
+
+using mapscript::Form;
+
+std::string Line(Form form, const std::string& name, double x, double y) {
+  std::vector<char> out(mapscript::LabelLineLimit(name.size()));
+  char* end = mapscript::WriteLabelLineIn(form, out.data(), name, x, y);
+  EXPECT_LE(static_cast<std::size_t>(end - out.data()), out.size());
+  return std::string(out.data(), end);
+}
+
+std::string Escaped(Form form, const std::string& name) {
+  std::string out(mapscript::kMaxEscapeGrowth * name.size(), '\0');
+  char* end = form == Form::kFast ? mapscript::fast::WriteEscapedName(out.data(), name)
+                                  : mapscript::plain::WriteEscapedName(out.data(), name);
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
+TEST(HasTextMarkup, MarksTheEnhancedTextCharactersOnly) {
+  struct Case {
+    std::string name;
+    bool markup;
+  };
+  const Case cases[] = {
+      {"Helsinki", false},          {"", false},
+      {"Pedersore_Kronoby", true},  {"A^2", true},
+      {"F&G", true},                {"x@y", true},
+      {"{b}", true},                {"a}", true},
+      {"~z", true},                 {"Back\\slash", true},
+      {"Say\"hi\"`date`'$%#!", false},  // escaped or harmless, but no markup
+      {"Mariehamn-Jomala.", false}, {"Abcdefghijklmnopqr_", true},  // in the tail after a word
+      {"Abcdefg_ijklmnopqrs", true},  // in the first word
+      {"\xe4\xf6\xc5\x7f\x80\xff", false},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(mapscript::plain::HasTextMarkup(k.name), k.markup) << k.name;
+    EXPECT_EQ(mapscript::fast::HasTextMarkup(k.name), k.markup) << k.name;
+    EXPECT_EQ(mapscript::HasTextMarkup(k.name), k.markup) << k.name;
+  }
+  EXPECT_EQ(Line(Form::kPlain, "Pedersore_Kronoby", 5.3, 11.5),
+            "set label \"Pedersore_Kronoby\" at 5.30,11.50 noenhanced\n");
+  EXPECT_EQ(Line(Form::kPlain, "Kittila", 6.3, 12.5), "set label \"Kittila\" at 6.30,12.50\n");
+}
+
+TEST(LabelForms, FastFormGivesThePlainBytesForEveryName) {
+  // Every byte at every position of names of 0 to 19 bytes (as a name record
+  // holds), with the rest of the name plain letters or markup.
+  for (std::size_t length = 1; length <= 19; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int b = 1; b < 256; ++b) {
+        std::string name(length, 'k');
+        name[at] = static_cast<char>(b);
+        ASSERT_EQ(Escaped(Form::kFast, name), Escaped(Form::kPlain, name)) << name;
+        ASSERT_EQ(mapscript::fast::HasTextMarkup(name), mapscript::plain::HasTextMarkup(name))
+            << name;
+      }
+    }
+  }
+  // Random names rich in the characters either rule looks for.
+  std::mt19937_64 gen(13);
+  const std::string alphabet = "\"\\`\n_^{}@&~'$ aZ09-.\x7f\x80\xe4\xff";
+  std::uniform_int_distribution<std::size_t> length(0, 19);
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  std::uniform_int_distribution<int> plain_run(0, 3);
+  for (int k = 0; k < 50000; ++k) {
+    std::string name(length(gen), ' ');
+    for (char& ch : name) ch = plain_run(gen) == 0 ? alphabet[pick(gen)] : 'q';
+    ASSERT_EQ(Line(Form::kFast, name, 1.25, -0.5), Line(Form::kPlain, name, 1.25, -0.5)) << name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+// varmik --picture with the real gnuplot, in scratch folders: the run is the
+// same as without the option up to the script, the pictures are drawn
+// without a display and show the isotherm values, the title and the key, and
+// city names are shown exactly as written, in the picture and in the window's
+// script.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "plotting/real_gnuplot_test_util.h"
+#include "temperature/map_fixture.h"
+#include "temperature/picture.h"
+#include "testing/child.h"
+
+namespace {
+
+using nms_testing::ChildResult;
+using nms_testing::Lines;
+using nms_testing::ScratchDir;
+
+void CopySample(const ScratchDir& dir) {
+  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
+    dir.Write(f, nms_testing::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
+  }
+}
+
+ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
+  return nms_testing::RunProgram(map_fixture::kVarmik, args, dir.path(),
+                                 map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
+}
+
+// The texts of an SVG's <text> elements, markup of their <tspan>s removed and
+// the XML entities gnuplot writes read back.
+std::vector<std::string> SvgTexts(const std::string& svg) {
+  std::vector<std::string> texts;
+  const std::regex element("<text>(.*?)</text>");
+  const std::regex tag("<[^>]*>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
+       it != std::sregex_iterator(); ++it) {
+    std::string t = std::regex_replace((*it)[1].str(), tag, "");
+    for (const auto& [entity, ch] : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
+      for (std::size_t at; (at = t.find(entity)) != std::string::npos;) t.replace(at, entity.size(), ch);
+    }
+    texts.push_back(t);
+  }
+  return texts;
+}
+
+bool Has(const std::vector<std::string>& texts, const std::string& text) {
+  for (const std::string& t : texts) {
+    if (t == text) return true;
+  }
+  return false;
+}
+
+// The levels of a contour table, as its headers give them.
+std::vector<std::string> Levels(const std::string& table) {
+  std::vector<std::string> levels;
+  for (const std::string& line : Lines(table)) {
+    const std::size_t at = line.find("label:");
+    if (line.rfind("# Contour ", 0) == 0 && at != std::string::npos) {
+      std::istringstream in(line.substr(at + 6));
+      std::string v;
+      in >> v;
+      levels.push_back(v);
+    }
+  }
+  return levels;
+}
+
+TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir plain, drawn;
+  CopySample(plain);
+  CopySample(drawn);
+  const ChildResult a = Varmik(plain, {});
+  const ChildResult b = Varmik(drawn, {"--picture", "map.svg"});
+  ASSERT_TRUE(b.exited) << b.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, a.out);
+  EXPECT_TRUE(real_gnuplot::Complaints(b.err).empty()) << b.err;
+  for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
+    EXPECT_EQ(drawn.Read(f), plain.Read(f)) << f;
+  }
+  // Only the picture is new.
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(drawn.path())) {
+    names.insert(e.path().filename().string());
+  }
+  EXPECT_EQ(names, (std::set<std::string>{"initdata.dat", "resdata.dat", "bordfin.dat",
+                                          "bordala.dat", "datcrd", "rescrd", "griddat.dat",
+                                          "map.cmd", "tempfile", "map.svg"}));
+
+  const std::string svg = drawn.Read("map.svg");
+  const std::vector<std::string> texts = SvgTexts(svg);
+  const std::vector<std::string> levels = Levels(drawn.Read("tempfile"));
+  ASSERT_GE(levels.size(), 3u);
+  for (const std::string& level : levels) EXPECT_TRUE(Has(texts, level)) << level;
+  EXPECT_TRUE(Has(texts, "Isotherms of the fitted temperature surface"));
+  EXPECT_TRUE(Has(texts, "check cities"));
+  EXPECT_TRUE(Has(texts, "data cities"));
+  for (const char* city : {"Helsinki", "Utsjoki", "Mariehamn", "Kittila"}) {
+    EXPECT_TRUE(Has(texts, city)) << city;
+  }
+  // A tall page.
+  std::smatch size;
+  ASSERT_TRUE(std::regex_search(svg, size, std::regex("width=\"(\\d+)\" height=\"(\\d+)\"")));
+  EXPECT_GT(std::stoi(size[2]), std::stoi(size[1]));
+}
+
+TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  CopySample(dir);
+  const ChildResult png = Varmik(dir, {"--picture", "Map.PNG"});
+  ASSERT_TRUE(png.exited && png.status == 0) << png.err;
+  const std::string p = dir.Read("Map.PNG");
+  ASSERT_GT(p.size(), 24u);
+  EXPECT_EQ(p.substr(0, 8), "\x89PNG\r\n\x1a\n");
+  // IHDR: width and height, big-endian, at bytes 16 and 20: a tall picture.
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(p[at]) << 24) | (static_cast<unsigned char>(p[at + 1]) << 16) |
+           (static_cast<unsigned char>(p[at + 2]) << 8) | static_cast<unsigned char>(p[at + 3]);
+  };
+  EXPECT_GT(be32(20), be32(16));
+  if (access("/usr/bin/convert", X_OK) == 0) {
+    // Paper, text, borders, isotherms, points: many colours, not one.
+    const ChildResult colours = nms_testing::RunProgram(
+        "/usr/bin/convert", {"Map.PNG", "-format", "%k", "info:"}, dir.path());
+    EXPECT_GE(std::atoi(colours.out.c_str()), 4) << colours.out << colours.err;
+  }
+  const ChildResult pdf = Varmik(dir, {"--picture=map.pdf"});
+  ASSERT_TRUE(pdf.exited && pdf.status == 0) << pdf.err;
+  const std::string d = dir.Read("map.pdf");
+  EXPECT_EQ(d.substr(0, 5), "%PDF-");
+  EXPECT_GT(d.size(), 10000u);
+}
+
+TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  std::vector<map_fixture::City> data = map_fixture::ExactDataCities();
+  const std::vector<std::string> odd = {"Pedersore_Kronoby", "A^2", "F&G", "x@y{z}~w",
+                                        "Back\\slash", "Q\"u'o", "a\\140b"};
+  for (std::size_t i = 0; i < odd.size(); ++i) data[i].name = odd[i];
+  map_fixture::WriteCities(dir, data, map_fixture::ExactCheckCities());
+  const ChildResult r = Varmik(dir, {"--picture", "names.svg"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  std::vector<std::string> texts = SvgTexts(dir.Read("names.svg"));
+  for (const std::string& name : odd) EXPECT_TRUE(Has(texts, name)) << name;
+  EXPECT_TRUE(Has(texts, "Alpha"));
+
+  // The window's script, drawn by an enhanced terminal as the X11 one is.
+  std::string script = dir.Read("map.cmd");
+  const std::size_t term = script.find("set term X11\n");
+  ASSERT_NE(term, std::string::npos);
+  script.replace(term, 13, "set term svg enhanced\nset output 'window.svg'\n");
+  script.replace(script.find("pause -1\n"), 9, "unset output\n");
+  dir.Write("window.cmd", script);
+  const ChildResult w = nms_testing::RunProgram(real_gnuplot::kGnuplot, {"window.cmd"}, dir.path(),
+                                                map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
+  EXPECT_TRUE(real_gnuplot::Complaints(w.err).empty()) << w.err;
+  texts = SvgTexts(dir.Read("window.svg"));
+  for (const std::string& name : odd) EXPECT_TRUE(Has(texts, name)) << name;
+  EXPECT_TRUE(Has(texts, "Abcdefghijklmnopqrs"));
+}
+
+TEST(VarmikPicture, PictureNamesNeverRunCommands) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  // A leading '|' would be a pipe to a command in "set output"; quotes and
+  // backquotes would end or substitute a gnuplot string.
+  const std::vector<std::string> names = {"|touch PWNED1 #.png", "it's `touch PWNED2`.svg",
+                                          "~x.pdf", "\"q\".png"};
+  for (const std::string& name : names) {
+    const ChildResult r = Varmik(dir, {"--picture", name});
+    ASSERT_TRUE(r.exited) << name;
+    EXPECT_EQ(r.status, 0) << name << r.err;
+    EXPECT_GT(std::filesystem::file_size(dir.file(name)), 1000u) << name;
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    EXPECT_EQ(e.path().filename().string().rfind("PWNED", 0), std::string::npos) << e.path();
+  }
+  EXPECT_EQ(picture::QuotedFileName("it's.png"), "'./it''s.png'");
+  EXPECT_EQ(picture::QuotedFileName("/tmp/a.png"), "'/tmp/a.png'");
+}
+
+TEST(VarmikPicture, WithoutGnuplotThePictureIsReportedAsNotDrawn) {
+  ScratchDir dir;
+  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  const ChildResult r = nms_testing::RunProgram(map_fixture::kVarmik, {"--picture", "m.png"},
+                                                dir.path(), map_fixture::RunEnv(dir, "/nonexistent"));
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(r.err).back(),
+            "varmik: the picture 'm.png' was not drawn: gnuplot could not be started");
+  EXPECT_EQ(r.out.rfind("coef= \n", 0), 0u);
+  EXPECT_TRUE(dir.Exists("map.cmd"));
+  EXPECT_FALSE(dir.Exists("m.png"));
+}
+
+TEST(IsothermLabels, OneLabelPerContourDeepestInsideTheMapBox) {
+  const std::string table =
+      "\n# Surface 0 of 1 surfaces\n\n# Curve title: \"\"griddat.dat\"\"\n\n"
+      "# Contour 0, label:        6\n 0.1 0.2  6 \n 4.5 1.0  6 \n\n 8.9 2.0  6 \n\n"
+      "# Contour 1, label:     -2.5\n 1 15.9 -2.5\n 2 15 -2.5\n"
+      "# Contour 2, label:   `x`\n 4 4 0\n"
+      "# Contour 3, label:        8\n";
+  const std::vector<picture::IsothermLabel> labels = picture::IsothermLabels(table);
+  ASSERT_EQ(labels.size(), 2u);
+  EXPECT_EQ(labels[0].value, "6");
+  EXPECT_EQ(labels[0].x, 4.5);
+  EXPECT_EQ(labels[0].y, 1.0);
+  EXPECT_EQ(labels[1].value, "-2.5");
+  EXPECT_EQ(labels[1].x, 2.0);
+  EXPECT_EQ(labels[1].y, 15.0);
+}
+
+}  // namespace

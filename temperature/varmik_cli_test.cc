@@ -1,0 +1,195 @@
+// varmik's command line and its warnings, run as a process in scratch
+// folders: --help, --version and the usage errors read and write nothing;
+// the warnings about an untrustworthy fit go to standard error only.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "temperature/map_fixture.h"
+#include "testing/child.h"
+
+namespace {
+
+using map_fixture::City;
+using nms_testing::ChildResult;
+using nms_testing::ScratchDir;
+
+const char kUsage[] = "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--help] [--version]\n";
+
+std::set<std::string> Listing(const ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(e.path().filename().string() + ":" +
+                 std::to_string(std::filesystem::file_size(e.path())));
+  }
+  return names;
+}
+
+ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
+  // No gnuplot: whatever a run draws, its own files tell whether it ran.
+  return nms_testing::RunProgram(map_fixture::kVarmik, args, dir.path(),
+                                 map_fixture::RunEnv(dir, "/nonexistent"));
+}
+
+TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
+  ScratchDir dir;
+  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  const auto before = Listing(dir);
+  const ChildResult help = Varmik(dir, {"--help"});
+  ASSERT_TRUE(help.exited);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind(kUsage, 0), 0u) << help.out;
+  for (const char* word : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "datcrd",
+                           "rescrd", "griddat.dat", "map.cmd", "tempfile", "--picture",
+                           "--version", "standard error"}) {
+    EXPECT_NE(help.out.find(word), std::string::npos) << word;
+  }
+  const ChildResult version = Varmik(dir, {"--version"});
+  EXPECT_TRUE(version.exited && version.status == 0);
+  EXPECT_EQ(version.out, "varmik 0.1.0\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(Listing(dir), before);
+}
+
+TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* fault;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "varmik: unknown argument '--bogus'\n"},
+      {{"map.png"}, "varmik: unknown argument 'map.png'\n"},
+      {{"--picture"}, "varmik: --picture needs a file name\n"},
+      {{"--picture", "map.gif"}, "varmik: the picture 'map.gif' must end in .png, .svg or .pdf\n"},
+      {{"--picture", "png"}, "varmik: the picture 'png' must end in .png, .svg or .pdf\n"},
+      {{"--picture", ".png"}, "varmik: the picture '.png' must end in .png, .svg or .pdf\n"},
+      {{"--picture=map.txt"}, "varmik: the picture 'map.txt' must end in .png, .svg or .pdf\n"},
+      {{"--picture", "a.png", "--picture", "b.png"}, "varmik: --picture is given twice\n"},
+      {{"--picture", "a\nb.png"}, "varmik: the picture's name must not hold a line end\n"},
+      {{"--picture", "in.png"}, "varmik: the picture 'in.png' is the same file as initdata.dat\n"},
+      {{"--picture", "b.svg"}, "varmik: the picture 'b.svg' is the same file as bordala.dat\n"},
+      {{"--picture", "m.pdf"}, "varmik: the picture 'm.pdf' is the same file as map.cmd\n"},
+  };
+  for (const Case& k : cases) {
+    ScratchDir dir;
+    map_fixture::WriteCities(dir, map_fixture::ExactDataCities(),
+                             map_fixture::ExactCheckCities());
+    dir.Write("map.cmd", "an older script\n");
+    ASSERT_EQ(symlink("initdata.dat", dir.file("in.png").c_str()), 0);
+    ASSERT_EQ(link(dir.file("bordala.dat").c_str(), dir.file("b.svg").c_str()), 0);
+    ASSERT_EQ(symlink("map.cmd", dir.file("m.pdf").c_str()), 0);
+    const auto before = Listing(dir);
+    const std::string init = dir.Read("initdata.dat");
+    const ChildResult r = Varmik(dir, k.args);
+    ASSERT_TRUE(r.exited) << k.args[0];
+    EXPECT_EQ(r.status, 2) << k.args[0];
+    EXPECT_EQ(r.out, "") << k.args[0];
+    EXPECT_EQ(r.err, std::string(k.fault) + kUsage);
+    EXPECT_EQ(Listing(dir), before) << k.args[0];
+    EXPECT_EQ(dir.Read("initdata.dat"), init);
+    EXPECT_EQ(dir.Read("map.cmd"), "an older script\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Warnings
+
+// The run's standard output and files with the given cities, and its
+// standard error.
+struct FitRun {
+  ChildResult r;
+  std::string map_cmd;
+};
+
+// varmik's own lines of standard error (the shell's complaint about the
+// missing gnuplot left out).
+std::string OwnLines(const std::string& err) {
+  std::string own;
+  for (const std::string& line : nms_testing::Lines(err)) {
+    if (line.rfind("varmik: ", 0) == 0) own += line + "\n";
+  }
+  return own;
+}
+
+FitRun RunWith(const std::vector<City>& data, const std::vector<City>& check) {
+  ScratchDir dir;
+  map_fixture::WriteCities(dir, data, check);
+  FitRun run{Varmik(dir, {}), dir.Read("map.cmd")};
+  return run;
+}
+
+std::vector<City> Scaled(std::vector<City> cities, double factor) {
+  for (City& c : cities) {
+    c.x = std::to_string(std::stod(c.x) * factor);
+    c.y = std::to_string(std::stod(c.y) * factor);
+  }
+  return cities;
+}
+
+TEST(VarmikWarnings, UntrustworthyFitsAreNamedOnStandardErrorOnly) {
+  const std::string box = "(x 0.00 to 9.00, y -0.50 to 16.00)";
+  const std::string causes =
+      "varmik: warning: likely causes: data cities on one line or repeated, or coordinates far "
+      "outside the map box " + box + "\n";
+  std::vector<City> five = map_fixture::ExactDataCities();
+  five.resize(5);
+  std::vector<City> line;
+  for (int i = 0; i < 8; ++i) {
+    line.push_back({"L" + std::to_string(i), std::to_string(i + 1), std::to_string(2 * i + 1),
+                    std::to_string(10 - i)});
+  }
+  std::vector<City> repeated(7, City{"Same", "3", "4", "5"});
+  std::vector<City> outside_check = map_fixture::ExactCheckCities();  // Minus at x -1.5
+  struct Case {
+    const char* what;
+    std::vector<City> data, check;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"general position", map_fixture::ExactDataCities(), {{"Alpha", "2.5", "7.25", "-3"}}, ""},
+      {"five cities", five, {},
+       "varmik: warning: only 5 data cities: the 6 coefficients need at least 6, so the "
+       "surface is not determined by the data\n"},
+      {"on a line", line, {},
+       "varmik: warning: the fit dropped a singular value below a millionth of the largest: 3 "
+       "of the 6 remain, and the coefficients are not all determined by the data\n" + causes},
+      {"repeated", repeated, {},
+       "varmik: warning: the fit dropped a singular value below a millionth of the largest: 1 "
+       "of the 6 remain, and the coefficients are not all determined by the data\n" + causes},
+      {"check city outside", map_fixture::ExactDataCities(), outside_check,
+       "varmik: warning: 1 of the 3 check cities lie outside the map box " + box +
+           ", the first Minus at -1.50,3.00\n"},
+      // Coordinates in kilometres: the squares outgrow the constant column.
+      {"kilometres", Scaled(map_fixture::ExactDataCities(), 100), {},
+       "varmik: warning: the fit dropped a singular value below a millionth of the largest: 5 "
+       "of the 6 remain, and the coefficients are not all determined by the data\n" + causes +
+           "varmik: warning: 8 of the 8 data cities lie outside the map box " + box +
+           ", the first Bravo at 100.00,100.00\n"},
+  };
+  for (const Case& k : cases) {
+    const FitRun run = RunWith(k.data, k.check);
+    ASSERT_TRUE(run.r.exited) << k.what;
+    EXPECT_EQ(run.r.status, 0) << k.what;
+    EXPECT_EQ(OwnLines(run.r.err), k.err) << k.what;
+    EXPECT_EQ(run.r.out.rfind("coef= \n", 0), 0u) << k.what;
+    EXPECT_EQ(run.r.out.find("warning"), std::string::npos) << k.what;
+    EXPECT_FALSE(run.map_cmd.empty()) << k.what;
+  }
+}
+
+TEST(VarmikWarnings, TheSampleRunsWithoutWarnings) {
+  ScratchDir dir;
+  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
+    dir.Write(f, nms_testing::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
+  }
+  const ChildResult r = Varmik(dir, {});
+  EXPECT_TRUE(r.exited && r.status == 0);
+  EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
+}
+
+}  // namespace
