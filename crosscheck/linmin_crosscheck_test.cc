@@ -23,8 +23,10 @@ using nms_crosscheck::RatioRecord;
 
 // The line search's fractional tolerance in lambda and the absolute floor of
 // Brent's tolerance, as the kit states them: at the end the minimum lies
-// within 2 * (kTol * |lambda| + kAbsTol) of the lambda returned, as far as
-// the function's values can tell the abscissae apart.
+// within 2 * (kTol * |lambda| + kAbsTol / |d|) of the lambda returned (the
+// floor is a length along the line, so in lambda it is divided by the
+// direction's length), as far as the function's values can tell the
+// abscissae apart.
 constexpr double kTol = 1e-8;
 constexpr double kAbsTol = 1e-10;
 
@@ -244,7 +246,7 @@ Reference LocalMinimumNear(const Line& line, const Scan& scan) {
 
 struct Records {
   RatioRecord abscissa{
-      "linmin |lambda - lambda*| / (2 (1e-8 |lambda*| + 1e-10) + noise resolution)",
+      "linmin |lambda - lambda*| / (2 (1e-8 |lambda*| + 1e-10 / |d|) + noise resolution)",
       kLocalMinimumLimit};
   RatioRecord value{"linmin |fret - phi(lambda*)| / (noise + phi'' bound^2 / 2)", kValueLimit};
   RatioRecord lowest{"linmin (fret - lowest scanned func in the basin) / noise", kValueLimit};
@@ -265,7 +267,8 @@ void CheckSearch(const TestFn& fn, const NRVec<double>& p0, const NRVec<double>&
 
   const long double curvature = line.Curvature(ref.lambda);
   const long double noise = line.Noise(ref.lambda);
-  const long double brent = 2 * (kTol * std::fabs(ref.lambda) + kAbsTol);
+  const long double length = std::hypot(static_cast<long double>(d0[0]), d0[1]);
+  const long double brent = 2 * (kTol * std::fabs(ref.lambda) + kAbsTol / length);
   const long double bound = brent + std::sqrt(2 * noise / curvature);
   records.abscissa.Check(static_cast<double>(std::fabs(lambda - ref.lambda) / bound), where);
   records.value.Check(static_cast<double>(std::fabs(fret - line.Phi(ref.lambda)) /
@@ -321,6 +324,34 @@ TEST(LinminAlongTheDescentRoute, EveryStepIsALocalMinimumOfItsLine) {
       SteepDesc(x, d, myf, fnew);
       CheckSearch(kRosenbrock, x0, d0, d, fnew, route + " step " + std::to_string(k), records);
     }
+  }
+}
+
+// A start far out, where the numerical gradient is long (|d| near 1e11) and
+// each line's minimum lies within 1e-10 of lambda = 0: the route must leave
+// the start at once (the first line minimum is near 9.8e3, against 1e18 at
+// the start), never rise, and each step be a local minimum of its line.
+TEST(LinminAlongTheDescentRoute, LongGradientsFromAFarStart) {
+  Records records;
+  NRVec<double> x(2);
+  x[0] = x[1] = 1e4;
+  const double f_start = func(x);
+  double f_last = f_start;
+  for (int k = 0; k < 20; ++k) {
+    const NRVec<double> x0 = x;
+    const NRVec<double> d0 = Gradient(kRosenbrock, x0);
+    NRVec<double> d(2);
+    double fnew = 0.0;
+    SteepDesc(x, d, myf, fnew);
+    const std::string where = "far start, step " + std::to_string(k);
+    CheckSearch(kRosenbrock, x0, d0, d, fnew, where, records);
+    EXPECT_LE(fnew, f_last) << where;
+    if (k == 0) {
+      EXPECT_GT(std::hypot(d0[0], d0[1]), 1e10);
+      // 9.8e3 within 1 %: a far better point than the start.
+      EXPECT_NEAR(fnew, 9.8e3, 0.01 * 9.8e3);
+    }
+    f_last = fnew;
   }
 }
 

@@ -23,7 +23,10 @@ using nms_crosscheck::ZooMatrix;
 // ||A*Ainv - I|| / (||A|| ||Ainv|| n eps) and ||Ainv*A - I|| / (the same):
 // the normwise residuals of an inverse from Gauss-Jordan elimination with
 // full pivoting stay of order 1 on this zoo (a wrong inverse gives order
-// 1/eps); 30 covers the constants of the error bounds.
+// 1/eps); 30 covers the constants of the error bounds. That is this zoo's
+// finding, not a property of the method: Gauss-Jordan elimination is not
+// backward stable (Kahan's matrix of order 60 takes its solve's residual
+// ratio to about 3e3; crosscheck/solvers_crosscheck_test.cc).
 constexpr double kInverseResidualLimit = 30;
 
 // Where cond * n * eps is at most this, the inverse is compared with LAPACK's:
@@ -31,7 +34,7 @@ constexpr double kInverseResidualLimit = 30;
 constexpr double kWellConditioned = 1e-4;
 
 // ||Ainv - X_lapack|| / ||X_lapack|| <= kForwardErrorLimit * cond * n * eps:
-// both are backward stable up to the factor of their residuals, so their
+// both inverses have residuals of order n * eps on this zoo (above), so their
 // forward errors are bounded by the condition number times n * eps.
 constexpr double kForwardErrorLimit = 30;
 

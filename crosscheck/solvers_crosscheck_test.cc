@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -28,11 +29,12 @@ using nms_crosscheck::ZooMatrix;
 // ||A*x - b|| / (||A|| ||x|| n eps). LU with partial pivoting and Householder
 // QR are backward stable, so the ratio stays of order 1 even on singular and
 // graded matrices; 30 covers the constants of the bounds, a wrong solve gives
-// ratios of order 1/eps. Gauss-Jordan elimination is not backward stable in
-// general (its residual may grow with the condition number; Higham, Accuracy
-// and Stability of Numerical Algorithms, 2nd ed., sec. 14.4), but with full
-// pivoting it stays as small as LU's on every matrix of this zoo, Hilbert
-// matrices of condition 1e18 included, and is held to the same limit.
+// ratios of order 1/eps. Gauss-Jordan elimination is not backward stable,
+// full pivoting or not (its residual may grow with the condition number;
+// Higham, Accuracy and Stability of Numerical Algorithms, 2nd ed., sec.
+// 14.4): it stays as small as LU's on every matrix of this zoo, Hilbert
+// matrices of condition 1e18 included, and is held to the same limit here,
+// but Kahan's matrix below takes it far beyond that limit.
 constexpr double kBackwardErrorLimit = 30;
 
 // A system counts as well conditioned when cond * n * eps is at most this:
@@ -101,6 +103,48 @@ bool Solvable(const NamedSolver& solver, const ZooMatrix& z) {
   if (solver.solve == QRsolve) return !nms_crosscheck::QrdcmpFlagsSingular(z);
   if (solver.solve == GJsolve) return nms_crosscheck::GaussjRunsThrough(z);
   return true;
+}
+
+// Kahan's matrix of order n: upper triangular, row i scaled by s^i, with 1 on
+// the diagonal and -c above it (c = cos(theta), s = sin(theta)). Complete
+// pivoting leaves it in place, and LU solves it by back substitution, which
+// is backward stable; Gauss-Jordan's elimination above the diagonal is not.
+NRMat<double> Kahan(int n, double theta) {
+  const double c = std::cos(theta);
+  const double s = std::sin(theta);
+  NRMat<double> k(0.0, n, n);
+  double scale = 1.0;
+  for (int i = 0; i < n; ++i) {
+    k[i][i] = scale;
+    for (int j = i + 1; j < n; ++j) k[i][j] = -c * scale;
+    scale *= s;
+  }
+  return k;
+}
+
+TEST(SquareSolvesKahan, GaussJordanIsNotBackwardStable) {
+  // On Kahan's matrix of order 60 LU's ratio is about 2e-3 and
+  // Gauss-Jordan's about 3e3: LU stays within the limit of a backward-stable
+  // solve, Gauss-Jordan goes well beyond it. A Gauss-Jordan written
+  // independently behaves the same; it is the method's, not a fault.
+  constexpr int kOrder = 60;
+  constexpr double kTheta = 1.2;
+  const NRMat<double> a = Kahan(kOrder, kTheta);
+  const NRVec<double> b0 = RightHandSide(a, 61);
+  const long double norm_a = nms_crosscheck::Frobenius(LMat(a));
+  auto ratio = [&](void (*solve)(NRMat<double>&, NRVec<double>&, NRVec<double>&)) {
+    NRMat<double> m(a);
+    NRVec<double> b(b0);
+    NRVec<double> x(kOrder);
+    solve(m, b, x);
+    return static_cast<double>(nms_crosscheck::ResidualNorm(a, x, b0) /
+                               (norm_a * nms_crosscheck::Norm(x) * kOrder * kEps));
+  };
+  const double lu = ratio(LUsolve);
+  const double gj = ratio(GJsolve);
+  std::printf("[  ratio   ] Kahan %d: LUsolve %.3g, GJsolve %.3g\n", kOrder, lu, gj);
+  EXPECT_LT(lu, kBackwardErrorLimit);
+  EXPECT_GT(gj, kBackwardErrorLimit);
 }
 
 TEST(SquareSolvesZoo, BackwardErrors) {

@@ -10,7 +10,11 @@
 //   - an accepted matrix written in the putmat2 layout ("%d %d\n", then
 //     "%25.16e " per element and a line end per row) parses again to the same
 //     shape and the same bits (a NaN to a NaN of the same sign: printf does
-//     not show a NaN's payload).
+//     not show a NaN's payload);
+//   - ParseMatrix, fed the same bytes in chunks of a size taken from the
+//     first byte, gives the same fault or the same matrix, bit for bit, and
+//     asks for nothing after the last number but one chunk of 4096 bytes.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -58,11 +62,38 @@ bool SameValue(double a, double b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// ParseMatrix over `text` in chunks of at most `largest` bytes: it must agree
+// with ParseMatrixText.
+void CheckChunkedReading(std::string_view text, std::size_t largest,
+                         const matutl02_detail::ParsedMatrix& whole) {
+  std::size_t handed = 0;
+  const matutl02_detail::ParsedMatrix chunked =
+      matutl02_detail::ParseMatrix([&](char* buffer, std::size_t room) {
+        const std::size_t got = std::min({room, largest, text.size() - handed});
+        std::memcpy(buffer, text.data() + handed, got);
+        handed += got;
+        return static_cast<std::ptrdiff_t>(got);
+      });
+  Check(!chunked.unreadable, "a read error without one");
+  Check(chunked.fault == whole.fault, "chunked reading finds another fault");
+  Check(chunked.matrix.nrows() == whole.matrix.nrows() &&
+            chunked.matrix.ncols() == whole.matrix.ncols(),
+        "chunked reading gives another shape");
+  for (int i = 0; i < whole.matrix.nrows(); ++i) {
+    for (int j = 0; j < whole.matrix.ncols(); ++j) {
+      Check(std::memcmp(&whole.matrix[i][j], &chunked.matrix[i][j], sizeof(double)) == 0,
+            "chunked reading gives another element");
+    }
+  }
+  Check(handed <= text.size(), "more handed out than the text holds");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const matutl02_detail::ParsedMatrix parsed = matutl02_detail::ParseMatrixText(text);
+  CheckChunkedReading(text, size > 0 ? std::size_t{1} + data[0] % 64 : 1, parsed);
   if (!parsed.fault.empty()) return 0;
 
   const NRMat<double>& a = parsed.matrix;

@@ -36,11 +36,31 @@ constexpr int kMaxBrentIterations = 100;
 // The absolute part of Brent's tolerance, tol*|x| + kAbsoluteTolerance. It
 // only matters where the fractional part vanishes, a minimum at or next to 0,
 // and lies far below the fractional tolerance 1e-8 of the line search at any
-// abscissa of order one.
+// abscissa of order one. The line search takes it as a length along the line
+// rather than in lambda: kAbsoluteTolerance / |xi| in lambda, so a long
+// direction vector does not make the search stop before it has moved.
 constexpr double kAbsoluteTolerance = 1e-10;
 
 // The line search's fractional tolerance in lambda.
 constexpr double kLinminTolerance = 1e-8;
+
+// The order of function values in every comparison of the searches: a NaN
+// lies above every number (+inf included), so the searches walk away from
+// where f is undefined and never end on a NaN when they met a number.
+bool Above(double fa, double fb) { return fa > fb || (std::isnan(fa) && !std::isnan(fb)); }
+
+// The Euclidean length of xi, scaled against overflow and underflow.
+double Length(const NRVec<double>& xi) {
+  double largest = 0.0;
+  for (int j = 0; j < xi.size(); ++j) largest = std::fmax(largest, std::fabs(xi[j]));
+  if (largest == 0.0 || !std::isfinite(largest)) return largest;
+  double sum = 0.0;
+  for (int j = 0; j < xi.size(); ++j) {
+    const double r = xi[j] / largest;
+    sum += r * r;
+  }
+  return largest * std::sqrt(sum);
+}
 
 // True when u lies strictly between a and b (in either order).
 bool StrictlyBetween(double u, double a, double b) { return (u - a) * (b - u) > 0.0; }
@@ -66,8 +86,10 @@ bool ParabolaOffset(double a, double fa, double b, double fb, double c, double f
 // w (the second lowest) and v (the previous w).
 class BrentSearch {
  public:
-  BrentSearch(double ax, double bx, double cx, const LineFunction& f, double tol)
-      : f_(f), tol_(tol), lo_(std::min(ax, cx)), hi_(std::max(ax, cx)), x_(bx) {
+  BrentSearch(double ax, double bx, double cx, const LineFunction& f, double tol,
+              double abs_tol)
+      : f_(f), tol_(tol), abs_tol_(abs_tol), lo_(std::min(ax, cx)), hi_(std::max(ax, cx)),
+        x_(bx) {
     fx_ = f_(x_);
     w_ = v_ = x_;
     fw_ = fv_ = fx_;
@@ -87,7 +109,7 @@ class BrentSearch {
   double fx() const { return fx_; }
 
  private:
-  double Tol() const { return tol_ * std::fabs(x_) + kAbsoluteTolerance; }
+  double Tol() const { return tol_ * std::fabs(x_) + abs_tol_; }
   double Mid() const { return 0.5 * (lo_ + hi_); }
 
   // Converged when x lies within 2*Tol of every point of the interval.
@@ -131,7 +153,7 @@ class BrentSearch {
 
   // Narrows the interval with the new point and updates x, w and v.
   void Take(double u, double fu) {
-    if (fu <= fx_) {
+    if (!Above(fu, fx_)) {
       // u is the new best: the old x becomes an end on the far side of u.
       (u >= x_ ? lo_ : hi_) = x_;
       v_ = w_;
@@ -143,12 +165,12 @@ class BrentSearch {
       return;
     }
     (u < x_ ? lo_ : hi_) = u;
-    if (fu <= fw_ || w_ == x_) {
+    if (!Above(fu, fw_) || w_ == x_) {
       v_ = w_;
       fv_ = fw_;
       w_ = u;
       fw_ = fu;
-    } else if (fu <= fv_ || v_ == x_ || v_ == w_) {
+    } else if (!Above(fu, fv_) || v_ == x_ || v_ == w_) {
       v_ = u;
       fv_ = fu;
     }
@@ -156,6 +178,7 @@ class BrentSearch {
 
   const LineFunction& f_;
   const double tol_;
+  const double abs_tol_;
   double lo_, hi_;
   double x_, w_ = 0, v_ = 0;
   double fx_ = 0, fw_ = 0, fv_ = 0;
@@ -170,13 +193,13 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& 
   fa = f(ax);
   fb = f(bx);
   // Walk from a towards b, downhill.
-  if (fb > fa) {
+  if (Above(fb, fa)) {
     std::swap(ax, bx);
     std::swap(fa, fb);
   }
   cx = bx + kGoldenRatio * (bx - ax);
   fc = f(cx);
-  while (fb > fc) {
+  while (Above(fb, fc)) {
     // Still going down at c. The parabola through a, b and c may show the
     // minimum between b and c, which settles the bracket at once.
     double offset = 0.0;
@@ -184,14 +207,14 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& 
     const double vertex = bx + offset;
     if (has_vertex && StrictlyBetween(vertex, bx, cx)) {
       const double fv = f(vertex);
-      if (fv < fc) {  // b > vertex < c
+      if (Above(fc, fv)) {  // b > vertex < c
         ax = bx;
         fa = fb;
         bx = vertex;
         fb = fv;
         return;
       }
-      if (fv > fb) {  // a > b < vertex
+      if (Above(fv, fb)) {  // a > b < vertex
         cx = vertex;
         fc = fv;
         return;
@@ -219,12 +242,22 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& 
   }
 }
 
-double brent(double ax, double bx, double cx, const LineFunction& f, double tol,
-             double& xmin) {
-  BrentSearch search(ax, bx, cx, f, tol);
+namespace {
+
+// brent with the absolute part of the tolerance given.
+double BrentWithin(double ax, double bx, double cx, const LineFunction& f, double tol,
+                   double abs_tol, double& xmin) {
+  BrentSearch search(ax, bx, cx, f, tol, abs_tol);
   if (!search.Run(kMaxBrentIterations)) nrerror("Too many iterations in brent");
   xmin = search.x();
   return search.fx();
+}
+
+}  // namespace
+
+double brent(double ax, double bx, double cx, const LineFunction& f, double tol,
+             double& xmin) {
+  return BrentWithin(ax, bx, cx, f, tol, kAbsoluteTolerance, xmin);
 }
 
 void linmin(NRVec<double>& p, NRVec<double>& xi, double& fret,
@@ -239,8 +272,13 @@ void linmin(NRVec<double>& p, NRVec<double>& xi, double& fret,
   double bx = 1.0;
   double cx, fa, fb, fc;
   mnbrak(ax, bx, cx, fa, fb, fc, phi);
+  // kAbsoluteTolerance as a length along the line; a zero (or non-finite)
+  // direction keeps it in lambda, where any lambda gives the same point.
+  const double length = Length(xi);
+  const double abs_tol =
+      (length > 0.0 && std::isfinite(length)) ? kAbsoluteTolerance / length : kAbsoluteTolerance;
   double lambda;
-  fret = brent(ax, bx, cx, phi, kLinminTolerance, lambda);
+  fret = BrentWithin(ax, bx, cx, phi, kLinminTolerance, abs_tol, lambda);
   for (int j = 0; j < n; ++j) {
     xi[j] *= lambda;
     p[j] += xi[j];

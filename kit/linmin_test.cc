@@ -245,6 +245,84 @@ TEST(Linmin, ZeroDirectionLeavesThePointWhereItIs) {
   EXPECT_EQ(fret, Rosenbrock(Vec2(0.25, -0.5)));
 }
 
+// One-variable functions with NaN where they are undefined.
+double NanBeyondHalf(const NRVec<double>& x) {
+  return x[0] > 0.5 ? std::nan("") : (x[0] - 0.2) * (x[0] - 0.2);
+}
+double NanBelowMinusOne(const NRVec<double>& x) {
+  return x[0] < -1 ? std::nan("") : (x[0] + 3) * (x[0] + 3);
+}
+double NanAwayFromZero(const NRVec<double>& x) { return x[0] == 0 ? 1.0 : std::nan(""); }
+
+TEST(Linmin, NanCountsAsAboveEveryNumber) {
+  // A NaN compares false with everything: taken at face value, the NaN at
+  // the first trial point looked like a bracket and the search ended on it.
+  struct Case {
+    const char* name;
+    double (*func)(const NRVec<double>&);
+    double lambda;  // where the minimum of the defined part lies
+    double bound;   // how close lambda must come to it
+  };
+  const Case cases[] = {
+      // Defined below 0.5, minimum 0.2: bracketed past the NaN at 1.
+      {"NaN at the first trial point", NanBeyondHalf, 0.2, SmoothBound(0.2)},
+      // Falls towards -3 but is undefined below -1: the lowest defined value
+      // is at the edge, -1, which Brent's method approaches to its tolerance.
+      {"NaN beyond the descent", NanBelowMinusOne, -1.0, 1e-6},
+      // Defined at the start only: the search stays there.
+      {"NaN everywhere else", NanAwayFromZero, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NRVec<double> p(0.0, 1), xi(1.0, 1);
+    double fret = -1;
+    NR::linmin(p, xi, fret, c.func);
+    EXPECT_FALSE(std::isnan(fret));
+    EXPECT_LE(fret, c.func(NRVec<double>(0.0, 1)));
+    EXPECT_EQ(fret, c.func(p));
+    EXPECT_NEAR(xi[0], c.lambda, c.bound);
+    EXPECT_EQ(p[0], xi[0]);
+  }
+}
+
+TEST(Linmin, StoppingTestDoesNotDependOnTheDirectionsLength) {
+  // Rosenbrock's function from (1e4, 1e4) along its gradient, |d| about
+  // 4e14: the line's minimum lies about 2.5e-11 from lambda = 0, inside an
+  // absolute tolerance of 1e-10 in lambda, so such a test stopped at the
+  // start (f = 1e18). Along the same line scaled by a factor the search
+  // must reach the same point, as long as the trial point lambda = 1 still
+  // lies far beyond the minimum (with |d| near 400 the bracket closes round
+  // the line's other minimum, at x0 = -100, instead).
+  const NRVec<double> p0 = Vec2(1e4, 1e4);
+  const double a = p0[0] * p0[0] - p0[1];
+  const NRVec<double> d0 = Vec2(400 * p0[0] * a + 2 * (p0[0] - 1), -200 * a);
+  const double f0 = Rosenbrock(p0);
+  NRVec<double> reference_p(2);
+  double reference_f = 0;
+  // The end points agree to the fractional tolerance of the point's size
+  // (the lambdas scale with the factor, their tolerance with them).
+  const double point_bound = 1e-6 * 1e4;
+  bool first = true;
+  for (double scale : {1.0, 1e-3, 1e-6, 1e3, 1e6}) {
+    SCOPED_TRACE(scale);
+    NRVec<double> p = p0, xi = Vec2(d0[0] * scale, d0[1] * scale);
+    const NRVec<double> d = xi;
+    double fret;
+    NR::linmin(p, xi, fret, Rosenbrock);
+    ExpectConsistentStep(p0, d, p, xi, fret, Rosenbrock, "scaled");
+    // The first line minimum is about 1e4: 1e14 times below the start.
+    EXPECT_LT(fret, 1e-12 * f0);
+    if (first) {
+      reference_p = p;
+      reference_f = fret;
+      first = false;
+    }
+    EXPECT_NEAR(p[0], reference_p[0], point_bound);
+    EXPECT_NEAR(p[1], reference_p[1], point_bound);
+    EXPECT_NEAR(fret, reference_f, 1e-6 * reference_f);
+  }
+}
+
 // F(p) = min over y of (y - p0)^2 + (p0 - 1)^2, computed by an inner line
 // search: a search whose function runs a search of its own. F = (p0 - 1)^2.
 double InnerProfile(const NRVec<double>& x);

@@ -142,7 +142,8 @@ using LineFunction = std::function<double(double)>;
 // times it (Kiefer's golden section run outwards). Where the parabola through
 // the last three points has its vertex further out, the walk jumps there
 // (within that limit); where the vertex lies between the last two points and
-// settles the bracket, the walk ends there.
+// settles the bracket, the walk ends there. In every comparison of values a
+// NaN counts as above every number (+inf included).
 //   ax, bx      in/out  In: two distinct start abscissae. Out: the bracket;
 //                       ax and bx may have been swapped.
 //   cx          out     The third abscissa of the bracket.
@@ -157,7 +158,8 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb,
 // R. P. Brent, Algorithms for Minimization without Derivatives, 1973, ch. 5)
 // for a minimum of f inside the bracket ax < bx < cx (or cx < bx < ax) with
 // f(bx) not above f(ax) and f(cx). The search starts at bx and keeps the best
-// point met, so f(xmin) <= f(bx).
+// point met, so f(xmin) <= f(bx); a NaN counts as above every number, so a
+// NaN is never taken over a number.
 //   tol   in   Fractional tolerance in the abscissa: the search ends when the
 //              interval known to hold the minimum lies within
 //              2*(tol*|x| + 1e-10) of the best point x.
@@ -170,7 +172,11 @@ double brent(double ax, double bx, double cx, const LineFunction& f,
 
 // linmin: minimises phi(lambda) = func(p + lambda*xi) over all real lambda:
 // mnbrak from the trial abscissae 0 and 1, then brent with the fractional
-// tolerance 1e-8 in lambda.
+// tolerance 1e-8 in lambda. The absolute part of brent's tolerance is taken
+// as a length along the line, 1e-10 / |xi| in lambda (1e-10 for xi = 0), so
+// the test does not depend on the direction's length: a long xi with its
+// minimum close to lambda = 0 is still searched to the minimum. A NaN value
+// counts as above every number: fret is never NaN when func(p) is not.
 //   p     in/out  size n. In: the start point. Out: p + lambda_min*xi, each
 //                 element computed as p[j] + (lambda_min*xi[j]).
 //   xi    in/out  size n. In: the direction. Out: lambda_min*xi, the

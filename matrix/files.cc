@@ -1,16 +1,22 @@
 // Matrix text files and numbered file names.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <new>
 #include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "common/fail.h"
+#include "common/samefile.h"
 #include "matrix/matfile.h"
 #include "matrix/matutl02.h"
 
@@ -31,22 +37,64 @@ bool IsSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-// Hands out the white-space separated tokens of a text one at a time.
+// The longest token taken: far beyond any number a writer produces (25
+// characters) and any decimal expansion a double can need, yet a fixed bound,
+// so that an input without white space (a link to /dev/zero) costs no more.
+constexpr std::size_t kMaxTokenLength = 1 << 16;
+
+// The bytes asked of the source at a time: the look-ahead beyond the last
+// number read is at most one such chunk.
+constexpr std::size_t kChunkSize = 4096;
+
+// Hands out the white-space separated tokens of a byte source one at a time,
+// reading no more than it needs to see where the current token ends.
 class Tokens {
  public:
-  explicit Tokens(std::string_view text) : text_(text) {}
+  explicit Tokens(const matutl02_detail::ByteSource& source) : source_(source) {}
 
-  // The next token, or an empty view at the end of the text.
-  std::string_view Next() {
-    while (pos_ < text_.size() && IsSpace(text_[pos_])) ++pos_;
-    const std::size_t start = pos_;
-    while (pos_ < text_.size() && !IsSpace(text_[pos_])) ++pos_;
-    return text_.substr(start, pos_ - start);
+  enum Status { kToken, kEnd, kTooLong, kReadError };
+
+  // The next token into `token` (kToken); kEnd when only white space is left,
+  // kTooLong when a token exceeds kMaxTokenLength (its first characters are
+  // in `token`), kReadError when the source fails.
+  Status Next(std::string& token) {
+    token.clear();
+    for (;;) {
+      if (!Fill()) return error_ ? kReadError : kEnd;
+      if (!IsSpace(buffer_[pos_])) break;
+      ++pos_;
+    }
+    for (;;) {
+      if (!Fill()) return error_ ? kReadError : kToken;
+      const char c = buffer_[pos_];
+      if (IsSpace(c)) return kToken;
+      if (token.size() == kMaxTokenLength) return kTooLong;
+      token += c;
+      ++pos_;
+    }
   }
 
  private:
-  std::string_view text_;
+  // True when a byte is at pos_, reading a chunk when the buffer is spent.
+  bool Fill() {
+    if (pos_ < size_) return true;
+    if (ended_) return false;
+    const std::ptrdiff_t got = source_(buffer_, kChunkSize);
+    pos_ = 0;
+    size_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got <= 0) {
+      ended_ = true;
+      error_ = got < 0;
+    }
+    return size_ > 0;
+  }
+
+  const matutl02_detail::ByteSource& source_;
+  char buffer_[kChunkSize];
   std::size_t pos_ = 0;
+  std::size_t size_ = 0;
+  bool ended_ = false;
+  bool error_ = false;
 };
 
 // A token as shown in a fault: quoted, at most kShownTokenLength characters,
@@ -70,6 +118,21 @@ std::string_view WithoutPlus(std::string_view token) {
     token.remove_prefix(1);
   }
   return token;
+}
+
+// What is wrong with a token the tokens did not hand out whole, "" when it
+// was; `what` names it in the fault.
+std::string TokenFault(Tokens::Status status, const std::string& token, const std::string& what,
+                       bool& unreadable) {
+  if (status == Tokens::kReadError) {
+    unreadable = true;
+    return "the file cannot be read";
+  }
+  if (status == Tokens::kTooLong) {
+    return what + " " + Quoted(token) + " is longer than " + std::to_string(kMaxTokenLength) +
+           " characters";
+  }
+  return "";
 }
 
 // Reads a header count; returns "" or the fault.
@@ -96,17 +159,43 @@ std::string ParseElement(std::string_view token, double& value) {
   return "";
 }
 
-// The whole content of an open file; false on a read error.
-bool ReadAll(std::FILE* file, std::string& text) {
-  char buffer[65536];
-  std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, got);
-  return std::ferror(file) == 0;
+// The machine's memory: element storage beyond it can never be held.
+std::size_t MemoryBytes() {
+  const long pages = sysconf(_SC_PHYS_PAGES);
+  const long page_size = sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || page_size <= 0) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(pages) * static_cast<std::size_t>(page_size);
 }
 
 // The failure of putmat and getmat for a file that cannot be opened.
 [[noreturn]] void CannotOpen(const std::string& name) {
   nms::AbortWithText("File  " + name + " could not be opened.\n" + "\n");
+}
+
+// The files this process has read through getmat: a writer must not empty
+// one of them.
+std::vector<std::string>& Inputs() {
+  static std::vector<std::string> inputs;
+  return inputs;
+}
+
+void RecordInput(const std::string& name) {
+  std::vector<std::string>& inputs = Inputs();
+  if (std::find(inputs.begin(), inputs.end(), name) == inputs.end()) inputs.push_back(name);
+}
+
+// The first file read through getmat that `output` leads to, or null.
+const std::string* InputAt(const std::string& output) {
+  for (const std::string& input : Inputs()) {
+    if (nms::SameFile(output.c_str(), input.c_str())) return &input;
+  }
+  return nullptr;
+}
+
+// The standard-error line beside a writer's failure when its file is one the
+// process has read.
+std::string SameFileLine(const std::string& output, const std::string& input) {
+  return "File " + output + " is the same file as " + input + ", read by getmat\n";
 }
 
 bool CanBeOpenedForReading(const std::string& name) {
@@ -120,53 +209,89 @@ bool CanBeOpenedForReading(const std::string& name) {
 
 namespace matutl02_detail {
 
-ParsedMatrix ParseMatrixText(std::string_view text) {
+ParsedMatrix ParseMatrix(const ByteSource& source) {
   ParsedMatrix result;
-  Tokens tokens(text);
+  Tokens tokens(source);
+  std::string token;
   int m = 0;
   int n = 0;
-  result.fault = ParseCount(tokens.Next(), "row count", m);
-  if (result.fault.empty()) result.fault = ParseCount(tokens.Next(), "column count", n);
-  if (!result.fault.empty()) return result;
+  for (int* count : {&m, &n}) {
+    const char* what = count == &m ? "row count" : "column count";
+    const Tokens::Status status = tokens.Next(token);
+    result.fault = TokenFault(status, token, std::string("the ") + what, result.unreadable);
+    if (result.fault.empty()) result.fault = ParseCount(token, what, *count);
+    if (!result.fault.empty()) return result;
+  }
 
+  const std::string size = "the size " + std::to_string(m) + " x " + std::to_string(n);
   if (n == 0 && m > kMaxRowsWithoutColumns) {
-    result.fault = "the size " + std::to_string(m) + " x 0 has more rows than the " +
-                   std::to_string(kMaxRowsWithoutColumns) + " a matrix without columns may have";
+    result.fault = size + " has more rows than the " + std::to_string(kMaxRowsWithoutColumns) +
+                   " a matrix without columns may have";
     return result;
   }
   std::vector<double> elements;
   const std::size_t count = static_cast<std::size_t>(m) * static_cast<std::size_t>(n);
+  const std::string too_many = size + " has more elements than can be held";
   if (count > elements.max_size()) {
-    result.fault = "the size " + std::to_string(m) + " x " + std::to_string(n) +
-                   " has more elements than can be held";
+    result.fault = too_many;
     return result;
   }
-  // Grows with the numbers actually read, never ahead of them.
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::string_view token = tokens.Next();
-    if (token.empty()) {
-      result.fault = "the body holds " + std::to_string(k) + " of the " +
-                     std::to_string(count) + " elements of a " + std::to_string(m) +
-                     " x " + std::to_string(n) + " matrix";
-      return result;
+  try {
+    // Grows with the numbers actually read, never ahead of them, and reads
+    // nothing after the last of them.
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::string where = "element " + std::to_string(k / n) + "," + std::to_string(k % n);
+      const Tokens::Status status = tokens.Next(token);
+      result.fault = TokenFault(status, token, where, result.unreadable);
+      if (!result.fault.empty()) return result;
+      if (status == Tokens::kEnd) {
+        result.fault = "the body holds " + std::to_string(k) + " of the " +
+                       std::to_string(count) + " elements of a " + std::to_string(m) + " x " +
+                       std::to_string(n) + " matrix";
+        return result;
+      }
+      double value = 0.0;
+      const std::string fault = ParseElement(token, value);
+      if (!fault.empty()) {
+        result.fault = where + " " + fault;
+        return result;
+      }
+      if (elements.size() == elements.capacity()) {
+        // Grow by doubling, up to the count, never beyond the machine's
+        // memory: where overcommitted memory would let the allocation pass,
+        // the pages would fail only once touched.
+        const std::size_t grown = std::min(count, std::max<std::size_t>(16, 2 * elements.size()));
+        if (grown > MemoryBytes() / sizeof(double)) {
+          result.fault = too_many;
+          return result;
+        }
+        elements.reserve(grown);
+      }
+      elements.push_back(value);
     }
-    double value = 0.0;
-    const std::string fault = ParseElement(token, value);
-    if (!fault.empty()) {
-      result.fault = "element " + std::to_string(k / n) + "," + std::to_string(k % n) +
-                     " " + fault;
-      return result;
-    }
-    elements.push_back(value);
-  }
 
-  result.matrix = NRMat<double>(m, n);
+    result.matrix = NRMat<double>(m, n);
+  } catch (const std::bad_alloc&) {
+    result.matrix = NRMat<double>();
+    result.fault = too_many;
+    return result;
+  }
   for (int i = 0; i < m; ++i) {
     for (int j = 0; j < n; ++j) {
       result.matrix[i][j] = elements[static_cast<std::size_t>(i) * n + j];
     }
   }
   return result;
+}
+
+ParsedMatrix ParseMatrixText(std::string_view text) {
+  std::size_t pos = 0;
+  return ParseMatrix([&](char* buffer, std::size_t size) {
+    const std::size_t got = std::min(size, text.size() - pos);
+    std::memcpy(buffer, text.data() + pos, got);
+    pos += got;
+    return static_cast<std::ptrdiff_t>(got);
+  });
 }
 
 ChosenFileName ChooseFileName(const char* name,
@@ -200,6 +325,11 @@ ChosenFileName ChooseFileName(const char* name,
 
 void putmat(NRMat<double>& A, const char* name) {
   const std::string file_name = name ? name : "";
+  if (const std::string* input = InputAt(file_name)) {
+    std::fflush(nullptr);
+    std::fputs(SameFileLine(file_name, *input).c_str(), stderr);
+    CannotOpen(file_name);
+  }
   std::ofstream out(file_name, std::ios::out | std::ios::trunc);
   if (!out) CannotOpen(file_name);
 
@@ -223,6 +353,10 @@ void putmat(NRMat<double>& A, const char* name) {
 
 char* putmat2(NRMat<double>& A, const char* name) {
   char* fname = getfname(name);
+  if (const std::string* input = InputAt(fname)) {
+    nms::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n" +
+                            SameFileLine(fname, *input));
+  }
   std::FILE* file = std::fopen(fname, "w");
   if (file == nullptr) {
     nms::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n");
@@ -240,16 +374,25 @@ NRMat<double> getmat(const char* name) {
   const std::string file_name = name ? name : "";
   std::FILE* file = std::fopen(file_name.c_str(), "r");
   if (file == nullptr) CannotOpen(file_name);
-  std::string text;
-  const bool read = ReadAll(file, text);
+  // Read straight from the descriptor, taking what a pipe has at hand: the
+  // only look-ahead is the parser's own chunk, and a pipe that stays open
+  // after the last number is not waited for.
+  const int fd = fileno(file);
+  matutl02_detail::ParsedMatrix parsed =
+      matutl02_detail::ParseMatrix([fd](char* buffer, std::size_t size) -> std::ptrdiff_t {
+        for (;;) {
+          const ssize_t got = ::read(fd, buffer, size);
+          if (got >= 0) return got;
+          if (errno != EINTR) return matutl02_detail::kReadError;
+        }
+      });
   std::fclose(file);
-  if (!read) nms::AbortWithText("File  " + file_name + " could not be read.\n" + "\n");
-
-  matutl02_detail::ParsedMatrix parsed = matutl02_detail::ParseMatrixText(text);
+  if (parsed.unreadable) nms::AbortWithText("File  " + file_name + " could not be read.\n" + "\n");
   if (!parsed.fault.empty()) {
     nms::AbortWithText("File  " + file_name + " is not a matrix file: " + parsed.fault +
                        ".\n" + "\n");
   }
+  RecordInput(file_name);
   return std::move(parsed.matrix);
 }
 

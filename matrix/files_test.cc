@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cfloat>
@@ -24,6 +26,7 @@
 namespace {
 
 using matutl02_detail::ChooseFileName;
+using matutl02_detail::ParseMatrix;
 using matutl02_detail::ParseMatrixText;
 using nms_testing::FromRows;
 using nms_testing::RunChild;
@@ -262,6 +265,178 @@ TEST(Getmat, FailuresEndOnStandardOutputWithAbort) {
   EXPECT_EQ(put.out, "File  nodir/p.txt could not be opened.\n\n");
 }
 
+// --- bounded reading ---------------------------------------------------------
+
+// A byte source over `text` that counts what it hands out, in chunks of at
+// most `largest` bytes; it fails with a read error once `fail_at` bytes are
+// out.
+struct CountingSource {
+  std::string text;
+  std::size_t largest = 1 << 20;
+  std::size_t fail_at = std::string::npos;
+  std::size_t handed = 0;
+  std::ptrdiff_t operator()(char* buffer, std::size_t size) {
+    if (handed >= fail_at) return matutl02_detail::kReadError;
+    const std::size_t got = std::min({size, largest, text.size() - handed});
+    std::memcpy(buffer, text.data() + handed, got);
+    handed += got;
+    return static_cast<std::ptrdiff_t>(got);
+  }
+};
+
+TEST(GetmatCore, ReadsNoFurtherThanTheLastNumberAndOneChunk) {
+  // A valid matrix followed by 10 MB of anything: once cost that much.
+  constexpr std::size_t kChunk = 4096;  // the parser's look-ahead
+  const std::string matrix = "2 3\n1 2 3\n4 5 6.25";
+  for (const std::string& trail : {std::string(10 << 20, 'x'), std::string(10 << 20, ' '),
+                                   " 7 8 9 " + std::string(10 << 20, '1')}) {
+    for (std::size_t largest : {std::size_t{1}, std::size_t{7}, std::size_t{1} << 20}) {
+      CountingSource source{matrix + (trail[0] == 'x' ? " " : "") + trail, largest};
+      const auto parsed = ParseMatrix(std::ref(source));
+      ASSERT_EQ(parsed.fault, "");
+      EXPECT_EQ(parsed.matrix[1][2], 6.25);
+      EXPECT_LE(source.handed, matrix.size() + 1 + kChunk) << "chunks of " << largest;
+    }
+  }
+  // The text core reads the same.
+  const auto whole = ParseMatrixText(matrix);
+  EXPECT_EQ(whole.fault, "");
+  EXPECT_EQ(whole.matrix[1][2], 6.25);
+}
+
+TEST(GetmatCore, OverlongTokensAndReadErrors) {
+  // An endless token (a link to /dev/zero) would be held whole: a token is
+  // refused beyond 65536 characters, after no more than that was read.
+  const std::string long_digits(70000, '7');
+  struct Case {
+    std::string text;
+    std::string fault;
+  };
+  const std::string shown = "\"" + std::string(40, '7') + "...\"";
+  const std::vector<Case> cases = {
+      {long_digits, "the row count " + shown + " is longer than 65536 characters"},
+      {"1 " + long_digits, "the column count " + shown + " is longer than 65536 characters"},
+      {"1 2 3 " + long_digits, "element 0,1 " + shown + " is longer than 65536 characters"},
+      {std::string(100000, '\0'), "the row count \"" + std::string(40, '?') +
+                                      "...\" is longer than 65536 characters"},
+  };
+  for (const Case& c : cases) {
+    CountingSource source{c.text};
+    const auto parsed = ParseMatrix(std::ref(source));
+    EXPECT_EQ(parsed.fault, c.fault);
+    EXPECT_FALSE(parsed.unreadable);
+    EXPECT_LE(source.handed, (std::size_t{1} << 16) + 4 + 2 * 4096);
+    EXPECT_EQ(ParseMatrixText(c.text).fault, c.fault);
+  }
+  // A number of exactly 65536 characters is still taken.
+  const std::string widest = "1 1 0.5" + std::string(65533, '0');
+  ASSERT_EQ(widest.size() - 4, std::size_t{65536});
+  EXPECT_EQ(ParseMatrixText(widest).fault, "");
+
+  // A read error anywhere before the last number is the file's, not a fault
+  // of its text.
+  for (std::size_t fail_at : {std::size_t{0}, std::size_t{3}, std::size_t{9}}) {
+    CountingSource source{"2 2 1 2 3 4 ", 1, fail_at};
+    const auto parsed = ParseMatrix(std::ref(source));
+    EXPECT_TRUE(parsed.unreadable) << fail_at;
+    EXPECT_EQ(parsed.fault, "the file cannot be read");
+    EXPECT_EQ(parsed.matrix.nrows(), 0);
+  }
+  // After the last number nothing more is asked for.
+  CountingSource done{"2 2 1 2 3 4 ", 1, 12};
+  EXPECT_EQ(ParseMatrix(std::ref(done)).fault, "");
+}
+
+// Starts a process that opens the FIFO `path` for writing, writes `head` and
+// then `tail` over and over until the reader goes away.
+pid_t StartEndlessWriter(const std::string& path, const std::string& head,
+                         const std::string& tail) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    std::FILE* out = std::fopen(path.c_str(), "w");
+    if (out == nullptr) _exit(2);
+    std::fputs(head.c_str(), out);
+    for (;;) {
+      if (std::fputs(tail.c_str(), out) < 0) _exit(0);
+    }
+  }
+  return pid;
+}
+
+void StopWriter(pid_t pid) {
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+}
+
+// How long a getmat of an endless input may take before the child is taken
+// as hanging (it reads 64 KiB at most, or up to a memory limit).
+constexpr unsigned kHangSeconds = 30;
+
+TEST(Getmat, EndlessInputsEndWithTheMatrixOrTheNotAMatrixFileMessage) {
+  ScratchDir dir;
+  ASSERT_EQ(symlink("/dev/zero", dir.file("zero.dat").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/urandom", dir.file("random.dat").c_str()), 0);
+
+  auto zero = RunChild([] {
+    alarm(kHangSeconds);
+    getmat("zero.dat");
+  }, "", dir.path());
+  EXPECT_EQ(zero.signal, SIGABRT);
+  EXPECT_EQ(zero.out, "File  zero.dat is not a matrix file: the row count \"" +
+                          std::string(40, '?') + "...\" is longer than 65536 characters.\n\n");
+  EXPECT_EQ(zero.err, "");
+
+  auto random = RunChild([] {
+    alarm(kHangSeconds);
+    getmat("random.dat");
+  }, "", dir.path());
+  EXPECT_EQ(random.signal, SIGABRT);
+  EXPECT_EQ(random.out.rfind("File  random.dat is not a matrix file: ", 0), 0u) << random.out;
+  EXPECT_EQ(random.err, "");
+
+  // A pipe that never ends, holding a matrix and then more: the matrix is
+  // returned without waiting for an end that never comes.
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  const pid_t writer = StartEndlessWriter(dir.file("pipe"), "2 2\n1 2\n3 4.5\n", "junk ");
+  auto piped = RunChild([] {
+    alarm(kHangSeconds);
+    NRMat<double> a = getmat("pipe");
+    std::printf("%d %d %g", a.nrows(), a.ncols(), a[1][1]);
+  }, "", dir.path());
+  StopWriter(writer);
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, "2 2 4.5");
+}
+
+TEST(Getmat, InputBeyondTheMemoryAtHandEndsWithTheNotAMatrixFileMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  GTEST_SKIP() << "an address-space limit cannot be set under AddressSanitizer";
+#endif
+#endif
+  // An endless supply of numbers for a header that asks for 1e10 of them:
+  // the storage runs out (here at a limit of 256 MiB) and the runtime's
+  // std::bad_alloc must not escape.
+  ScratchDir dir;
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  const pid_t writer = StartEndlessWriter(dir.file("pipe"), "100000 100000\n", "1 2 3 4 5 6 7 ");
+  auto r = RunChild([] {
+    alarm(kHangSeconds);
+    const rlim_t limit = rlim_t{1} << 28;
+    const struct rlimit as = {limit, limit};
+    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(98);
+    getmat("pipe");
+  }, "", dir.path());
+  StopWriter(writer);
+  EXPECT_EQ(r.signal, SIGABRT);
+  EXPECT_EQ(r.out,
+            "File  pipe is not a matrix file: the size 100000 x 100000 has more elements than "
+            "can be held.\n\n");
+  EXPECT_EQ(r.err, "");
+}
+
 // Texts of random tokens drawn from the characters of numbers and a few
 // others: each gives a complete matrix or a fault, never both or neither.
 TEST(Getmat, RandomTextsGiveACompleteMatrixOrAFault) {
@@ -387,6 +562,62 @@ TEST(Getfname, UnreadableFileCountsAsFree) {
   EXPECT_EQ(written.err, "Cannot open file locked.dat\n");
   chmod(dir.file("locked.dat").c_str(), 0600);
   EXPECT_EQ(dir.Read("locked.dat"), "secret");
+}
+
+TEST(Putmat, TargetThatIsAFileReadByGetmatIsRefusedAndKept) {
+  // Creating the target would empty the file the matrix came from.
+  const std::string original = "1 2\n0.5 0.25\n";
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    ScratchDir dir;
+    dir.Write("in.dat", original);
+    if (hard) {
+      ASSERT_EQ(link(dir.file("in.dat").c_str(), dir.file("out.dat").c_str()), 0);
+    } else {
+      ASSERT_EQ(symlink("in.dat", dir.file("out.dat").c_str()), 0);
+    }
+    auto r = RunChild([] {
+      NRMat<double> a = getmat("in.dat");
+      putmat(a, "out.dat");
+    }, "", dir.path());
+    EXPECT_EQ(r.signal, SIGABRT);
+    EXPECT_EQ(r.out, "File  out.dat could not be opened.\n\n");
+    EXPECT_EQ(r.err, "File out.dat is the same file as in.dat, read by getmat\n");
+    EXPECT_EQ(dir.Read("in.dat"), original);
+  }
+
+  // Writing any other file, or the same name before it was read, goes on.
+  ScratchDir dir;
+  dir.Write("in.dat", original);
+  auto r = RunChild([] {
+    NRMat<double> a = getmat("in.dat");
+    putmat(a, "other.dat");
+  }, "", dir.path());
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Read("other.dat"), "1  2\n             0.5 0.25 \n");
+}
+
+TEST(Putmat2, TargetThatIsAFileReadByGetmatIsRefusedAndKept) {
+  // getfname passes over every file it can read, so only an input that can
+  // no longer be read can be chosen: here a hard link to the input, made
+  // unreadable after getmat read it.
+  ScratchDir dir;
+  chmod(dir.path().c_str(), 0777);
+  const std::string original = "1 1\n2.5\n";
+  auto r = RunChild([&] {
+    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+    nms_testing::WriteFile("in.dat", original);
+    if (link("in.dat", "out.dat") != 0) _exit(98);
+    NRMat<double> a = getmat("in.dat");
+    if (chmod("in.dat", 0200) != 0) _exit(97);
+    putmat2(a, "out.dat");
+  }, "", dir.path());
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "Cannot open file out.dat\nFile out.dat is the same file as in.dat, read by getmat\n");
+  chmod(dir.file("in.dat").c_str(), 0600);
+  EXPECT_EQ(dir.Read("in.dat"), original);
 }
 
 }  // namespace

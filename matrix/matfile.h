@@ -5,6 +5,7 @@
 #ifndef NMS_MATRIX_MATFILE_H_
 #define NMS_MATRIX_MATFILE_H_
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,9 +18,26 @@ namespace matutl02_detail {
 constexpr int kMaxFileNameLength = 19;
 
 struct ParsedMatrix {
-  NRMat<double> matrix;  // m x n, complete, when fault is empty
-  std::string fault;     // what is wrong with the text, "" when nothing
+  NRMat<double> matrix;     // m x n, complete, when fault is empty
+  std::string fault;        // what is wrong with the text, "" when nothing
+  bool unreadable = false;  // the fault is a read error of the source
 };
+
+// A source of the bytes of a matrix file: puts at most `size` bytes into
+// `buffer` and returns how many, 0 at the end, kReadError when reading fails.
+using ByteSource = std::function<std::ptrdiff_t(char* buffer, std::size_t size)>;
+constexpr std::ptrdiff_t kReadError = -1;
+
+// ParseMatrix: parses the bytes of a matrix file from `source`, as
+// ParseMatrixText does with a whole text, asking for 4096 bytes at a time and
+// nothing once the last of the m*n numbers has ended: at most one such chunk
+// beyond it is read, and an endless source is read only as far as the
+// records need. Beyond the faults of ParseMatrixText: a token longer than
+// 65536 characters, a read error (unreadable set), and storage that cannot be
+// had (elements read beyond what the machine's memory can hold, or an
+// allocation that fails: "has more elements than can be held"). Never
+// throws.
+ParsedMatrix ParseMatrix(const ByteSource& source);
 
 // Parses the text of a matrix file: the header, two non-negative decimal
 // integers m and n (an optional leading '+'), then at least m*n numbers in

@@ -219,8 +219,11 @@ void showmat2(NRMat<double>& A, const char* format);
 //   A     in  any shape; a row without columns writes nothing to the file.
 //   name  in  the file name.
 // Aborts after "File  <name> could not be opened." and an empty line on
-// standard output when the file cannot be opened for writing. Write errors
-// after that are not checked.
+// standard output when the file cannot be opened for writing, and in the same
+// manner, after "File <name> is the same file as <input>, read by getmat" on
+// standard error and with every file left as it was, when `name` leads (by
+// name or through a symbolic or hard link) to a file this process has read
+// with getmat. Write errors after that are not checked.
 void putmat(NRMat<double>& A, const char* name);
 
 // putmat2: writes A with seventeen significant digits, so getmat reads every
@@ -234,7 +237,10 @@ void putmat(NRMat<double>& A, const char* name);
 // releases it with delete[].
 // Ends as getfname does for a name it refuses; exits with status 1 after
 // "Cannot open file <chosen name>" on standard error when the chosen file
-// cannot be opened for writing. Write errors after that are not checked.
+// cannot be opened for writing, and the same way, followed by the line
+// "File <chosen name> is the same file as <input>, read by getmat" and with
+// every file left as it was, when the chosen file is one this process has
+// read with getmat. Write errors after that are not checked.
 char* putmat2(NRMat<double>& A, const char* name);
 
 // getmat: reads the matrix file `name` (either layout above, or any text of
@@ -247,9 +253,13 @@ char* putmat2(NRMat<double>& A, const char* name);
 // matrix file: <fault>." when reading fails or the text is not a matrix file:
 // a header that is not two non-negative integers fitting an int, a size
 // whose element count cannot be held, an element that is not a number in the
-// range of double (inf and nan are numbers), fewer than m*n elements. No
-// half-read matrix is ever returned and nothing is allocated for elements the
-// file does not hold. Elements after the first m*n are ignored.
+// range of double (inf and nan are numbers), fewer than m*n elements, a
+// token longer than 65536 characters, more elements than the memory at hand
+// can hold. No half-read matrix is ever returned and nothing is allocated
+// for elements the file does not hold. Nothing after the first m*n elements is read but for a look-ahead of at
+// most 4096 bytes, so a file that goes on without end (a pipe, /dev/zero)
+// costs only what its records need. The name is remembered as an input of
+// the process for putmat and putmat2.
 NRMat<double> getmat(const char* name);
 
 // getfname: the first free name among `name`, stem1.dat, stem2.dat, ...,

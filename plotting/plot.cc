@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "common/fail.h"
+#include "common/samefile.h"
 #include "plotting/plot_common.h"
 #include "plotting/plot_internal.h"
 
@@ -74,13 +75,24 @@ void WriteDataClause(std::FILE* cmd, const plot_internal::PlotPair& pair) {
   std::fprintf(cmd, "%s notitle w %s", plot_internal::QuotedName(pair.file).c_str(), clause);
 }
 
-// Reads the pairs of one data file into b; false when it cannot be opened.
+// Reads the pairs of one data file into b; false when it cannot be opened or
+// read. A folder opens like a file but fails at the first read: it must not
+// pass for an empty data file.
 bool ReadDataFile(const char* name, plot_internal::Bounds& b) {
   std::FILE* in = std::fopen(name, "r");
   if (!in) return false;
   plot_internal::ReadPairs(in, b);
+  const bool read = std::ferror(in) == 0;
   std::fclose(in);
-  return true;
+  return read;
+}
+
+// The first data file of `pairs` that is the same file as `output`, or null.
+const char* DataFileAt(const char* output, const std::vector<plot_internal::PlotPair>& pairs) {
+  for (const plot_internal::PlotPair& pair : pairs) {
+    if (nms::SameFile(output, pair.file)) return pair.file;
+  }
+  return nullptr;
 }
 
 // One line of the bounds file, "%lf %lf\n" (up to 317 characters a number).
@@ -166,6 +178,16 @@ WriteResult WritePlotFiles(const std::vector<PlotPair>& pairs, int print_flag) {
       return r;
     }
   }
+  // Creating either file empties it: a name of either that leads to a data
+  // file of the call (a link, or the name itself) would destroy that data.
+  for (const char* output : {kCommandFile, kBoundsFile}) {
+    if (const char* input = DataFileAt(output, pairs)) {
+      r.fault = WriteResult::kSameFile;
+      r.file = output;
+      r.input = input;
+      return r;
+    }
+  }
   std::FILE* cmd = std::fopen(kCommandFile, "w");
   if (!cmd) {
     r.fault = WriteResult::kCommandFile;
@@ -215,6 +237,9 @@ std::string FaultMessage(const WriteResult& r) {
       return std::string();
     case WriteResult::kLineEndInName:
       return "Cannot plot file '" + r.file + "': its name holds a line end\n\n";
+    case WriteResult::kSameFile:
+      return CannotOpen(r.file) + "'" + r.file + "' is the same file as the data file '" +
+             r.input + "'\n";
     default:
       return CannotOpen(r.file);
   }

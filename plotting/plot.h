@@ -62,8 +62,14 @@
 //   a data-file name holds a line end, which no gnuplot string can carry:
 //                                   "Cannot plot file 'NAME': its name holds a
 //                                   line end\n\n", before any file is written;
+//   "plot.cmd" or "mnmx.dat" is the same file as a data file (a link to it,
+//   or its very name), which creating it would empty:
+//                                   "Cannot open file 'OUT'\n\n" and "'OUT'
+//                                   is the same file as the data file
+//                                   'NAME'\n", before any file is written;
 //   "plot.cmd" cannot be created:   "Cannot open file 'plot.cmd'\n\n";
-//   a data file cannot be opened:   "Cannot open file 'NAME'\n\n", with what
+//   a data file cannot be opened or read (a folder, say):
+//                                   "Cannot open file 'NAME'\n\n", with what
 //                                   was written to "plot.cmd" left in it;
 //   "mnmx.dat" cannot be created:   "Cannot open file 'mnmx.dat'\n\n".
 void plot(const char* file, const char* style, ...);

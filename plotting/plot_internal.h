@@ -49,15 +49,21 @@ struct PlotPair {
 
 // What writing the files of a plot came to.
 struct WriteResult {
-  enum Fault { kNone, kCommandFile, kDataFile, kBoundsFile, kLineEndInName };
+  enum Fault { kNone, kCommandFile, kDataFile, kBoundsFile, kLineEndInName, kSameFile };
   Fault fault = kNone;
-  std::string file;  // the file that could not be opened, when fault != kNone
+  std::string file;   // the file that could not be opened, when fault != kNone
+  std::string input;  // kSameFile: the data file that `file` leads to
 };
 
 // WritePlotFiles: writes "plot.cmd" and "mnmx.dat" for `pairs` (at least one)
 // as plot does. A data-file name holding a line end cannot stand in a gnuplot
 // string (the rest of the name would be read as commands): such a call is
-// refused before any file is written (kLineEndInName). Otherwise it writes them,
+// refused before any file is written (kLineEndInName). So is a call where
+// "plot.cmd" or "mnmx.dat" is the same file as one of its data files (a
+// symbolic or hard link, or the very name), since creating it would empty that
+// data file (kSameFile, `file` the output and `input` the data file). A data
+// file that opens but cannot be read, such as a folder, is one that cannot be
+// opened (kDataFile). Otherwise it writes them,
 // reading the data files on the way, the PostScript pass
 // included when print_flag == 1. Stops at the first file that cannot be
 // opened, with every file it opened closed again and "plot.cmd" holding what

@@ -351,6 +351,98 @@ TEST(Plot, CommandOrBoundsFileThatCannotBeCreated) {
   }
 }
 
+TEST(Plot, FolderAsDataFileCannotBeOpened) {
+  // A folder opens for reading but yields nothing: it once passed for an
+  // empty data file and the plot went on with status 0.
+  struct Case {
+    std::function<void()> call;
+    std::string cmd;
+  };
+  const Case cases[] = {
+      {[] { plot("adir", "-r3", nullptr); }, kHeader + "'adir' notitle w l lt 1 lw 3"},
+      {[] { plot("a.dat", "-r3", "adir", ".g4", nullptr); },
+       kHeader + "'a.dat' notitle w l lt 1 lw 3"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write("a.dat", "0 2\n1 4\n");
+    ASSERT_EQ(mkdir(dir.file("adir").c_str(), 0700), 0);
+    FakeRun run;
+    RunWithFake(run, dir, c.call);
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, "Cannot open file 'adir'\n\n");
+    EXPECT_EQ(dir.Read("plot.cmd"), c.cmd);
+    EXPECT_FALSE(dir.Exists("mnmx.dat"));
+    EXPECT_EQ(run.Runs(), 0);
+  }
+}
+
+TEST(Plot, OutputThatIsADataFileIsRefusedAndEveryFileKept) {
+  // "plot.cmd" or "mnmx.dat" leading to a data file of the call: creating it
+  // would empty the data before it is read.
+  const std::string data = "0 2\n1 4\n";
+  const std::string old_cmd = "old command file\n";
+  const std::string old_mnmx = "old bounds\n";
+  struct Case {
+    const char* what;
+    std::function<void(const ScratchDir&)> arrange;
+    const char* output;  // the output refused
+    const char* input;   // the data file it leads to
+  };
+  const Case cases[] = {
+      {"plot.cmd a symbolic link to a.dat",
+       [](const ScratchDir& d) { ASSERT_EQ(symlink("a.dat", d.file("plot.cmd").c_str()), 0); },
+       "plot.cmd", "a.dat"},
+      {"mnmx.dat a hard link to b.dat",
+       [](const ScratchDir& d) {
+         ASSERT_EQ(link(d.file("b.dat").c_str(), d.file("mnmx.dat").c_str()), 0);
+       },
+       "mnmx.dat", "b.dat"},
+      {"mnmx.dat a symbolic link to a.dat",
+       [](const ScratchDir& d) { ASSERT_EQ(symlink("a.dat", d.file("mnmx.dat").c_str()), 0); },
+       "mnmx.dat", "a.dat"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    dir.Write("a.dat", data);
+    dir.Write("b.dat", "5 6\n");
+    c.arrange(dir);
+    if (!dir.Exists("plot.cmd")) dir.Write("plot.cmd", old_cmd);
+    if (!dir.Exists("mnmx.dat")) dir.Write("mnmx.dat", old_mnmx);
+    const std::string cmd_before = dir.Read("plot.cmd");
+    const std::string mnmx_before = dir.Read("mnmx.dat");
+    FakeRun run;
+    RunWithFake(run, dir, [] { plot("a.dat", "-r3", "b.dat", ".g4", nullptr); });
+    EXPECT_TRUE(run.result.exited);
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, std::string("Cannot open file '") + c.output + "'\n\n'" +
+                                  c.output + "' is the same file as the data file '" + c.input +
+                                  "'\n");
+    EXPECT_EQ(dir.Read("a.dat"), data);
+    EXPECT_EQ(dir.Read("b.dat"), "5 6\n");
+    EXPECT_EQ(dir.Read("plot.cmd"), cmd_before);
+    EXPECT_EQ(dir.Read("mnmx.dat"), mnmx_before);
+    EXPECT_EQ(run.Runs(), 0);
+  }
+
+  // The very names as data files: they too would be emptied before they are
+  // read.
+  for (const char* name : {"plot.cmd", "mnmx.dat"}) {
+    SCOPED_TRACE(name);
+    ScratchDir dir;
+    dir.Write(name, data);
+    FakeRun run;
+    RunWithFake(run, dir, [&] { plot(name, "-r3", nullptr); });
+    EXPECT_EQ(run.result.status, 1);
+    EXPECT_EQ(run.result.err, std::string("Cannot open file '") + name + "'\n\n'" + name +
+                                  "' is the same file as the data file '" + name + "'\n");
+    EXPECT_EQ(dir.Read(name), data);
+    EXPECT_EQ(run.Runs(), 0);
+  }
+}
+
 TEST(Plot, NameWithALineEndIsRefusedBeforeAnyFileIsWritten) {
   // In a quoted gnuplot string a line end ends the command: the rest of the
   // name would run as commands of its own.

@@ -25,11 +25,13 @@ using nms_testing::RandomMatrix;
 using nms_testing::SameBits;
 using nms_testing::VecOf;
 
-// ||A*x - b|| / (||A|| * ||x|| * n * eps): all three methods are backward
-// stable in practice (partial and full pivoting, orthogonal reflections), so
-// the ratio stays of order 1 even for singular and ill-conditioned A. 30 is a
-// margin for the constants of the error bounds; a wrong solve gives ratios of
-// order 1/eps.
+// ||A*x - b|| / (||A|| * ||x|| * n * eps): LU with partial pivoting and
+// Householder QR are backward stable, so the ratio stays of order 1 even for
+// singular and ill-conditioned A. Gauss-Jordan elimination is not (on Kahan's
+// matrix of order 60 its ratio is about 3e3, LU's about 2e-3; see
+// crosscheck/solvers_crosscheck_test.cc), yet on the matrices here it stays
+// as small as LU's and is held to the same limit. 30 is a margin for the
+// constants of the error bounds; a wrong solve gives ratios of order 1/eps.
 constexpr double kBackwardErrorLimit = 30;
 
 // The forward error of a backward-stable solve is bounded by the condition
