@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"2 A 1 2 3 B 1 two 3", "0", "Dataerror in ReadInit\n",
                 "initdata.dat, record 2: the y coordinate is not a number\n"},
         BadFile{"1 A 1 2 3", "1 Abcdefghijklmnopqrst 1 2 3", "Dataerror in sorvel\n",
-                "resdata.dat, record 1: the name is longer than 19 characters\n"},
+                "resdata.dat, record 1: the name is longer than 19 bytes\n"},
         BadFile{"1 A 1 2 inf", "0", "Dataerror in ReadInit\n",
                 "initdata.dat, record 1: the temperature is not a finite number\n"}));
 
