@@ -577,13 +577,13 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
     while (pos < size && IsSpace(text[pos])) ++pos;
     std::size_t end = pos;
     while (end < size && !IsSpace(text[end])) ++end;
-    seen_ = size;
     if (end == size) return size > allowance_ ? State::kTooLarge : State::kMore;
     int count = 0;
     if (!ParseInt(text.substr(pos, end - pos), count) || count < 0) return State::kEnough;
     needed_ = 4LL * count;
     allowance_ = TextAllowance(count);
     scanned_ = end;
+    seen_ = end;
   }
   // Tokens are counted up to the last white-space byte: every token before
   // it has ended. Only the bytes not looked at before can hold a later one.
