@@ -34,8 +34,10 @@ struct Cities {
 Cities SampleDataCities() {
   const std::string text = nms_testing::ReadFile(NMS_SOURCE_DIR "/examples/finland/initdata.dat");
   Cities c;
+  int count = 0;
+  EXPECT_TRUE(cityfile::ScanCount(text, true, count).ok());
   const cityfile::Problem p =
-      cityfile::ParseRecords(text, 1 << 20, [&](int, const cityfile::Record& r) {
+      cityfile::ParseRecords(text, count, [&](int, const cityfile::Record& r) {
         c.x.push_back(r.x);
         c.y.push_back(r.y);
         c.t.push_back(r.t);

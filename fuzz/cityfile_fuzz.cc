@@ -8,7 +8,12 @@
 //   - the 64-byte-mask tokenizer returns the tokens of the byte-by-byte scan,
 //     and CountTokens counts them;
 //   - every token reads as a float exactly as strtof reads it;
-//   - every coordinate line is what snprintf prints.
+//   - every coordinate line is what snprintf prints;
+//   - a second read that finds another count is a changed file, and no
+//     accepted name holds a control character;
+//   - wherever RecordsExtent stops a reader, the text read so far gives the
+//     same counts, faults and records as the whole text.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -65,15 +70,32 @@ void CheckTokens(std::string_view text) {
   Check(cityfile::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
 }
 
+// The count at the head of `text` as a first read finds it, 0 when none.
+int HeadCount(std::string_view text) {
+  std::size_t pos = text.size() - cityfile::SkipByteOrderMark(text).size();
+  int count = 0;
+  if (!cityfile::ParseInt(cityfile::NextTokenSimply(text, pos), count)) count = 0;
+  return count;
+}
+
+bool HasControlByte(const char* name) {
+  for (; *name != '\0'; ++name) {
+    const auto b = static_cast<unsigned char>(*name);
+    if (b < 0x20 || b == 0x7f) return true;
+  }
+  return false;
+}
+
 void CheckRecords(std::string_view text, bool need_cities) {
   int count = -1;
   const cityfile::Problem scan = cityfile::ScanCount(text, need_cities, count);
   long long visited = 0;
-  const long long capacity = scan.ok() ? count : (1LL << 31);
+  const long long expected = scan.ok() ? count : HeadCount(text);
   const cityfile::Problem parse =
-      cityfile::ParseRecords(text, capacity, [&](int i, const cityfile::Record& r) {
+      cityfile::ParseRecords(text, expected, [&](int i, const cityfile::Record& r) {
         Check(i == visited, "records out of order");
         Check(std::strlen(r.name) <= cityfile::kMaxNameLength, "name too long");
+        Check(!HasControlByte(r.name), "a name with a control character was accepted");
         Check(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.t), "value not finite");
         ++visited;
       });
@@ -95,6 +117,43 @@ void CheckRecords(std::string_view text, bool need_cities) {
     Check(parse.fault == scan.fault, "the two read the count differently");
   }
   (void)cityfile::Describe("initdata.dat", parse);
+  // Another count than the first read's: a changed file, nothing visited.
+  if (parse.fault != cityfile::Fault::kCountNotInteger &&
+      parse.fault != cityfile::Fault::kCountNegative) {
+    long long seen = 0;
+    const cityfile::Problem changed = cityfile::ParseRecords(
+        text, expected + 1, [&](int, const cityfile::Record&) { ++seen; });
+    Check(changed.fault == cityfile::Fault::kFileChanged && changed.found == expected && seen == 0,
+          "another count is not a changed file");
+  }
+}
+
+// Feeds `text` to RecordsExtent in pieces of `step` bytes, as a reader does,
+// and checks that where it stops, the prefix read says what the whole says.
+void CheckExtent(std::string_view text, std::size_t step) {
+  cityfile::RecordsExtent extent;
+  std::size_t have = 0;
+  cityfile::RecordsExtent::State state = cityfile::RecordsExtent::State::kMore;
+  while (state == cityfile::RecordsExtent::State::kMore) {
+    have = std::min(text.size(), have + step);
+    state = extent.Update(text.substr(0, have), have == text.size());
+  }
+  Check(state == cityfile::RecordsExtent::State::kEnough, "a short text is too large");
+  const std::string_view prefix = text.substr(0, have);
+  int whole_count = -1, prefix_count = -1;
+  const cityfile::Problem whole = cityfile::ScanCount(text, false, whole_count);
+  const cityfile::Problem part = cityfile::ScanCount(prefix, false, prefix_count);
+  Check(whole.fault == part.fault && whole.record == part.record && whole.found == part.found &&
+            whole_count == prefix_count,
+        "the text read so far is judged unlike the whole");
+  if (!whole.ok()) return;
+  std::string names_whole, names_part;
+  const cityfile::Problem a = cityfile::ParseRecords(
+      text, whole_count, [&](int, const cityfile::Record& r) { names_whole += r.name; });
+  const cityfile::Problem b = cityfile::ParseRecords(
+      prefix, whole_count, [&](int, const cityfile::Record& r) { names_part += r.name; });
+  Check(a.fault == b.fault && a.record == b.record && names_whole == names_part,
+        "the records read so far differ from the whole text's");
 }
 
 }  // namespace
@@ -104,5 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTokens(text);
   CheckRecords(text, true);
   CheckRecords(text, false);
+  CheckExtent(text, 1 + (size > 0 ? data[size - 1] % 64 : 0));
+  CheckExtent(text, 4096);
   return 0;
 }

@@ -1,5 +1,8 @@
 #include "temperature/cityfile.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -31,6 +35,19 @@ bool IsSpace(char c) {
 }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A byte that moves the cursor or starts an escape sequence when printed on
+// a terminal: below 0x20 (white space among them never reaches a token) or
+// DEL.
+bool HasControlByte(std::string_view name) {
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) return true;
+  }
+  return false;
+}
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 const char* FieldName(int field) {
   switch (field) {
@@ -308,8 +325,9 @@ bool Tokenizer::ReadNumber(std::string_view token, float& value) const {
 
 // (Flattened: the tokenizer's window steps and the number readers are
 // inlined into the loop over the records, the hottest of the readers.)
-__attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long long capacity,
+__attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long long expected,
                                                   RecordSink sink, void* context) {
+  text = SkipByteOrderMark(text);
   Tokenizer tokens(text);
   const char* const end = text.data() + text.size();
   Problem p;
@@ -322,12 +340,12 @@ __attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long lo
     p.fault = Fault::kCountNegative;
     return p;
   }
-  if (count > capacity) {
-    // The file changed after its records were counted: more records than the
-    // space made for them.
-    p.fault = Fault::kMissingRecord;
-    p.record = capacity + 1;
-    p.found = capacity;
+  if (count != expected) {
+    // The file changed after its records were counted: every index below the
+    // first count must be written, and no more.
+    p.fault = Fault::kFileChanged;
+    p.found = count;
+    p.expected = expected;
     return p;
   }
   Record r;
@@ -341,6 +359,11 @@ __attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long lo
     }
     if (name.size() > kMaxNameLength) {
       p.fault = Fault::kNameTooLong;
+      p.field = 1;
+      return p;
+    }
+    if (HasControlByte(name)) {
+      p.fault = Fault::kNameControl;
       p.field = 1;
       return p;
     }
@@ -463,6 +486,7 @@ void AppendCoordinateLine(std::string& out, float x, float y) {
 }
 
 Problem ScanCount(std::string_view text, bool need_cities, int& count) {
+  text = SkipByteOrderMark(text);
   Tokenizer tokens(text);
   Problem p;
   int n = 0;
@@ -492,6 +516,11 @@ Problem ScanCount(std::string_view text, bool need_cities, int& count) {
 }
 
 std::string Describe(const char* file, const Problem& p) {
+  if (p.fault == Fault::kTooLarge) {
+    if (p.found == 0) return std::string(file) + ": the file is too large to be held in memory";
+    return std::string(file) + ": the file is too large: more than " + std::to_string(p.found) +
+           " bytes before the end of its records";
+  }
   std::string where = std::string(file) + ", ";
   where += p.record == 0 ? std::string("record count") : "record " + std::to_string(p.record);
   where += ": ";
@@ -508,14 +537,118 @@ std::string Describe(const char* file, const Problem& p) {
       return where + "missing; the file holds " + std::to_string(p.found) +
              " complete records";
     case Fault::kNameTooLong:
-      return where + "the name is longer than " + std::to_string(kMaxNameLength) +
-             " characters";
+      return where + "the name is longer than " + std::to_string(kMaxNameLength) + " bytes";
+    case Fault::kNameControl:
+      return where + "the name holds a control character";
+    case Fault::kFileChanged:
+      if (p.record == 0) {
+        return where + "the file changed while it was being read: the count was " +
+               std::to_string(p.expected) + ", now it is " + std::to_string(p.found);
+      }
+      return where + "the file changed while it was being read: the record is gone";
+    case Fault::kTooLarge:
+      break;
     case Fault::kNotANumber:
       return where + "the " + FieldName(p.field) + " is not a number";
     case Fault::kNotFinite:
       return where + "the " + FieldName(p.field) + " is not a finite number";
   }
   return where;
+}
+
+std::string_view SkipByteOrderMark(std::string_view text) {
+  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  return text;
+}
+
+std::size_t TextAllowance(long long count) {
+  return kBaseAllowance + kRecordAllowance * static_cast<std::size_t>(count);
+}
+
+RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
+  if (at_end) return State::kEnough;
+  const std::size_t size = text.size();
+  if (needed_ < 0) {
+    // The count: the first token after the byte-order mark, once a white
+    // space byte has ended it.
+    std::size_t pos = size - SkipByteOrderMark(text).size();
+    while (pos < size && IsSpace(text[pos])) ++pos;
+    std::size_t end = pos;
+    while (end < size && !IsSpace(text[end])) ++end;
+    if (end == size) return size > allowance_ ? State::kTooLarge : State::kMore;
+    int count = 0;
+    if (!ParseInt(text.substr(pos, end - pos), count) || count < 0) return State::kEnough;
+    needed_ = 4LL * count;
+    allowance_ = TextAllowance(count);
+    scanned_ = end;
+    seen_ = end;
+  }
+  // Tokens are counted up to the last white-space byte: every token before
+  // it has ended. Only the bytes not looked at before can hold a later one.
+  std::size_t cut = scanned_;
+  for (std::size_t i = size; i > std::max(seen_, scanned_); --i) {
+    if (IsSpace(text[i - 1])) {
+      cut = i;
+      break;
+    }
+  }
+  seen_ = size;
+  if (cut > scanned_) {
+    needed_ -= CountTokens(text.substr(0, cut), scanned_, needed_);
+    scanned_ = cut;
+  }
+  if (needed_ == 0) return State::kEnough;
+  return size > allowance_ ? State::kTooLarge : State::kMore;
+}
+
+Problem ReadCityText(std::FILE* f, std::string& text, int& read_error) {
+  // Large enough that a file of a million records takes a few dozen reads,
+  // small enough to be the bounded look-ahead past its last record.
+  constexpr std::size_t kChunk = std::size_t{1} << 20;
+  read_error = 0;
+  text.clear();
+  Problem p;
+  struct stat st;
+  const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+  RecordsExtent extent;
+  bool reserved = false;
+  try {
+    for (;;) {
+      const std::size_t old = text.size();
+      text.resize(old + kChunk);
+      const std::size_t got = std::fread(&text[old], 1, kChunk, f);
+      text.resize(old + got);
+      const bool at_end = got < kChunk;
+      if (at_end && std::ferror(f)) {
+        read_error = errno != 0 ? errno : EIO;
+        return p;
+      }
+      const RecordsExtent::State state = extent.Update(text, at_end);
+      if (state == RecordsExtent::State::kEnough) return p;
+      if (state == RecordsExtent::State::kTooLarge) {
+        p.fault = Fault::kTooLarge;
+        p.found = static_cast<long long>(extent.allowance());
+        text.clear();
+        text.shrink_to_fit();
+        return p;
+      }
+      if (!reserved && regular && extent.count_known()) {
+        // Once the count is known: room for the whole file, or for as much
+        // of it as may be held, so that the text is not copied as it grows.
+        const auto file_size = static_cast<std::size_t>(st.st_size);
+        text.reserve(std::min(file_size, extent.allowance()) + kChunk);
+        reserved = true;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    text.clear();
+    text.shrink_to_fit();
+    p.fault = Fault::kTooLarge;
+    p.found = 0;
+    return p;
+  }
 }
 
 }  // namespace cityfile

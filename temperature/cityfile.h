@@ -10,14 +10,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace cityfile {
 
-// At most this many characters in a name: it is stored NUL-terminated in a
+// At most this many bytes in a name: it is stored NUL-terminated in a
 // 20-byte record.
 constexpr std::size_t kMaxNameLength = 19;
+
+// How much text a reader holds at most: before the record count is known,
+// kCountAllowance bytes (the count must have ended within them); after it,
+// kBaseAllowance plus kRecordAllowance bytes per record up to the end of the
+// last record. A record of four tokens (a name of at most 19 bytes and three
+// numbers) takes some 30 to 80 bytes of text, so the allowance passes any
+// city file and still keeps memory in proportion to the records.
+constexpr std::size_t kCountAllowance = std::size_t{1} << 20;
+constexpr std::size_t kBaseAllowance = std::size_t{1} << 20;
+constexpr std::size_t kRecordAllowance = 256;
+// The allowance for `count` records.
+std::size_t TextAllowance(long long count);
 
 enum class Fault {
   kNone,
@@ -28,13 +41,19 @@ enum class Fault {
   kNameTooLong,
   kNotANumber,        // a coordinate or temperature does not read as a number
   kNotFinite,         // it reads as inf or nan, or overflows single precision
+  kNameControl,       // the name holds a byte below 0x20 or 0x7f
+  kFileChanged,       // a second read finds another count, or a record gone
+  kTooLarge,          // more text than the allowance, or than memory holds
 };
 
 struct Problem {
   Fault fault = Fault::kNone;
   long long record = 0;   // 1-based record number; 0 for the count
   int field = 0;          // 1 name, 2 x, 3 y, 4 temperature; 0 for the count
-  long long found = 0;    // kMissingRecord: how many whole records there are
+  long long found = 0;    // kMissingRecord: how many whole records there are;
+                          // kFileChanged: the count now read; kTooLarge: the
+                          // allowance exceeded (0: memory ran out)
+  long long expected = 0; // kFileChanged: the count of the first read
 
   bool ok() const { return fault == Fault::kNone; }
 };
@@ -55,12 +74,54 @@ struct Record {
 // the count and returns an ok Problem.
 Problem ScanCount(std::string_view text, bool need_cities, int& count);
 
-// Walks the records of `text` (the count at its head is read again and must
-// lie in [0, capacity]) and calls visit(i, record) for i = 0 .. count - 1 in
-// order. Stops at the first faulty record and returns its Problem; the
-// records before it have been visited.
+// Walks the records of `text` and calls visit(i, record) for i = 0 ..
+// count - 1 in order. The count at its head is read again and must be
+// exactly `count`, the one its records were counted and sized for; another
+// one is kFileChanged (with `found` the new count), and nothing is visited.
+// Stops at the first faulty record and returns its Problem; the records
+// before it have been visited.
 template <class Visit>
-Problem ParseRecords(std::string_view text, long long capacity, Visit visit);
+Problem ParseRecords(std::string_view text, long long count, Visit visit);
+
+// `text` without the UTF-8 byte-order mark EF BB BF at its head, if it has
+// one (editors write one; it is invisible to the user). ScanCount and
+// ParseRecords skip it.
+std::string_view SkipByteOrderMark(std::string_view text);
+
+// Tells a reader, as the text of a city file arrives piece by piece, when it
+// has read enough: once the count's last record has ended (a white-space
+// byte after its last token), or the count is not one ScanCount accepts.
+// Anything after the last record is then not read.
+class RecordsExtent {
+ public:
+  enum class State {
+    kMore,      // read on
+    kEnough,    // stop; ScanCount and ParseRecords judge what was read
+    kTooLarge,  // stop; the text exceeds its allowance (see TextAllowance)
+  };
+  // `text` is all that was read so far; each call passes a longer prefix of
+  // the same text. `at_end` when the input has no more.
+  State Update(std::string_view text, bool at_end);
+  // The allowance once the count is known, else kCountAllowance.
+  std::size_t allowance() const { return allowance_; }
+  bool count_known() const { return needed_ >= 0; }
+
+ private:
+  std::size_t seen_ = 0;      // bytes of text already looked at
+  std::size_t scanned_ = 0;   // bytes whose tokens have been counted
+  long long needed_ = -1;     // tokens still wanted; -1 until the count is read
+  std::size_t allowance_ = kCountAllowance;
+};
+
+// Reads the text of a city file from `f`, a chunk at a time, no further than
+// RecordsExtent tells (at most one chunk past the end of the last record).
+//   f     (in)   the open file.
+//   text  (out)  what was read.
+// Returns kNone when the text can be judged by ScanCount; kTooLarge (with
+// `found` the allowance, or 0 when memory ran out) when it cannot be held.
+// A read error sets `read_error` to its errno (EISDIR for a directory),
+// else it is left 0.
+Problem ReadCityText(std::FILE* f, std::string& text, int& read_error);
 
 // A one-line description of `p` for `file`, such as
 // "initdata.dat, record 3: the y coordinate is not a number".
@@ -148,13 +209,13 @@ long long CountTokens(std::string_view text, std::size_t pos, long long limit);
 
 // The core of ParseRecords: sink(context, i, record) is its visit.
 using RecordSink = void (*)(void* context, int index, const Record& record);
-Problem ParseRecordsWith(std::string_view text, long long capacity, RecordSink sink,
+Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink,
                          void* context);
 
 template <class Visit>
-Problem ParseRecords(std::string_view text, long long capacity, Visit visit) {
+Problem ParseRecords(std::string_view text, long long count, Visit visit) {
   return ParseRecordsWith(
-      text, capacity,
+      text, count,
       [](void* context, int index, const Record& record) {
         (*static_cast<Visit*>(context))(index, record);
       },

@@ -17,9 +17,18 @@ namespace {
 
 using cityfile::Fault;
 
+// The count at the head of `text` as a first read would have found it (0
+// when there is none).
+int HeadCount(const std::string& text) {
+  std::size_t pos = text.size() - cityfile::SkipByteOrderMark(text).size();
+  int count = 0;
+  if (!cityfile::ParseInt(cityfile::NextTokenSimply(text, pos), count)) count = 0;
+  return count;
+}
+
 std::vector<cityfile::Record> ParseAll(const std::string& text, cityfile::Problem* problem) {
   std::vector<cityfile::Record> out;
-  *problem = cityfile::ParseRecords(text, 1000, [&](int i, const cityfile::Record& r) {
+  *problem = cityfile::ParseRecords(text, HeadCount(text), [&](int i, const cityfile::Record& r) {
     EXPECT_EQ(i, static_cast<int>(out.size()));
     out.push_back(r);
   });
@@ -94,7 +103,44 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"1 A 1 2.5abc 3", Fault::kNotANumber, 1, 3},
                       BadText{"1 A 1e39 2 3", Fault::kNotFinite, 1, 2},
                       BadText{"1 A 1 2 nan", Fault::kNotFinite, 1, 4},
-                      BadText{"1 A inf 2 3", Fault::kNotFinite, 1, 2}));
+                      BadText{"1 A inf 2 3", Fault::kNotFinite, 1, 2},
+                      // Bytes that a terminal takes as commands: ESC, BEL, any
+                      // other byte below 0x20 (NUL among them) and DEL.
+                      BadText{"1 A\x1b]0;pwned\x07 1 2 3", Fault::kNameControl, 1, 1},
+                      BadText{"2 A 1 2 3 B\x1b[2J 1 2 3", Fault::kNameControl, 2, 1},
+                      BadText{"1 \x01 1 2 3", Fault::kNameControl, 1, 1},
+                      BadText{"1 Ab\x1f 1 2 3", Fault::kNameControl, 1, 1},
+                      BadText{"1 A\x7f 1 2 3", Fault::kNameControl, 1, 1},
+                      // A byte-order mark is skipped only at the head.
+                      BadText{"\xEF\xBB\xBF" "x 1 2 3", Fault::kCountNotInteger, 0, 0},
+                      BadText{" \xEF\xBB\xBF" "1 A 1 2 3", Fault::kCountNotInteger, 0, 0}));
+
+TEST(CityFile, NulInANameIsAControlCharacter) {
+  const std::string text("1 A\0B 1 2 3", 11);
+  cityfile::Problem p;
+  ParseAll(text, &p);
+  EXPECT_EQ(p.fault, Fault::kNameControl);
+  p.record = 1;
+  p.field = 1;
+  EXPECT_EQ(cityfile::Describe("initdata.dat", p),
+            "initdata.dat, record 1: the name holds a control character");
+}
+
+TEST(CityFile, AByteOrderMarkAtTheHeadIsSkipped) {
+  const std::string text = "\xEF\xBB\xBF" "2\nAlpha 2.5 7.25 -3\n\xC3\x85" "bo 1 2 3\n";
+  int count = 0;
+  ASSERT_TRUE(cityfile::ScanCount(text, true, count).ok());
+  EXPECT_EQ(count, 2);
+  cityfile::Problem p;
+  const auto recs = ParseAll(text, &p);
+  ASSERT_TRUE(p.ok());
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_STREQ(recs[0].name, "Alpha");
+  EXPECT_STREQ(recs[1].name, "\xC3\x85" "bo");  // bytes above 0x7f are kept
+  // Only a whole mark is skipped.
+  EXPECT_EQ(cityfile::SkipByteOrderMark("\xEF\xBB" "1"), "\xEF\xBB" "1");
+  EXPECT_EQ(cityfile::SkipByteOrderMark("\xEF\xBB\xBF"), "");
+}
 
 TEST(CityFile, CountIsCheckedAgainstTheRecordsBeforeAnythingIsSized) {
   int count = -7;
@@ -112,10 +158,29 @@ TEST(CityFile, CountIsCheckedAgainstTheRecordsBeforeAnythingIsSized) {
   EXPECT_EQ(cityfile::ScanCount("-3 A", false, count).fault, Fault::kCountNegative);
 }
 
-TEST(CityFile, ACountAboveTheCapacityIsRefused) {
-  const cityfile::Problem p =
-      cityfile::ParseRecords("3 A 1 2 3 B 1 2 3 C 1 2 3", 2, [](int, const cityfile::Record&) {});
-  EXPECT_EQ(p.fault, Fault::kMissingRecord);
+TEST(CityFile, ACountOtherThanTheOneCountedBeforeIsAChangedFile) {
+  // Above the count the vectors were sized for, or below it (the entries
+  // between the two counts would never be written): nothing is visited.
+  for (const long long expected : {2, 4}) {
+    int visited = 0;
+    const cityfile::Problem p = cityfile::ParseRecords(
+        "3 A 1 2 3 B 1 2 3 C 1 2 3", expected, [&](int, const cityfile::Record&) { ++visited; });
+    EXPECT_EQ(p.fault, Fault::kFileChanged) << expected;
+    EXPECT_EQ(p.record, 0);
+    EXPECT_EQ(p.found, 3);
+    EXPECT_EQ(p.expected, expected);
+    EXPECT_EQ(visited, 0);
+  }
+  cityfile::Problem p;
+  p.fault = Fault::kFileChanged;
+  p.found = 2;
+  p.expected = 5;
+  EXPECT_EQ(cityfile::Describe("resdata.dat", p),
+            "resdata.dat, record count: the file changed while it was being read: the count "
+            "was 5, now it is 2");
+  p.record = 4;
+  EXPECT_EQ(cityfile::Describe("resdata.dat", p),
+            "resdata.dat, record 4: the file changed while it was being read: the record is gone");
 }
 
 TEST(CityFile, DescriptionsNameFileRecordAndFault) {
@@ -129,6 +194,20 @@ TEST(CityFile, DescriptionsNameFileRecordAndFault) {
   p.fault = Fault::kCountNegative;
   EXPECT_EQ(cityfile::Describe("resdata.dat", p),
             "resdata.dat, record count: the record count is negative");
+  p = cityfile::Problem{};
+  p.fault = Fault::kNameTooLong;
+  p.record = 2;
+  EXPECT_EQ(cityfile::Describe("resdata.dat", p),
+            "resdata.dat, record 2: the name is longer than 19 bytes");
+  p = cityfile::Problem{};
+  p.fault = Fault::kTooLarge;
+  p.found = 1049600;
+  EXPECT_EQ(cityfile::Describe("initdata.dat", p),
+            "initdata.dat: the file is too large: more than 1049600 bytes before the end of its "
+            "records");
+  p.found = 0;
+  EXPECT_EQ(cityfile::Describe("initdata.dat", p),
+            "initdata.dat: the file is too large to be held in memory");
 }
 
 // ---------------------------------------------------------------------------

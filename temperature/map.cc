@@ -10,7 +10,9 @@
 
 #include "common/fail.h"
 #include "common/format.h"
+#include "common/replacefile.h"
 #include "temperature/mapscript.h"
+#include "temperature/outputs.h"
 #include "temperature/varmik.h"
 
 namespace {
@@ -35,13 +37,17 @@ constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 
 // A file created anew and written through one fixed buffer, so that no text
-// of the size of the file is ever held. When the file cannot be created, or a
-// write or the close fails (a full disk), ends the process with kErrorLine on
-// standard output, exit status 1; a failed write is reported at Close.
+// of the size of the file is ever held. It is written under a temporary name
+// and renamed over its own once complete (nms::ReplacingFile), so the name
+// never holds a partial file. A name that is one of the run's inputs is
+// refused before anything is written. When the file cannot be created, or a
+// write, the close or the rename fails (a full disk, a directory of that
+// name), ends the process with kErrorLine on standard output, exit status 1;
+// a failed write is reported at Close.
 class OutputFile {
  public:
-  explicit OutputFile(const char* file) : name_(file), f_(std::fopen(file, "w")) {
-    if (!f_) nms::ExitWithStdoutLines({kErrorLine}, std::string(file) + ": cannot be created");
+  explicit OutputFile(const char* file) : name_(file), file_(RefusingInputs(file)) {
+    if (file_.failure() != nms::ReplacingFile::Failure::kNone) Fail(": cannot be created");
   }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -60,7 +66,7 @@ class OutputFile {
   void Write(std::string_view text) {
     if (text.size() > buffer_.size()) {
       Flush();
-      Put(text.data(), text.size());
+      file_.Write(text.data(), text.size());
       return;
     }
     char* at = Reserve(text.size());
@@ -70,28 +76,32 @@ class OutputFile {
 
   void Close() {
     Flush();
-    const bool closed = std::fclose(f_) == 0;
-    if (failed_ || !closed) {
-      nms::ExitWithStdoutLines({kErrorLine}, std::string(name_) + ": cannot be written");
+    if (!file_.Commit()) {
+      Fail(file_.failure() == nms::ReplacingFile::Failure::kWrite ? ": cannot be written"
+                                                                  : ": cannot be created");
     }
   }
 
  private:
   static constexpr std::size_t kBufferSize = 1 << 18;
 
-  void Put(const char* data, std::size_t size) {
-    if (std::fwrite(data, 1, size, f_) != size) failed_ = true;
+  static const char* RefusingInputs(const char* file) {
+    varmik_outputs::RefuseIfInput(file, kErrorLine);
+    return file;
+  }
+  [[noreturn]] void Fail(const char* what) {
+    file_.Discard();
+    nms::ExitWithStdoutLines({kErrorLine}, std::string(name_) + what);
   }
   void Flush() {
-    Put(buffer_.data(), used_);
+    file_.Write(buffer_.data(), used_);
     used_ = 0;
   }
 
   const char* name_;
-  std::FILE* f_;
+  nms::ReplacingFile file_;
   std::vector<char> buffer_ = std::vector<char>(kBufferSize);
   std::size_t used_ = 0;
-  bool failed_ = false;
 };
 
 // The length of the name in a name record: the offset of its first NUL,

@@ -1,6 +1,7 @@
 // The grid file, the map script and its gnuplot run (with a stand-in
 // gnuplot, or none), the failure lines and the clean-up.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/samefile.h"
 #include "temperature/map_fixture.h"
 #include "temperature/mapscript.h"
 #include "temperature/varmik.h"
@@ -398,24 +400,51 @@ TEST(DrawMap, WhatTheRunPrintedComesBeforeWhatGnuplotPrints) {
 // ---------------------------------------------------------------------------
 // Failures
 
+// A varmik run under a file size limit of `blocks` 512-byte blocks, with
+// SIGXFSZ ignored, so that a write beyond the limit fails as on a full disk.
+ChildResult RunWithFileSizeLimit(FakeRun& run, int blocks) {
+  auto env = map_fixture::RunEnv(run.dir, nms_testing::PathWithFakeGnuplot());
+  env["FAKE_GNUPLOT_LOG"] = run.log();
+  return nms_testing::RunProgram(
+      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$0\"",
+                  map_fixture::kVarmik},
+      run.dir.path(), env);
+}
+
+// Check cities enough to make the map script longer than the grid file and
+// than standard output (each backquote of a name takes 4 bytes in a label,
+// 1 in the table), the sample's last: its row stays the last of the table.
+std::vector<map_fixture::City> ManyCheckCities() {
+  std::vector<map_fixture::City> cities;
+  for (int i = 0; i < 4000; ++i) cities.push_back({std::string(19, '`'), "1", "2", "3"});
+  for (const auto& c : map_fixture::ExactCheckCities()) cities.push_back(c);
+  return cities;
+}
+
 TEST(VarmikMapFailure, AnUnwritableGridOrScriptEndsWithTheFixedLine) {
   struct Case {
     const char* file;
     bool full_disk;  // a write that fails, else a file that cannot be created
   };
+  // The grid file is 287,200 bytes; with ManyCheckCities the map script is
+  // some 416,000, standard output some 205,000 and the coordinate files
+  // 68,000.
+  constexpr int kBlocksBelowTheGrid = 200;
+  constexpr int kBlocksBetweenGridAndScript = 640;
   const Case cases[] = {
       {"griddat.dat", false}, {"griddat.dat", true}, {"map.cmd", false}, {"map.cmd", true}};
   for (const Case& k : cases) {
     const std::string what = std::string(k.file) + (k.full_disk ? " on a full disk" : " blocked");
+    const bool script = std::string(k.file) == "map.cmd";
     FakeRun run;
     map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(),
-                             map_fixture::ExactCheckCities());
-    if (k.full_disk) {
-      ASSERT_EQ(symlink("/dev/full", run.dir.file(k.file).c_str()), 0) << what;
-    } else {
-      std::filesystem::create_directory(run.dir.file(k.file));
-    }
-    const ChildResult r = run.Run();
+                             k.full_disk && script ? ManyCheckCities()
+                                                   : map_fixture::ExactCheckCities());
+    if (!k.full_disk) std::filesystem::create_directory(run.dir.file(k.file));
+    const ChildResult r =
+        k.full_disk ? RunWithFileSizeLimit(run, script ? kBlocksBetweenGridAndScript
+                                                       : kBlocksBelowTheGrid)
+                    : run.Run();
     ASSERT_TRUE(r.exited) << what << r.err;
     EXPECT_EQ(r.status, 1) << what;
     // The coefficients and the table come first, the failure line last.
@@ -423,13 +452,71 @@ TEST(VarmikMapFailure, AnUnwritableGridOrScriptEndsWithTheFixedLine) {
     ASSERT_GE(lines.size(), 2u) << what;
     EXPECT_EQ(lines.back(), "Dataerror in varmik") << what;
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "Abcde") << what << r.out;
-    EXPECT_NE(r.err.find(k.file), std::string::npos) << what << r.err;
+    EXPECT_EQ(r.err, std::string(k.file) + (k.full_disk ? ": cannot be written\n"
+                                                        : ": cannot be created\n"))
+        << what;
     EXPECT_FALSE(run.Ran(1)) << what << ": gnuplot must not run";
-    if (std::string(k.file) == "map.cmd") {
+    if (script) {
       EXPECT_EQ(Lines(run.dir.Read("griddat.dat")).size(), static_cast<std::size_t>(kGridLines))
           << what;
-    } else {
+    }
+    if (!script || k.full_disk) {
       EXPECT_FALSE(run.dir.Exists("map.cmd")) << what;
+    }
+    // No temporary file is left behind.
+    for (const auto& e : std::filesystem::directory_iterator(run.dir.path())) {
+      EXPECT_NE(e.path().filename().string()[0], '.') << what << ": " << e.path();
+    }
+  }
+}
+
+TEST(VarmikMapFailure, OutputsNeverHoldAPartialFileAndLinksAtTheirNamesAreReplaced) {
+  // A link to /dev/full at each output name used to be written through (and
+  // the coordinate files' write errors went unnoticed); the outputs are now
+  // written beside their names and renamed over them.
+  FakeRun run;
+  map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(),
+                           map_fixture::ExactCheckCities());
+  const char* outputs[] = {"datcrd", "rescrd", "griddat.dat", "map.cmd"};
+  for (const char* f : outputs) ASSERT_EQ(symlink("/dev/full", run.dir.file(f).c_str()), 0);
+  const ChildResult r = run.Run();
+  ASSERT_TRUE(r.exited) << r.err;
+  EXPECT_EQ(r.status, 0) << r.out << r.err;
+  for (const char* f : outputs) {
+    struct stat st;
+    ASSERT_EQ(lstat(run.dir.file(f).c_str(), &st), 0) << f;
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << f;
+  }
+  EXPECT_EQ(Lines(run.dir.Read("griddat.dat")).size(), static_cast<std::size_t>(kGridLines));
+  EXPECT_EQ(run.Logged(1, "files/map.cmd"), run.dir.Read("map.cmd"));
+  EXPECT_EQ(Lines(run.dir.Read("datcrd")).size(), map_fixture::ExactDataCities().size());
+}
+
+TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
+  const char* inputs[] = {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"};
+  for (const char* output : {"griddat.dat", "map.cmd"}) {
+    for (const char* input : inputs) {
+      for (const bool hard : {false, true}) {
+        const std::string what = std::string(output) + (hard ? " hard" : " soft") +
+                                 "-linked to " + input;
+        FakeRun run;
+        map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(),
+                                 map_fixture::ExactCheckCities());
+        const std::string before = run.dir.Read(input);
+        const int made = hard ? link(run.dir.file(input).c_str(), run.dir.file(output).c_str())
+                              : symlink(input, run.dir.file(output).c_str());
+        ASSERT_EQ(made, 0) << what;
+        const ChildResult r = run.Run();
+        EXPECT_EQ(r.status, 1) << what;
+        EXPECT_EQ(Lines(r.out).back(), "Dataerror in varmik") << what;
+        EXPECT_EQ(r.err, std::string(output) + ": is the same file as " + input +
+                             ", which the run reads; it is not written\n")
+            << what;
+        EXPECT_EQ(run.dir.Read(input), before) << what;
+        EXPECT_TRUE(nms::SameFile(run.dir.file(output).c_str(), run.dir.file(input).c_str()))
+            << what;
+        EXPECT_FALSE(run.Ran(1)) << what;
+      }
     }
   }
 }

@@ -1,16 +1,20 @@
 // The city-file readers: counts, records and the coordinate files.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "common/fail.h"
+#include "common/replacefile.h"
 #include "kit/nrtypes.h"
 #include "temperature/cityfile.h"
+#include "temperature/outputs.h"
 #include "temperature/varmik.h"
 
 namespace {
@@ -18,131 +22,167 @@ namespace {
 constexpr const char* kInitFile = "initdata.dat";
 constexpr const char* kResFile = "resdata.dat";
 
-// The whole of an open file, read into one buffer sized from the file's
-// length (and grown should the file grow meanwhile), so that its bytes are
-// read once and never copied. Remembers which file it was read from.
-class FileText {
- public:
-  explicit FileText(std::FILE* f) : data_(InitialCapacity(f)) {
-    for (;;) {
-      size_ += std::fread(data_.data() + size_, 1, data_.size() - size_, f);
-      if (size_ < data_.size()) break;
-      nr_memory::ByteBlock bigger(2 * data_.size());
-      std::memcpy(bigger.data(), data_.data(), size_);
-      data_.swap(bigger);
-    }
-  }
-  std::string_view view() const { return {data_.data(), size_}; }
+// The text of a city file, read no further than its last record (see
+// cityfile::ReadCityText), and the identity of the file it was read from.
+struct CityText {
+  std::string text;
+  struct stat stat_at_read = {};
+  bool regular = false;
 
   // Whether `f` is the same regular file, unchanged since this text was read
   // from it (same device, inode, size, modification and change times).
   bool IsCurrentTextOf(std::FILE* f) const {
     struct stat now;
-    if (!regular_ || fstat(fileno(f), &now) != 0) return false;
-    return now.st_dev == stat_.st_dev && now.st_ino == stat_.st_ino &&
-           now.st_size == stat_.st_size && static_cast<off_t>(size_) == stat_.st_size &&
-           now.st_mtim.tv_sec == stat_.st_mtim.tv_sec &&
-           now.st_mtim.tv_nsec == stat_.st_mtim.tv_nsec &&
-           now.st_ctim.tv_sec == stat_.st_ctim.tv_sec &&
-           now.st_ctim.tv_nsec == stat_.st_ctim.tv_nsec;
+    if (!regular || fstat(fileno(f), &now) != 0) return false;
+    const struct stat& then = stat_at_read;
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
+           now.st_size == then.st_size && now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == then.st_mtim.tv_nsec &&
+           now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
+           now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
   }
-
- private:
-  // The file's length and one byte more, so that the end of the file is
-  // seen in the first read; 64 KiB for a file of unknown length.
-  std::size_t InitialCapacity(std::FILE* f) {
-    if (fstat(fileno(f), &stat_) == 0) {
-      regular_ = S_ISREG(stat_.st_mode);
-      if (regular_ && stat_.st_size > 0) return static_cast<std::size_t>(stat_.st_size) + 1;
-    }
-    return std::size_t{1} << 16;
-  }
-
-  struct stat stat_ = {};
-  bool regular_ = false;
-  nr_memory::ByteBlock data_;  // the kit's large-block storage: huge pages for a big file
-  std::size_t size_ = 0;
 };
 
-// The texts ReadDim has read, kept for ReadInit and ReadRes: a file that has
-// not changed in between is not read a second time. Each is released by the
-// reader that uses it.
-std::unique_ptr<FileText> g_init_text;
-std::unique_ptr<FileText> g_res_text;
+// "FILE: WHAT: the system's reason", such as
+// "initdata.dat: cannot be opened: No such file or directory".
+std::string SystemDetail(const char* file, const char* what, int error) {
+  return std::string(file) + ": " + what + ": " + std::strerror(error);
+}
 
-std::unique_ptr<FileText>& KeptText(const char* file) {
-  return std::strcmp(file, kInitFile) == 0 ? g_init_text : g_res_text;
+// Reads the text of the open file `f`, named `file`, into `out`. Returns the
+// detail line of what went wrong (a read error, a text that cannot be held),
+// or an empty string.
+std::string ReadText(std::FILE* f, const char* file, CityText& out) {
+  // The file's identity is taken before its bytes: a change while they are
+  // read shows in its times.
+  out.regular = fstat(fileno(f), &out.stat_at_read) == 0 && S_ISREG(out.stat_at_read.st_mode);
+  int read_error = 0;
+  const cityfile::Problem p = cityfile::ReadCityText(f, out.text, read_error);
+  if (read_error != 0) return SystemDetail(file, "cannot be read", read_error);
+  if (!p.ok()) return cityfile::Describe(file, p);
+  return std::string();
+}
+
+// What ReadDim found in a city file, kept for ReadInit and ReadRes: the count
+// every later read must find again, and the text, which is not read a second
+// time when the file has not changed in between (released by the reader that
+// uses it).
+struct Counted {
+  int count = -1;  // -1: not counted
+  std::unique_ptr<CityText> text;
+};
+Counted g_init;
+Counted g_res;
+
+Counted& CountedFile(const char* file) {
+  return std::strcmp(file, kInitFile) == 0 ? g_init : g_res;
 }
 
 // Collects the coordinate file's lines and writes them out a chunk at a
 // time, so that no buffer grows with the file.
 class CoordinateWriter {
  public:
-  explicit CoordinateWriter(std::FILE* out) : out_(out) {}
+  explicit CoordinateWriter(nms::ReplacingFile& out) : out_(out) {}
   void Add(float x, float y) {
     end_ = cityfile::WriteCoordinateLine(end_, x, y);
     if (end_ - chunk_ >= kChunk) Flush();
   }
   void Flush() {
-    std::fwrite(chunk_, 1, static_cast<std::size_t>(end_ - chunk_), out_);
+    out_.Write(chunk_, static_cast<std::size_t>(end_ - chunk_));
     end_ = chunk_;
   }
 
  private:
   static constexpr std::ptrdiff_t kChunk = 1 << 16;
-  std::FILE* out_;
+  nms::ReplacingFile& out_;
   char chunk_[kChunk + cityfile::kMaxCoordinateLine];
   char* end_ = chunk_;
 };
 
-// Counts, then checks, the records of one city file. A missing file has its
-// own lines; a faulty file gets the first of them and the fault on stderr.
+// Counts, then checks, the records of one city file. A file that cannot be
+// opened has its own lines; any other fault gets the first of them. The
+// fault is told on standard error.
 int CountRecords(const char* file, bool need_cities,
                  std::initializer_list<const char*> missing_lines) {
   std::FILE* f = std::fopen(file, "r");
-  if (!f) nms::ExitWithStdoutLines(missing_lines, "");
-  std::unique_ptr<FileText> text(new FileText(f));
+  if (!f) nms::ExitWithStdoutLines(missing_lines, SystemDetail(file, "cannot be opened", errno));
+  std::unique_ptr<CityText> text(new CityText);
+  const std::string detail = ReadText(f, file, *text);
   std::fclose(f);
+  if (!detail.empty()) nms::ExitWithStdoutLines({*missing_lines.begin()}, detail);
   int count = 0;
-  const cityfile::Problem p = cityfile::ScanCount(text->view(), need_cities, count);
+  const cityfile::Problem p = cityfile::ScanCount(text->text, need_cities, count);
   if (!p.ok()) nms::ExitWithStdoutLines({*missing_lines.begin()}, cityfile::Describe(file, p));
-  KeptText(file) = std::move(text);
+  Counted& counted = CountedFile(file);
+  counted.count = count;
+  counted.text = std::move(text);
   return count;
 }
 
 // Reads one city file into the vectors and the name table and writes its
-// coordinate file; every failure is `error_line`.
+// coordinate file; every failure is `error_line`. The coordinate file is
+// written under a temporary name and replaces the older one once complete;
+// after a failure the older one stays, except that it is replaced by an empty
+// one when the city file cannot be opened.
 void ReadCities(const char* file, const char* coord_file, const char* error_line,
                 NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable names) {
+  varmik_outputs::RefuseIfInput(coord_file, error_line);
   // Both opens come before either is tested, so the coordinate file exists
   // (empty) even when the city file cannot be opened.
   std::FILE* in = std::fopen(file, "r");
-  std::FILE* out = std::fopen(coord_file, "w");
-  std::unique_ptr<FileText> text = std::move(KeptText(file));
-  if (!in || !out) {
-    const std::string detail = std::string(!in ? file : coord_file) +
-                               (!in ? ": cannot be opened" : ": cannot be created");
-    nms::ExitWithStdoutLines({error_line}, detail);
+  const int open_error = errno;
+  nms::ReplacingFile out(coord_file);
+  Counted& counted = CountedFile(file);
+  std::unique_ptr<CityText> text = std::move(counted.text);
+  if (!in) {
+    out.Commit();
+    nms::ExitWithStdoutLines({error_line}, SystemDetail(file, "cannot be opened", open_error));
   }
-  if (!text || !text->IsCurrentTextOf(in)) text.reset(new FileText(in));
+  if (out.failure() != nms::ReplacingFile::Failure::kNone) {
+    nms::ExitWithStdoutLines({error_line}, std::string(coord_file) + ": cannot be created");
+  }
+  if (!text || !text->IsCurrentTextOf(in)) {
+    text.reset(new CityText);
+    const std::string detail = ReadText(in, file, *text);
+    if (!detail.empty()) {
+      out.Discard();
+      nms::ExitWithStdoutLines({error_line}, detail);
+    }
+  }
   std::fclose(in);
 
   long long capacity = x.size();
   if (y.size() < capacity) capacity = y.size();
   if (t.size() < capacity) capacity = t.size();
+  // Every index below the count ReadDim sized for must be written, so the
+  // file must hold that count again.
+  const long long expected =
+      counted.count >= 0 && counted.count < capacity ? counted.count : capacity;
 
   std::unique_ptr<CoordinateWriter> lines(new CoordinateWriter(out));
-  const cityfile::Problem p = cityfile::ParseRecords(
-      text->view(), capacity, [&](int i, const cityfile::Record& r) {
+  cityfile::Problem p = cityfile::ParseRecords(
+      text->text, expected, [&](int i, const cityfile::Record& r) {
         lines->Add(r.x, r.y);
         x[i] = r.x;
         y[i] = r.y;
         t[i] = r.t;
         std::memcpy(names[i], r.name, kNameRecordSize);
       });
+  // ReadDim found every record of the count; one missing now was lost since.
+  if (p.fault == cityfile::Fault::kMissingRecord && counted.count >= 0) {
+    p.fault = cityfile::Fault::kFileChanged;
+  }
+  if (!p.ok()) {
+    out.Discard();
+    nms::ExitWithStdoutLines({error_line}, cityfile::Describe(file, p));
+  }
   lines->Flush();
-  std::fclose(out);
-  if (!p.ok()) nms::ExitWithStdoutLines({error_line}, cityfile::Describe(file, p));
+  if (!out.Commit()) {
+    const bool write_failed = out.failure() == nms::ReplacingFile::Failure::kWrite;
+    nms::ExitWithStdoutLines({error_line},
+                             std::string(coord_file) +
+                                 (write_failed ? ": cannot be written" : ": cannot be created"));
+  }
 }
 
 }  // namespace

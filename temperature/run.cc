@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <iostream>
 #include <utility>
+#include <vector>
 
 #include "kit/nrtypes.h"
 #include "solvers/solve.h"
@@ -13,12 +14,12 @@
 namespace {
 
 // The bytes of a name table of n records (at least one record, so that the
-// table always has storage), kept in the kit's large-block storage.
+// table always has storage), all NUL until a reader fills them.
 std::size_t NameTableBytes(int n) {
   return static_cast<std::size_t>(n > 0 ? n : 1) * kNameRecordSize;
 }
 
-NameTable Names(const nr_memory::ByteBlock& records) {
+NameTable Names(std::vector<char>& records) {
   return reinterpret_cast<NameTable>(records.data());
 }
 
@@ -31,8 +32,8 @@ int RunVarmik(const char* picture) {
 
   NRVec<double> xdat(ndat), ydat(ndat), tdat(ndat);
   NRVec<double> xres(nres), yres(nres), tres(nres);
-  const nr_memory::ByteBlock resnames(NameTableBytes(nres));
-  const nr_memory::ByteBlock datnames(NameTableBytes(ndat));
+  std::vector<char> resnames(NameTableBytes(nres));
+  std::vector<char> datnames(NameTableBytes(ndat));
 
   ReadInit(xdat, ydat, tdat, Names(datnames));
   ReadRes(xres, yres, tres, Names(resnames));

@@ -1,0 +1,134 @@
+#include "common/replacefile.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "testing/child.h"
+
+namespace {
+
+using nms::ReplacingFile;
+
+// The names in `dir`, sorted.
+std::vector<std::string> Names(const nms_testing::ScratchDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(e.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ReplacingFile, TheNameHoldsTheOldFileUntilTheNewOneIsComplete) {
+  const nms_testing::ScratchDir dir;
+  dir.Write("out", "old\n");
+  ReplacingFile f(dir.file("out"));
+  ASSERT_TRUE(f.Write("new ", 4));
+  EXPECT_EQ(dir.Read("out"), "old\n");
+  ASSERT_TRUE(f.Write("text\n", 5));
+  EXPECT_EQ(dir.Read("out"), "old\n");
+  ASSERT_TRUE(f.Commit());
+  EXPECT_EQ(dir.Read("out"), "new text\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"out"});  // no temporary file left
+}
+
+TEST(ReplacingFile, ALinkAtTheNameIsReplacedNotWrittenThrough) {
+  const nms_testing::ScratchDir dir;
+  dir.Write("target", "keep\n");
+  ASSERT_EQ(symlink("target", dir.file("out").c_str()), 0);
+  ASSERT_EQ(link(dir.file("target").c_str(), dir.file("hard").c_str()), 0);
+  for (const char* name : {"out", "hard"}) {
+    ReplacingFile f(dir.file(name));
+    ASSERT_TRUE(f.Write("x\n", 2));
+    ASSERT_TRUE(f.Commit());
+    EXPECT_EQ(dir.Read(name), "x\n");
+  }
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("out").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dir.Read("target"), "keep\n");
+}
+
+TEST(ReplacingFile, ANewFileGetsTheModeOfACreatedOne) {
+  const nms_testing::ScratchDir dir;
+  const mode_t mask = umask(027);
+  {
+    ReplacingFile f(dir.file("out"));
+    ASSERT_TRUE(f.Commit());
+  }
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(dir.file("out").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST(ReplacingFile, FailuresLeaveTheNameAsItWasAndNoTemporaryFile) {
+  const nms_testing::ScratchDir dir;
+  // A directory at the name: the rename fails.
+  ASSERT_EQ(mkdir(dir.file("taken").c_str(), 0700), 0);
+  {
+    ReplacingFile f(dir.file("taken"));
+    ASSERT_TRUE(f.Write("x", 1));
+    EXPECT_FALSE(f.Commit());
+    EXPECT_EQ(f.failure(), ReplacingFile::Failure::kReplace);
+    EXPECT_EQ(f.error(), EISDIR);
+  }
+  // A folder that does not exist: nothing can be created.
+  {
+    ReplacingFile f(dir.file("none/out"));
+    EXPECT_EQ(f.failure(), ReplacingFile::Failure::kCreate);
+    EXPECT_EQ(f.error(), ENOENT);
+    EXPECT_FALSE(f.Write("x", 1));
+    EXPECT_FALSE(f.Commit());
+  }
+  // Discarded, and dropped without a commit.
+  dir.Write("kept", "old\n");
+  {
+    ReplacingFile f(dir.file("kept"));
+    ASSERT_TRUE(f.Write("new\n", 4));
+    f.Discard();
+    EXPECT_FALSE(f.Commit());
+  }
+  {
+    ReplacingFile f(dir.file("kept"));
+    ASSERT_TRUE(f.Write("new\n", 4));
+  }
+  EXPECT_EQ(dir.Read("kept"), "old\n");
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept", "taken"}));
+}
+
+TEST(ReplacingFile, AFailedWriteIsReportedAtCommit) {
+  // A file size limit stands in for a full disk: a write beyond it fails.
+  const nms_testing::ScratchDir dir;
+  dir.Write("out", "old\n");
+  const nms_testing::ChildResult r = nms_testing::RunChild([&] {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit = {100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+    ReplacingFile f(dir.file("out"));
+    const std::string text(1000, 'x');
+    const bool wrote = f.Write(text.data(), text.size());
+    const bool committed = f.Commit();
+    std::_Exit(!wrote && !committed && f.failure() == ReplacingFile::Failure::kWrite &&
+                       f.error() == EFBIG
+                   ? 0
+                   : 4);
+  });
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(dir.Read("out"), "old\n");
+  EXPECT_EQ(Names(dir), std::vector<std::string>{"out"});
+}
+
+}  // namespace
