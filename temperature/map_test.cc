@@ -400,6 +400,20 @@ TEST(DrawMap, WhatTheRunPrintedComesBeforeWhatGnuplotPrints) {
 // ---------------------------------------------------------------------------
 // Failures
 
+// Standard error without the fit's warnings (the fixture has a check city
+// outside the map box): the lines that name the failure.
+std::string WithoutWarnings(const std::string& err) {
+  std::string kept;
+  std::size_t at = 0;
+  while (at < err.size()) {
+    std::size_t end = err.find('\n', at);
+    end = end == std::string::npos ? err.size() : end + 1;
+    if (err.compare(at, 16, "varmik: warning:") != 0) kept.append(err, at, end - at);
+    at = end;
+  }
+  return kept;
+}
+
 // A varmik run under a file size limit of `blocks` 512-byte blocks, with
 // SIGXFSZ ignored, so that a write beyond the limit fails as on a full disk.
 ChildResult RunWithFileSizeLimit(FakeRun& run, int blocks) {
@@ -452,7 +466,7 @@ TEST(VarmikMapFailure, AnUnwritableGridOrScriptEndsWithTheFixedLine) {
     ASSERT_GE(lines.size(), 2u) << what;
     EXPECT_EQ(lines.back(), "Dataerror in varmik") << what;
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "Abcde") << what << r.out;
-    EXPECT_EQ(r.err, std::string(k.file) + (k.full_disk ? ": cannot be written\n"
+    EXPECT_EQ(WithoutWarnings(r.err), std::string(k.file) + (k.full_disk ? ": cannot be written\n"
                                                         : ": cannot be created\n"))
         << what;
     EXPECT_FALSE(run.Ran(1)) << what << ": gnuplot must not run";
@@ -509,7 +523,7 @@ TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
         const ChildResult r = run.Run();
         EXPECT_EQ(r.status, 1) << what;
         EXPECT_EQ(Lines(r.out).back(), "Dataerror in varmik") << what;
-        EXPECT_EQ(r.err, std::string(output) + ": is the same file as " + input +
+        EXPECT_EQ(WithoutWarnings(r.err), std::string(output) + ": is the same file as " + input +
                              ", which the run reads; it is not written\n")
             << what;
         EXPECT_EQ(run.dir.Read(input), before) << what;
