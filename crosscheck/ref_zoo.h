@@ -16,7 +16,7 @@
 
 #include "kit/nr.h"
 #include "kit/nrtypes.h"
-#include "kit/test_matrices.h"
+#include "testing/test_matrices.h"
 #include "testing/child.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "kit/test_matrices.h"
+#include "testing/test_matrices.h"
 #include "testing/child.h"
 
 namespace {

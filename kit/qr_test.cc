@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "kit/test_matrices.h"
+#include "testing/test_matrices.h"
 #include "testing/child.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/test_matrices.h"
+#include "testing/test_matrices.h"
 #include "matrix/matutl02.h"
 #include "testing/child.h"
 

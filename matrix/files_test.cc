@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/test_matrices.h"
+#include "testing/test_matrices.h"
 #include "matrix/matfile.h"
 #include "matrix/matutl02.h"
 #include "testing/child.h"

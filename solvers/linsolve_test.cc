@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "kit/test_matrices.h"
+#include "testing/test_matrices.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/test_matrices.h"
+#include "testing/test_matrices.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "kit/test_matrices.h"
+#include "testing/test_matrices.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
 

@@ -1,8 +1,8 @@
 // Test support: building small vectors and matrices, random ones with a fixed
 // seed, a plain reference product and bit-level comparisons. Used by the tests
 // of the kit and of the units above it; not part of any library.
-#ifndef NMS_KIT_TEST_MATRICES_H_
-#define NMS_KIT_TEST_MATRICES_H_
+#ifndef NMS_TESTING_TEST_MATRICES_H_
+#define NMS_TESTING_TEST_MATRICES_H_
 
 #include <cmath>
 #include <cstdint>
@@ -152,4 +152,4 @@ inline double ProductMinusNorm(const NRMat<double>& a, const NRMat<double>& b,
 
 }  // namespace nms_testing
 
-#endif  // NMS_KIT_TEST_MATRICES_H_
+#endif  // NMS_TESTING_TEST_MATRICES_H_
