@@ -1,14 +1,26 @@
 #include "kit/nrtypes.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "kit/nrmemory.h"
+#include "testing/child.h"
+#include "testing/test_matrices.h"
+
 namespace {
+
+using nms_testing::ChildResult;
+using nms_testing::KitFailureText;
+using nms_testing::RunChild;
 
 TEST(NRVec, CopyIsDeepAndAssignmentTakesTheSourceSize) {
   NRVec<double> a(1.5, 3);
@@ -92,9 +104,8 @@ TEST(NRMat, MatricesWithoutRowsOrColumnsAreValid) {
   EXPECT_EQ(target.ncols(), 4);
 }
 
-// Large blocks: each is aligned to a huge page and usable over its whole
-// size, whether it is a fresh mapping or one made from a released block that
-// is smaller (grown), as large or larger (cut down).
+// Large byte blocks: each is aligned to a huge page and usable over its
+// whole size, also when blocks of other sizes were released just before.
 TEST(LargeBlocks, AreAlignedAndWholeWhetherFreshOrReused) {
   using nr_memory::kLargeBlock;
   const std::size_t sizes[] = {kLargeBlock, 3 * kLargeBlock + 17, kLargeBlock + 1,
@@ -111,8 +122,8 @@ TEST(LargeBlocks, AreAlignedAndWholeWhetherFreshOrReused) {
 }
 
 // Live large blocks never share bytes, also when threads allocate and release
-// them at the same time (a released block is handed on to one caller only):
-// each thread fills its blocks with its own byte and finds it unchanged.
+// them at the same time: each thread fills its blocks with its own byte and
+// finds it unchanged.
 TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 40;
@@ -139,7 +150,7 @@ TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
 }
 
 // A large vector behaves like a small one: a copy is deep, and a vector made
-// after a large one was freed still holds exactly what it is given.
+// after a larger one was freed still holds exactly what it is given.
 TEST(LargeBlocks, LargeVectorsAndMatricesKeepTheirValues) {
   const int n = static_cast<int>(nr_memory::kLargeBlock / sizeof(double)) + 3;
   {
@@ -153,6 +164,97 @@ TEST(LargeBlocks, LargeVectorsAndMatricesKeepTheirValues) {
   NRMat<double> m(0.5, n / 4, 4);
   EXPECT_EQ(m[n / 4 - 1][3], 0.5);
   EXPECT_EQ(m[1] - m[0], 4);
+}
+
+// Storage that cannot be had ends the process as every other failure of the
+// kit does: the three lines of NR::nrerror, naming the size or shape asked
+// for, and exit status 1.
+//
+// The child's address space is capped, so that the allocations below fail
+// whatever the machine's memory. AddressSanitizer reserves far more address
+// space than any cap leaves and reports a failed allocation itself, so the
+// capped cases run in the normal build only; a shape whose byte count does
+// not fit in a size_t fails before any allocation and runs everywhere.
+constexpr rlim_t kAddressSpaceCap = rlim_t{1} << 32;  // 4 GiB: far below 16 GiB
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kCapWorks = false;
+#else
+constexpr bool kCapWorks = true;
+#endif
+
+ChildResult RunCapped(const std::function<void()>& body) {
+  return RunChild([&] {
+    const rlimit cap{kAddressSpaceCap, kAddressSpaceCap};
+    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(99);
+    body();
+  });
+}
+
+struct AllocationCase {
+  const char* what;
+  bool needs_cap;
+  std::function<void()> body;
+  std::string message;
+};
+
+TEST(Allocation, StorageThatCannotBeHadEndsThroughNrerrorNamingTheShape) {
+  const AllocationCase cases[] = {
+      {"vector of INT_MAX doubles", true, [] { NRVec<double> v(INT_MAX); },
+       "allocation failure in NRVec: no storage for a vector of 2147483647 elements"},
+      {"vector constructed filled", true, [] { NRVec<double> v(1.0, INT_MAX / 2); },
+       "allocation failure in NRVec: no storage for a vector of 1073741823 elements"},
+      {"matrix of 100000 x 100000", true, [] { NRMat<double> a(100000, 100000); },
+       "allocation failure in NRMat: no storage for a 100000 x 100000 matrix"},
+      {"matrix whose byte count overflows", false, [] { NRMat<double> a(INT_MAX, INT_MAX); },
+       "allocation failure in NRMat: no storage for a 2147483647 x 2147483647 matrix"},
+      {"row table of a matrix without columns", true, [] { NRMat<double> a(INT_MAX, 0); },
+       "allocation failure in NRMat: no storage for a 2147483647 x 0 matrix"},
+  };
+  for (const AllocationCase& c : cases) {
+    if (c.needs_cap && !kCapWorks) continue;
+    const ChildResult r = RunCapped(c.body);
+    EXPECT_TRUE(r.exited) << c.what << " signal " << r.signal;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, KitFailureText(c.message)) << c.what;
+  }
+}
+
+// A copy or an assignment that needs new storage fails the same way, after
+// the source was made.
+TEST(Allocation, CopiesAndAssignmentsThatNeedStorageFailTheSameWay) {
+  if (!kCapWorks) GTEST_SKIP() << "address-space cap not usable under AddressSanitizer";
+  constexpr int kRows = 10000;
+  constexpr int kCols = 30000;  // 2.4 GB: one fits under the cap, two do not
+  const AllocationCase cases[] = {
+      {"matrix copy", true,
+       [] {
+         const NRMat<double> a(kRows, kCols);  // never touched: the copy fails first
+         NRMat<double> b(a);
+       },
+       "allocation failure in NRMat: no storage for a 10000 x 30000 matrix"},
+      {"matrix assignment to another shape", true,
+       [] {
+         const NRMat<double> a(kRows, kCols);
+         NRMat<double> b(1.0, 2, 2);
+         b = a;
+       },
+       "allocation failure in NRMat: no storage for a 10000 x 30000 matrix"},
+      {"vector assignment to another size", true,
+       [] {
+         const NRVec<double> a(kRows * kCols);
+         NRVec<double> b(1.0, 3);
+         b = a;
+       },
+       "allocation failure in NRVec: no storage for a vector of 300000000 elements"},
+  };
+  for (const AllocationCase& c : cases) {
+    const ChildResult r = RunCapped(c.body);
+    EXPECT_TRUE(r.exited) << c.what << " signal " << r.signal;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, KitFailureText(c.message)) << c.what;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/fail.h"
+#include "kit/nrmemory.h"
 #include "kit/nrtypes.h"
 #include "temperature/cityfile.h"
 #include "temperature/varmik.h"

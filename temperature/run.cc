@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "kit/nrmemory.h"
 #include "kit/nrtypes.h"
 #include "solvers/solve.h"
 #include "matrix/matutl02.h"
