@@ -1,5 +1,5 @@
-// Storage of the kit: the failure messages of NRVec and NRMat, and the large
-// byte blocks of nrmemory.h.
+// Storage of the kit's vectors, matrices and byte blocks (layout in
+// kit/nrmemory.h), and the failure messages of NRVec and NRMat.
 #include "kit/nrmemory.h"
 
 #include <sys/mman.h>
@@ -27,22 +27,23 @@ void MatrixFailed(int m, int n) {
   NR::nrerror(message);
 }
 
-}  // namespace nr_storage
-
-namespace nr_memory {
 namespace {
+
+using nr_memory::kHugePage;
+using nr_memory::kLargeBlock;
 
 constexpr std::size_t MappedSize(std::size_t bytes) {
   return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 // A fresh mapping of `size` bytes (a multiple of kHugePage) starting on a
-// huge-page boundary. One huge page more than needed is mapped so that an
-// aligned start lies inside; the unused head and tail are given back at once.
+// huge-page boundary, or nullptr. One huge page more than needed is mapped so
+// that an aligned start lies inside; the unused head and tail are given back
+// at once.
 void* MapAligned(std::size_t size) {
   void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
+  if (raw == MAP_FAILED) return nullptr;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
   const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
   if (aligned > start) munmap(raw, aligned - start);
@@ -55,13 +56,13 @@ void* MapAligned(std::size_t size) {
 
 }  // namespace
 
-void* AllocateBytes(std::size_t bytes) {
-  if (bytes < kLargeBlock) return ::operator new(bytes);
-  if (bytes > static_cast<std::size_t>(-1) - 2 * kHugePage) throw std::bad_alloc();
+void* AllocateBytes(std::size_t bytes) noexcept {
+  if (bytes < kLargeBlock) return ::operator new(bytes, std::nothrow);
+  if (bytes > static_cast<std::size_t>(-1) - 2 * kHugePage) return nullptr;
   return MapAligned(MappedSize(bytes));
 }
 
-void ReleaseBytes(void* block, std::size_t bytes) {
+void ReleaseBytes(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   if (bytes < kLargeBlock) {
     ::operator delete(block);
@@ -70,4 +71,4 @@ void ReleaseBytes(void* block, std::size_t bytes) {
   }
 }
 
-}  // namespace nr_memory
+}  // namespace nr_storage

@@ -12,15 +12,27 @@
 //  - empty vectors and matrices with no rows or no columns are valid objects;
 //  - storage that cannot be had ends the process through NR::nrerror with a
 //    message naming the size or shape asked for (exit status 1).
+// Their storage comes from the kit's AllocateBytes (kit/nrmemory.cc), which
+// lays large blocks out for transparent huge pages.
 #ifndef NMS_KIT_NRTYPES_H_
 #define NMS_KIT_NRTYPES_H_
 
 #include <cassert>
 #include <cstddef>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 namespace nr_storage {
+
+// AllocateBytes: `bytes` (at least 1) uninitialised bytes aligned for any
+// element type, or nullptr when they cannot be had. Defined with the kit
+// (large blocks are laid out for huge pages there).
+void* AllocateBytes(std::size_t bytes) noexcept;
+
+// ReleaseBytes: gives back a block of AllocateBytes of `bytes` bytes
+// (nullptr: nothing to do).
+void ReleaseBytes(void* block, std::size_t bytes) noexcept;
 
 // End the process through NR::nrerror when the elements of an n-element
 // vector, or the elements or row table of an m x n matrix, cannot be
@@ -30,15 +42,32 @@ namespace nr_storage {
 
 // n uninitialised elements of T (nullptr for n == 0), or nullptr with
 // `failed` set when they cannot be had (including an n whose byte count
-// does not fit in std::size_t).
+// does not fit in std::size_t). Plain element types (double, int, pointers)
+// take AllocateBytes; others are made with new[].
 template <class T>
 T* Allocate(std::size_t n, bool& failed) {
   failed = false;
   if (n == 0) return nullptr;
   T* p = nullptr;
-  if (n <= static_cast<std::size_t>(-1) / sizeof(T)) p = new (std::nothrow) T[n];
+  if (n <= static_cast<std::size_t>(-1) / sizeof(T)) {
+    if constexpr (std::is_trivial_v<T>) {
+      p = static_cast<T*>(AllocateBytes(n * sizeof(T)));
+    } else {
+      p = new (std::nothrow) T[n];
+    }
+  }
   failed = p == nullptr;
   return p;
+}
+
+// Gives back the n elements of Allocate (nullptr: nothing to do).
+template <class T>
+void Release(T* p, std::size_t n) noexcept {
+  if constexpr (std::is_trivial_v<T>) {
+    ReleaseBytes(p, n * sizeof(T));
+  } else {
+    delete[] p;
+  }
 }
 
 }  // namespace nr_storage
@@ -74,7 +103,7 @@ class NRVec {
   NRVec& operator=(const NRVec& rhs) {
     if (this == &rhs) return *this;
     if (n_ != rhs.n_) {
-      delete[] v_;
+      nr_storage::Release(v_, Count());
       v_ = nullptr;
       Allocate(rhs.n_);
     }
@@ -84,14 +113,14 @@ class NRVec {
 
   NRVec& operator=(NRVec&& rhs) noexcept {
     if (this != &rhs) {
-      delete[] v_;
+      nr_storage::Release(v_, Count());
       n_ = std::exchange(rhs.n_, 0);
       v_ = std::exchange(rhs.v_, nullptr);
     }
     return *this;
   }
 
-  ~NRVec() { delete[] v_; }
+  ~NRVec() { nr_storage::Release(v_, Count()); }
 
   T& operator[](int i) {
     assert(i >= 0 && i < n_);
@@ -105,6 +134,8 @@ class NRVec {
   int size() const { return n_; }
 
  private:
+  std::size_t Count() const { return static_cast<std::size_t>(n_); }
+
   void Allocate(int n) {
     bool failed;
     v_ = nr_storage::Allocate<T>(static_cast<std::size_t>(n), failed);
@@ -198,8 +229,8 @@ class NRMat {
   }
 
   void Release() {
-    delete[] block_;
-    delete[] rows_;
+    nr_storage::Release(block_, Count());
+    nr_storage::Release(rows_, static_cast<std::size_t>(m_));
     block_ = nullptr;
     rows_ = nullptr;
     m_ = 0;

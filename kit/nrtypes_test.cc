@@ -1,7 +1,6 @@
 #include "kit/nrtypes.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <climits>
@@ -111,13 +110,13 @@ TEST(LargeBlocks, AreAlignedAndWholeWhetherFreshOrReused) {
   const std::size_t sizes[] = {kLargeBlock, 3 * kLargeBlock + 17, kLargeBlock + 1,
                                kLargeBlock + 1, 2 * kLargeBlock, kLargeBlock};
   for (const std::size_t bytes : sizes) {
-    auto* block = static_cast<unsigned char*>(nr_memory::AllocateBytes(bytes));
+    auto* block = static_cast<unsigned char*>(nr_storage::AllocateBytes(bytes));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % nr_memory::kHugePage, 0u) << bytes;
     std::memset(block, 0xA5, bytes);
     EXPECT_EQ(block[0], 0xA5);
     EXPECT_EQ(block[bytes - 1], 0xA5);
-    nr_memory::ReleaseBytes(block, bytes);
+    nr_storage::ReleaseBytes(block, bytes);
   }
 }
 
@@ -135,13 +134,13 @@ TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
       for (int round = 0; round < kRounds; ++round) {
         const std::size_t bytes = nr_memory::kLargeBlock + (static_cast<std::size_t>(
             (t * 7 + round * 3) % 5) << 20);
-        auto* block = static_cast<unsigned char*>(nr_memory::AllocateBytes(bytes));
+        auto* block = static_cast<unsigned char*>(nr_storage::AllocateBytes(bytes));
         std::memset(block, mark, bytes);
         std::this_thread::yield();
         if (std::count(block, block + bytes, mark) != static_cast<std::ptrdiff_t>(bytes)) {
           ++failures[t];
         }
-        nr_memory::ReleaseBytes(block, bytes);
+        nr_storage::ReleaseBytes(block, bytes);
       }
     });
   }
@@ -168,27 +167,13 @@ TEST(LargeBlocks, LargeVectorsAndMatricesKeepTheirValues) {
 
 // Storage that cannot be had ends the process as every other failure of the
 // kit does: the three lines of NR::nrerror, naming the size or shape asked
-// for, and exit status 1.
-//
-// The child's address space is capped, so that the allocations below fail
-// whatever the machine's memory. AddressSanitizer reserves far more address
-// space than any cap leaves and reports a failed allocation itself, so the
-// capped cases run in the normal build only; a shape whose byte count does
-// not fit in a size_t fails before any allocation and runs everywhere.
-constexpr rlim_t kAddressSpaceCap = rlim_t{1} << 32;  // 4 GiB: far below 16 GiB
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kCapWorks = false;
-#else
-constexpr bool kCapWorks = true;
-#endif
+// for, and exit status 1. The child's address space is capped, so that the
+// allocations fail whatever the machine's memory; a shape whose byte count
+// does not fit in a size_t fails before any allocation and needs no cap.
+constexpr unsigned long long kAddressSpaceCap = 1ULL << 32;  // 4 GiB
 
 ChildResult RunCapped(const std::function<void()>& body) {
-  return RunChild([&] {
-    const rlimit cap{kAddressSpaceCap, kAddressSpaceCap};
-    if (setrlimit(RLIMIT_AS, &cap) != 0) _exit(99);
-    body();
-  });
+  return nms_testing::RunChildWithAddressSpaceCap(body, kAddressSpaceCap);
 }
 
 struct AllocationCase {
@@ -212,7 +197,7 @@ TEST(Allocation, StorageThatCannotBeHadEndsThroughNrerrorNamingTheShape) {
        "allocation failure in NRMat: no storage for a 2147483647 x 0 matrix"},
   };
   for (const AllocationCase& c : cases) {
-    if (c.needs_cap && !kCapWorks) continue;
+    if (c.needs_cap && !nms_testing::kAddressSpaceCapWorks) continue;
     const ChildResult r = RunCapped(c.body);
     EXPECT_TRUE(r.exited) << c.what << " signal " << r.signal;
     EXPECT_EQ(r.status, 1) << c.what;
@@ -224,7 +209,9 @@ TEST(Allocation, StorageThatCannotBeHadEndsThroughNrerrorNamingTheShape) {
 // A copy or an assignment that needs new storage fails the same way, after
 // the source was made.
 TEST(Allocation, CopiesAndAssignmentsThatNeedStorageFailTheSameWay) {
-  if (!kCapWorks) GTEST_SKIP() << "address-space cap not usable under AddressSanitizer";
+  if (!nms_testing::kAddressSpaceCapWorks) {
+    GTEST_SKIP() << "an address-space cap does not fail allocations under AddressSanitizer";
+  }
   constexpr int kRows = 10000;
   constexpr int kCols = 30000;  // 2.4 GB: one fits under the cap, two do not
   const AllocationCase cases[] = {
