@@ -198,7 +198,7 @@ TEST(Allocation, StorageThatCannotBeHadEndsThroughNrerrorNamingTheShape) {
   };
   for (const AllocationCase& c : cases) {
     if (c.needs_cap && !nms_testing::kAddressSpaceCapWorks) continue;
-    const ChildResult r = RunCapped(c.body);
+    const ChildResult r = c.needs_cap ? RunCapped(c.body) : RunChild(c.body);
     EXPECT_TRUE(r.exited) << c.what << " signal " << r.signal;
     EXPECT_EQ(r.status, 1) << c.what;
     EXPECT_EQ(r.out, "") << c.what;
