@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "testing/test_matrices.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "testing/test_matrices.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
