@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "kit/test_matrices.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
@@ -25,19 +25,8 @@ NRMat<double> RandomMatrix(int m, int n, unsigned seed, double scale = 1.0) {
   return a;
 }
 
-NRMat<double> Hilbert(int n) {
-  NRMat<double> a(n, n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) a[i][j] = 1.0 / (i + j + 1);
-  return a;
-}
-
-double Frobenius(const NRMat<double>& a) {
-  long double s = 0;
-  for (int i = 0; i < a.nrows(); ++i)
-    for (int j = 0; j < a.ncols(); ++j) s += static_cast<long double>(a[i][j]) * a[i][j];
-  return static_cast<double>(std::sqrt(s));
-}
+using nms_testing::Frobenius;
+using nms_testing::Hilbert;
 
 struct SvdRatios {
   double backward;  // ||A - U diag(w) V^T|| / (||A|| max(m,n) eps)

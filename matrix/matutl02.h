@@ -305,12 +305,14 @@ void entermat(NRMat<double>& A);
 // entermat2: writes "Enter matrix size (m,n):" (the first get_int prompt
 // follows on the same line), reads the number of rows and of columns, each
 // with get_int(..., lo, hi), then asks for the elements as entermat does.
-//   lo, hi  in  the bounds of both sizes; lo = 0 admits matrices without rows
-//               or columns, which ask for no elements.
+//   lo, hi  in  the bounds of both sizes, any values; lo <= 0 admits matrices
+//               without rows or columns, which ask for no elements.
 // Returns the new m x n matrix.
 // Aborts after "Argument error in entermat2: a matrix size cannot be
-// negative" on standard output, before any prompt, when lo < 0; otherwise
-// ends as get_int and entermat do.
+// negative" on standard output when a size read is below zero (after both
+// sizes were read, before any element is asked for); ends through NR::nrerror
+// (exit status 1) naming the shape when the matrix's storage cannot be had;
+// otherwise ends as get_int and entermat do.
 NRMat<double> entermat2(int lo, int hi);
 
 // ---------------------------------------------------------------------------

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/test_matrices.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 

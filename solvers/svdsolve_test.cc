@@ -6,9 +6,9 @@
 #include <limits>
 #include <random>
 
-#include "kit/test_matrices.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
