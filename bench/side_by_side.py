@@ -2,7 +2,8 @@
 """The library's kernels beside NumPy's counterparts, on the same matrices.
 
 Usage: bench/side_by_side.py OUT_JSON [--sizes 100,500,1000] [--rounds R]
-                             [--budget SEC] [--threads 1,all] -- OURS_COMMAND...
+                             [--budget SEC] [--threads 1,all] [--kernels K,...]
+                             -- OURS_COMMAND...
 
 OURS_COMMAND starts build/bench/bench_side (bench/side_by_side.cc), which
 times one of the library's kernels per command. For every thread count, size
@@ -106,6 +107,7 @@ def main():
     opts, command = args[:split], args[split + 1:]
     out = opts[0]
     sizes, rounds, budget, thread_counts = [100, 500, 1000], 5, 0.2, ["1", "all"]
+    kernels = KERNELS
     i = 1
     while i < len(opts):
         key, value = opts[i], opts[i + 1]
@@ -117,6 +119,8 @@ def main():
             budget = float(value)
         elif key == "--threads":
             thread_counts = value.split(",")
+        elif key == "--kernels":
+            kernels = value.split(",")
         else:
             sys.exit(f"unknown option {key}")
         i += 2
@@ -139,7 +143,7 @@ def main():
                         with open(path, "wb") as f:
                             f.write(a.tobytes() + bm.tobytes() + b.tobytes())
                         ours.ask(f"load {path} {n}")
-                        for kernel in KERNELS:
+                        for kernel in kernels:
                             ours_t, numpy_t = [], []
                             for _ in range(rounds):
                                 ours_t.append(ours.time(kernel, budget))
