@@ -8,7 +8,8 @@ Usage: bench/side_by_side.py OUT_JSON [--sizes 100,500,1000] [--rounds R]
 OURS_COMMAND starts build/bench/bench_side (bench/side_by_side.cc), which
 times one of the library's kernels per command. For every thread count, size
 and kernel this script times the library and NumPy in turn, R rounds each
-(each round: calls until SEC seconds have passed, at least one), so both meet
+(each round: calls until SEC seconds have passed, at least one; at most
+three rounds with all cores), so both meet
 the same load of a shared machine; the figures are the medians of the rounds'
 times per call. Thread counts: the library's program is started with
 OPENBLAS_NUM_THREADS set to the count, and NumPy's OpenBLAS is limited to it
@@ -38,6 +39,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import warnings
 
 import numpy as np
 from threadpoolctl import threadpool_info, threadpool_limits
@@ -106,7 +109,7 @@ def main():
     split = args.index("--")
     opts, command = args[:split], args[split + 1:]
     out = opts[0]
-    sizes, rounds, budget, thread_counts = [100, 500, 1000], 5, 0.2, ["1", "all"]
+    sizes, rounds, budget, thread_counts = [100, 500, 1000], 5, 0.1, ["1", "all"]
     kernels = KERNELS
     i = 1
     while i < len(opts):
@@ -125,6 +128,9 @@ def main():
             sys.exit(f"unknown option {key}")
         i += 2
 
+    # The determinant of a random 1000 x 1000 matrix overflows; it is timed all
+    # the same.
+    warnings.simplefilter("ignore", RuntimeWarning)
     info = [p for p in threadpool_info() if p.get("user_api") == "blas"]
     result = {"numpy": np.__version__, "blas": info, "cores": os.cpu_count(),
               "budget_s": budget, "rounds": rounds, "runs": []}
@@ -145,7 +151,9 @@ def main():
                         ours.ask(f"load {path} {n}")
                         for kernel in kernels:
                             ours_t, numpy_t = [], []
-                            for _ in range(rounds):
+                            # All cores: fewer rounds; on a shared machine
+                            # a round can take seconds.
+                            for _ in range(rounds if threads == 1 else min(rounds, 3)):
                                 ours_t.append(ours.time(kernel, budget))
                                 numpy_t.append(time_numpy(kernel, a, bm, b, budget))
                             entry = {"threads": label, "n": n, "kernel": kernel,
