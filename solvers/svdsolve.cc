@@ -2,6 +2,7 @@
 #include "common/fail.h"
 #include "kit/nr.h"
 #include "solvers/solve.h"
+#include "solvers/svdsolve_internal.h"
 
 namespace {
 
@@ -14,7 +15,18 @@ void SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x,
   const int m = A.nrows();
   const int n = A.ncols();
   if (n != x.size() || m != b.size()) nms::AbortWithLine(message);
+  if (n >= svdsolve_internal::kFastMinColumns && svdsolve_internal::SolveFast(A, b, x, rel)) {
+    return;
+  }
+  svdsolve_internal::SolvePlain(A, b, x, rel);
+}
 
+}  // namespace
+
+namespace svdsolve_internal {
+
+void SolvePlain(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel) {
+  const int n = A.ncols();
   NRVec<double> w(n);
   NRVec<double> bcopy(b);
   NRVec<double> result(n);
@@ -34,7 +46,7 @@ void SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x,
   x = result;
 }
 
-}  // namespace
+}  // namespace svdsolve_internal
 
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
   SolveWithThreshold(A, b, x, kDefaultRelativeThreshold,
