@@ -90,7 +90,8 @@ def side_by_side_section(path):
              "`bench/side_by_side.py` times each kernel of the library and its NumPy",
              "counterpart (named in the script) in turn on the same random n x n matrices,",
              f"{now['rounds']} rounds each of calls for at least {now['budget_s']} s, and gives the",
-             "medians of the rounds; the ratio is the library's time over NumPy's. One",
+             "medians of the rounds; the ratio (library over NumPy) is the median of the",
+             "rounds' ratios, each from a pair of rounds taken one after the other. One",
              "thread: OpenBLAS limited to one thread on both sides. All cores: OpenBLAS",
              f"with {now['cores']} threads on both sides (the library's own code runs on one",
              "thread). NumPy " + now.get("numpy", "?") + " on OpenBLAS "

@@ -11,8 +11,9 @@ and kernel this script times the library and NumPy in turn, R rounds each
 (each round: calls until SEC seconds have passed, at least one; at most
 three rounds with all cores), so both meet
 the same load of a shared machine; the figures are the medians of the rounds'
-times per call. Thread counts: the library's program is started with
-OPENBLAS_NUM_THREADS set to the count, and NumPy's OpenBLAS is limited to it
+times per call, and the ratio the median of the rounds' ratios. Thread
+counts: the library's program is started with OPENBLAS_NUM_THREADS set to the
+count, and NumPy's OpenBLAS is limited to it
 through threadpoolctl; "all" is every core.
 
 The matrices: A and B with elements uniform in [-1, 1) and b likewise, from a
@@ -159,7 +160,12 @@ def main():
                             entry = {"threads": label, "n": n, "kernel": kernel,
                                      "ours_s": statistics.median(ours_t),
                                      "numpy_s": statistics.median(numpy_t)}
-                            entry["ratio"] = entry["ours_s"] / entry["numpy_s"]
+                            # The ratio of each round's pair, taken within a
+                            # fraction of a second, then their median: steadier
+                            # than the ratio of the medians when the load
+                            # changes from one second to the next.
+                            entry["ratio"] = statistics.median(
+                                o / p for o, p in zip(ours_t, numpy_t))
                             result["runs"].append(entry)
                             print(f"threads {label:>3} n {n:5} {kernel:10} ours "
                                   f"{entry['ours_s'] * 1e3:10.3f} ms  numpy "
