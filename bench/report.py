@@ -72,6 +72,10 @@ GOALS = {"matmul": 2, "LUsolve": 2, "detmat": 2, "QRsolve": 2, "invmat": 2, "con
          "pseudoinv": 1.5, "SVDsolve": 1.5, "GJsolve": 12}
 
 
+def fmt_ratio(x):
+    return f"{x:.2f}" if x >= 0.1 else f"{x:.2g}"
+
+
 def ratios(runs, threads):
     return {(r["kernel"], r["n"]): r for r in runs if r["threads"] == threads}
 
@@ -112,10 +116,10 @@ def side_by_side_section(path):
             cells = [f"`{kernel}`", str(n), f"{GOALS[kernel]:g}" if n == 500 else ""]
             for l in labels:
                 b = ratios(before_sources[l]["runs"], "1").get((kernel, n))
-                cells.append(f"{b['ratio']:.2f}" if b else "")
-            cells.append(f"**{r['ratio']:.2f}**" if n == 500 else f"{r['ratio']:.2f}")
+                cells.append(fmt_ratio(b["ratio"]) if b else "")
+            cells.append(f"**{fmt_ratio(r['ratio'])}**" if n == 500 else fmt_ratio(r["ratio"]))
             a = every.get((kernel, n))
-            cells.append(f"{a['ratio']:.2f}" if a else "")
+            cells.append(fmt_ratio(a["ratio"]) if a else "")
             cells.append(f"{r['ours_s'] * 1e3:.3g} ms / {r['numpy_s'] * 1e3:.3g} ms")
             lines.append("| " + " | ".join(cells) + " |")
             if n == 500:
