@@ -65,7 +65,7 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w);
 //   rcond  in   >= 0. Singular values s <= rcond * s_max count as zero.
 //   x      out  size n.
 //   s      out  size min(m, n): the singular values, in descending order.
-// Returns true on success; false, with x and s unspecified, when A holds a
+// Returns true on success; false, x and s then holding no result, when A holds a
 // non-finite value or the iteration does not converge (callers then take
 // another way, which reports the failure). Ends the process through nrerror
 // with a shape message when the sizes do not match.
