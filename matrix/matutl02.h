@@ -136,9 +136,13 @@ double mnormp(NRMat<double>& A, double p);
 // Each works on a private copy: the caller's A comes back unchanged.
 
 // cond: the condition number sigma_max / (sigma_min + 1e-100) of A from its
-// singular values (NR::svdcmp). The guard keeps a singular matrix finite: a
-// zero smallest singular value gives sigma_max * 1e100, the zero matrix 0.
+// singular values, computed without the singular vectors (NR::svdvals). The
+// guard keeps a singular matrix finite: a zero smallest singular value gives
+// sigma_max * 1e100, the zero matrix 0.
 //   A  in  n x n, n >= 1.
+// The values come from LAPACK's dqds iteration, which finds each to high
+// relative accuracy; the result may differ in the last bits from one formed
+// from svdcmp's values, as cond gave before.
 // Aborts after "Matrix/vector dimension error in cond. " on standard output
 // when A is not square or has no rows. Exits with status 1 through the kit
 // when the decomposition does not converge (or A holds a non-finite value).

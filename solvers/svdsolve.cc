@@ -2,6 +2,7 @@
 #include "common/fail.h"
 #include "kit/nr.h"
 #include "solvers/solve.h"
+#include "solvers/svdsolve_internal.h"
 
 namespace {
 
@@ -16,7 +17,18 @@ int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, dou
   const int m = A.nrows();
   const int n = A.ncols();
   if (n != x.size() || m != b.size()) nms::AbortWithLine(message);
+  if (n >= svdsolve_internal::kFastMinColumns && svdsolve_internal::SolveFast(A, b, x, rel)) {
+    return n;
+  }
+  return svdsolve_internal::SolvePlain(A, b, x, rel);
+}
 
+}  // namespace
+
+namespace svdsolve_internal {
+
+int SolvePlain(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel) {
+  const int n = A.ncols();
   NRVec<double> w(n);
   NRVec<double> bcopy(b);
   NRVec<double> result(n);
@@ -39,7 +51,7 @@ int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, dou
   return used;
 }
 
-}  // namespace
+}  // namespace svdsolve_internal
 
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
   SolveWithThreshold(A, b, x, kDefaultRelativeThreshold,

@@ -2,11 +2,15 @@
 
 #include <csignal>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
+#include "kit/nr.h"
 #include "solvers/solve.h"
+#include "solvers/svdsolve_internal.h"
 #include "testing/child.h"
 #include "testing/test_matrices.h"
 
@@ -205,5 +209,140 @@ TEST_P(SvdSolveSizes, MismatchPrintsTheMessageAndAborts) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SvdSolveSizes,
                          ::testing::Values(BadSizes{4, 2}, BadSizes{3, 3}, BadSizes{2, 1}));
+
+// --- the fast way against the plain one -----------------------------------
+
+namespace si = svdsolve_internal;
+
+// Both ways are backward stable, so their solutions of a full-rank problem
+// differ by at most about cond(A) * max(m, n) * eps relative to the solution
+// (the plain way's singular values give cond). 30 leaves room for the
+// constants, as in the kit's ratios.
+constexpr double kAgreementLimit = 30.0;
+
+double Condition(const NRMat<double>& a) {
+  NRVec<double> w(a.ncols());
+  NR::svdvals(a, w);
+  double big = 0.0, small = std::numeric_limits<double>::infinity();
+  const int k = std::min(a.nrows(), a.ncols());
+  for (int j = 0; j < k; ++j) {
+    big = std::max(big, w[j]);
+    small = std::min(small, w[j]);
+  }
+  return big / small;
+}
+
+double Norm(const NRVec<double>& v) {
+  long double s = 0;
+  for (int i = 0; i < v.size(); ++i) s += static_cast<long double>(v[i]) * v[i];
+  return static_cast<double>(std::sqrt(s));
+}
+
+NRMat<double> Random(int m, int n, unsigned seed) {
+  return nms_testing::RandomMatrix(m, n, seed);
+}
+
+TEST(SVDsolveFastWay, AgreesWithThePlainWay) {
+  constexpr int kFast = si::kFastMinColumns;
+  NRMat<double> graded = Random(60, kFast + 4, 3);
+  for (int i = 0; i < 60; ++i)
+    for (int j = 0; j < kFast + 4; ++j) graded[i][j] *= std::pow(10.0, -0.2 * j);
+  const struct {
+    const char* name;
+    NRMat<double> a;
+  } cases[] = {
+      {"square at the fast size", Random(kFast, kFast, 1)},
+      {"square", Random(120, 120, 2)},
+      {"tall", Random(200, 40, 4)},
+      {"wide (minimum norm)", Random(kFast + 2, 60, 5)},
+      {"graded columns", graded},
+  };
+  for (const auto& c : cases) {
+    NRMat<double> a(c.a);
+    const int m = a.nrows(), n = a.ncols();
+    NRVec<double> b = nms_testing::RandomVector(m, 9);
+    NRVec<double> plain(n), fast(n), by_dispatch(n);
+    si::SolvePlain(a, b, plain, 1e-6);
+    ASSERT_TRUE(si::SolveFast(a, b, fast, 1e-6)) << c.name;
+    SVDsolve(a, b, by_dispatch);
+    EXPECT_TRUE(SameBits(by_dispatch, fast)) << c.name;
+    NRVec<double> diff(n);
+    for (int j = 0; j < n; ++j) diff[j] = fast[j] - plain[j];
+    const double ratio =
+        Norm(diff) / (Norm(plain) * Condition(c.a) * std::max(m, n) * kEps);
+    EXPECT_LT(ratio, kAgreementLimit) << c.name;
+    EXPECT_TRUE(SameBits(a, c.a)) << c.name;
+  }
+}
+
+// Rank-deficient systems: the values dropped are far below the threshold,
+// and both ways give the solution of smallest norm among the least-squares
+// ones; they agree to rounding relative to the kept part's condition.
+TEST(SVDsolveFastWay, RankDeficientSystemsAgreeWithThePlainWay) {
+  NRMat<double> twin = Random(50, 30, 11);
+  for (int i = 0; i < 50; ++i) twin[i][29] = twin[i][3];  // two identical columns
+  NRMat<double> low = nms_testing::PlainProduct(Random(40, 5, 12), Random(5, 30, 13));
+  for (const NRMat<double>& a0 : {twin, low}) {
+    NRMat<double> a(a0);
+    const int m = a.nrows(), n = a.ncols();
+    NRVec<double> b = nms_testing::RandomVector(m, 14);
+    NRVec<double> plain(n), fast(n);
+    si::SolvePlain(a, b, plain, 1e-6);
+    ASSERT_TRUE(si::SolveFast(a, b, fast, 1e-6));
+    double worst = 0.0;
+    for (int j = 0; j < n; ++j) worst = std::max(worst, std::fabs(fast[j] - plain[j]));
+    EXPECT_LT(worst / Norm(plain), 1e-8);  // kept part: cond below 1e4 or so
+  }
+  NRMat<double> a(twin);
+  NRVec<double> b = nms_testing::RandomVector(50, 14), x(30);
+  SVDsolve(a, b, x);
+  EXPECT_NEAR(x[3], x[29], 1e-10 * Norm(x));
+}
+
+// Where the plain way's rule decides alone: a singular value on the
+// threshold itself (kept by the plain way, dropped by dgelsd), relative
+// thresholds 0 and 1 (singular values equal to 0 or to the largest), and a
+// zero matrix. SVDsolve2 then gives the plain way's bits.
+TEST(SVDsolveFastWay, LeavesTiesToThePlainWay) {
+  constexpr int n = si::kFastMinColumns + 2;
+  NRMat<double> tie(0.0, n, n);
+  for (int i = 0; i < n; ++i) tie[i][i] = 1.0 + i;  // w_max = n, exactly
+  tie[5][5] = n * 1e-6;  // the threshold w_max * 1e-6, in the plain way's rounding
+  NRMat<double> identity(0.0, n, n);
+  for (int i = 0; i < n; ++i) identity[i][i] = 1.0;
+  NRMat<double> rank_deficient(0.0, n, n);
+  for (int i = 0; i < n - 3; ++i) rank_deficient[i][i] = 2.0;
+  const struct {
+    const char* name;
+    NRMat<double> a;
+    double rel;
+  } cases[] = {
+      {"a value on the threshold", tie, 1e-6},
+      {"threshold 1, values equal to the largest", identity, 1.0},
+      {"threshold 0, exact zeros", rank_deficient, 0.0},
+      {"zero matrix", NRMat<double>(0.0, n + 3, n), 1e-6},
+  };
+  for (const auto& c : cases) {
+    NRMat<double> a(c.a);
+    NRVec<double> b = nms_testing::RandomVector(a.nrows(), 21);
+    NRVec<double> fast(a.ncols()), plain(a.ncols()), by_dispatch(a.ncols());
+    EXPECT_FALSE(si::SolveFast(a, b, fast, c.rel)) << c.name;
+    si::SolvePlain(a, b, plain, c.rel);
+    SVDsolve2(a, b, by_dispatch, c.rel);
+    EXPECT_TRUE(SameBits(by_dispatch, plain)) << c.name;
+  }
+}
+
+// The temperature fit's shape (six columns) and every narrow system take the
+// plain way, bit for bit.
+TEST(SVDsolveFastWay, NarrowSystemsTakeThePlainWay) {
+  for (int n : {1, 6, si::kFastMinColumns - 1}) {
+    NRMat<double> a = Random(3 * n + 70, n, 30 + n);
+    NRVec<double> b = nms_testing::RandomVector(a.nrows(), 31), x(n), plain(n);
+    SVDsolve(a, b, x);
+    si::SolvePlain(a, b, plain, 1e-6);
+    EXPECT_TRUE(SameBits(x, plain)) << n;
+  }
+}
 
 }  // namespace
