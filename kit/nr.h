@@ -57,21 +57,6 @@ void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
 // when w does not have n elements.
 void svdvals(const NRMat<double>& a, NRVec<double>& w);
 
-// svdlsq: the least-squares solution of A*x = b of smallest norm through the
-// singular value decomposition, without forming the singular vectors
-// (LAPACK's dgelsd: bidiagonal divide and conquer applied to b).
-//   a      in   m x n, not changed.
-//   b      in   size m, not changed.
-//   rcond  in   >= 0. Singular values s <= rcond * s_max count as zero.
-//   x      out  size n.
-//   s      out  size min(m, n): the singular values, in descending order.
-// Returns true on success; false, x and s then holding no result, when A holds a
-// non-finite value or the iteration does not converge (callers then take
-// another way, which reports the failure). Ends the process through nrerror
-// with a shape message when the sizes do not match.
-bool svdlsq(const NRMat<double>& a, const NRVec<double>& b, double rcond, NRVec<double>& x,
-            NRVec<double>& s);
-
 // svbksb: x = V * diag(1/w) * U^T * b, the back-substitution of svdcmp.
 //   u, w, v  in   as left by svdcmp (u m x n, w size n, v n x n).
 //   b        in   size m.

@@ -179,31 +179,6 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w) {
   for (int j = 0; j < k; ++j) w[j] = s[j];
 }
 
-bool svdlsq(const NRMat<double>& a, const NRVec<double>& b, double rcond, NRVec<double>& x,
-            NRVec<double>& s) {
-  const int m = a.nrows();
-  const int n = a.ncols();
-  const int k = m < n ? m : n;
-  if (b.size() != m || x.size() != n || s.size() != k) {
-    nrerror("svdlsq: b must have m elements, x n and s min(m, n)");
-  }
-  double amax = 0.0;
-  if (!ScanFinite(a, amax) || !(rcond >= 0.0)) return false;
-  if (m == 0 || n == 0) {
-    for (int j = 0; j < n; ++j) x[j] = 0.0;
-    return true;
-  }
-  std::vector<double> work(a[0], a[0] + static_cast<std::size_t>(m) * n);
-  std::vector<double> rhs(m > n ? m : n, 0.0);  // b in, x out
-  for (int i = 0; i < m; ++i) rhs[i] = b[i];
-  lapack_int rank = 0;
-  const int info = LAPACKE_dgelsd(LAPACK_ROW_MAJOR, m, n, 1, work.data(), n, rhs.data(), 1,
-                                  &s[0], rcond, &rank);
-  if (info != 0) return false;
-  for (int j = 0; j < n; ++j) x[j] = rhs[j];
-  return true;
-}
-
 void svbksb(const NRMat<double>& u, const NRVec<double>& w,
             const NRMat<double>& v, const NRVec<double>& b, NRVec<double>& x) {
   const int m = u.nrows();

@@ -21,12 +21,8 @@
 // output when x does not have n elements (tested first) or b does not have m;
 // x is then untouched. Exits with status 1 through the kit when the
 // decomposition does not converge (or A holds a non-finite value).
-// Algorithm: NR::svdcmp and NR::svbksb for fewer than 26 columns (the
-// temperature fit among them: the same bits as always). From 26 columns on,
-// LAPACK's dgelsd (NR::svdlsq), which never forms U and V; its x agrees with
-// the first way's up to rounding, not in the last bits. Where a singular value
-// lies within rounding of the threshold, or dgelsd fails, the first way is
-// taken, so the rule above decides.
+// Algorithm: NR::svdcmp, singular values below the threshold set to zero,
+// NR::svbksb.
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 
 // SVDsolveRank: SVDsolve's solution, the same x bit for bit, and the number

@@ -2,7 +2,6 @@
 #include "common/fail.h"
 #include "kit/nr.h"
 #include "solvers/solve.h"
-#include "solvers/svdsolve_internal.h"
 
 namespace {
 
@@ -17,18 +16,7 @@ int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, dou
   const int m = A.nrows();
   const int n = A.ncols();
   if (n != x.size() || m != b.size()) nms::AbortWithLine(message);
-  if (n >= svdsolve_internal::kFastMinColumns && svdsolve_internal::SolveFast(A, b, x, rel)) {
-    return n;
-  }
-  return svdsolve_internal::SolvePlain(A, b, x, rel);
-}
 
-}  // namespace
-
-namespace svdsolve_internal {
-
-int SolvePlain(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel) {
-  const int n = A.ncols();
   NRVec<double> w(n);
   NRVec<double> bcopy(b);
   NRVec<double> result(n);
@@ -51,7 +39,7 @@ int SolvePlain(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel)
   return used;
 }
 
-}  // namespace svdsolve_internal
+}  // namespace
 
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
   SolveWithThreshold(A, b, x, kDefaultRelativeThreshold,
