@@ -6,7 +6,9 @@
 //
 // The updates are those of the plain exchange step, element by element. The
 // search of a row first forms the largest magnitude M among its listed
-// columns (the others masked to zero); when the row holds no NaN there, the
+// columns (the others masked to zero), comparing the magnitudes' bits as
+// integers, which order non-negative doubles as the doubles and put a NaN
+// above every number; when the row holds no NaN there, the
 // one-by-one search would end the row at the first listed column of
 // magnitude M, having replaced the best if and only if M is larger than the
 // best so far (or nothing was met): that is what is done. A row with a NaN in
@@ -65,33 +67,50 @@ struct Exchange {
     }
   }
 
+  // The larger of two vectors of magnitudes given by their bits, lane by
+  // lane. The bits of non-negative doubles order as the doubles do, and a
+  // NaN's bits lie above those of every number.
+  static Bits Larger(Bits x, Bits y) {
+    const Bits greater = x > y;
+    return (x & greater) | (y & ~greater);
+  }
+
   static void SearchRow(const double* row, int i, const ExchangePass& pass,
                         PivotSearch& search) {
     const int n = pass.n;
     const Bits magnitude_bits = Bits{} + 0x7fffffffffffffffLL;
-    Bits best = Bits{};  // the largest masked magnitudes, lane by lane, as doubles
-    Bits nan = Bits{};
+    // The largest masked magnitudes, four running maxima so that no one
+    // comparison waits on the one before.
+    Bits best0{}, best1{}, best2{}, best3{};
     int j = 0;
-    for (; j + kLanes <= n; j += kLanes) {
-      const Bits m = AsBits(Load(row + j)) & magnitude_bits & LoadBits(pass.free_mask + j);
-      const Vec v = AsVec(m);
-      const Bits larger = v > AsVec(best);
-      best = (m & larger) | (best & ~larger);
-      nan |= v != v;
+    for (; j + 4 * kLanes <= n; j += 4 * kLanes) {
+      const unsigned long long* mask = pass.free_mask + j;
+      best0 = Larger(best0, AsBits(Load(row + j)) & magnitude_bits & LoadBits(mask));
+      best1 = Larger(best1, AsBits(Load(row + j + kLanes)) & magnitude_bits &
+                                LoadBits(mask + kLanes));
+      best2 = Larger(best2, AsBits(Load(row + j + 2 * kLanes)) & magnitude_bits &
+                                LoadBits(mask + 2 * kLanes));
+      best3 = Larger(best3, AsBits(Load(row + j + 3 * kLanes)) & magnitude_bits &
+                                LoadBits(mask + 3 * kLanes));
     }
-    double largest = 0.0;
-    bool has_nan = false;
-    const Vec lanes = AsVec(best);
+    for (; j + kLanes <= n; j += kLanes) {
+      best0 = Larger(best0, AsBits(Load(row + j)) & magnitude_bits & LoadBits(pass.free_mask + j));
+    }
+    const Bits best = Larger(Larger(best0, best1), Larger(best2, best3));
+    long long largest_bits = 0;
     for (int l = 0; l < kLanes; ++l) {
-      if (lanes[l] > largest) largest = lanes[l];
-      if (nan[l] != 0) has_nan = true;
+      if (best[l] > largest_bits) largest_bits = best[l];
     }
     for (; j < n; ++j) {
-      if (pass.free_mask[j] == 0) continue;
+      long long bits;
       const double candidate = __builtin_fabs(row[j]);
-      if (candidate != candidate) has_nan = true;
-      if (candidate > largest) largest = candidate;
+      __builtin_memcpy(&bits, &candidate, sizeof bits);
+      bits &= static_cast<long long>(pass.free_mask[j]);
+      if (bits > largest_bits) largest_bits = bits;
     }
+    const bool has_nan = largest_bits > 0x7ff0000000000000LL;
+    double largest;
+    __builtin_memcpy(&largest, &largest_bits, sizeof largest);
     if (has_nan) {
       SearchOneByOne(row, i, pass, search);
       return;
