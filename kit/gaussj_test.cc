@@ -66,6 +66,15 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   for (int n : {5, 7, 13, 130}) {
     cases.push_back({"random" + std::to_string(n), nms_testing::RandomMatrix(n, n, 700 + n), 1});
   }
+  // Mostly zeros: many factors are zero, and the rows they leave alone stay
+  // as they are.
+  NRMat<double> mostly_zero = nms_testing::RandomMatrix(50, 50, 13);
+  for (int i = 0; i < 50; ++i) {
+    for (int j = 0; j < 50; ++j) {
+      if ((i * 7 + j * 3) % 5 != 0 && i != j) mostly_zero[i][j] = 0.0;
+    }
+  }
+  cases.push_back({"mostly_zero", mostly_zero, 2});
   // Equal magnitudes of both signs, and signed zeros, among the candidates.
   NRMat<double> signs(0.0, 11, 11);
   for (int i = 0; i < 11; ++i) {
