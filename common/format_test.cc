@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/format_internal.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -40,15 +42,23 @@ TEST(AppendFixedLeft, MatchesPrintfOnRandomFloatsWidened) {
   }
 }
 
+// The plain form of WriteFixed, the oracle: printf's text.
 std::string PlainPrintf(double v, int precision) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", precision, v);
-  return buf;
+  char buf[nms::kMaxFixedLength];
+  const std::string plain(buf, nms::fixed::plain::WriteFixed(buf, v, precision));
+  char printed[512];
+  std::snprintf(printed, sizeof printed, "%.*f", precision, v);
+  EXPECT_EQ(plain, printed) << v << " " << precision;
+  return plain;
 }
 
+// The fast form, which must agree with it, and the public routine, which
+// must be one of the two.
 std::string PlainFast(double v, int precision) {
   char buf[nms::kMaxFixedLength];
-  return std::string(buf, nms::WriteFixed(buf, v, precision));
+  const std::string fast(buf, nms::fixed::fast::WriteFixed(buf, v, precision));
+  EXPECT_EQ(std::string(buf, nms::WriteFixed(buf, v, precision)), fast) << v << " " << precision;
+  return fast;
 }
 
 TEST(WriteFixed, MatchesPrintfOnTiesCarriesAndBoundaries) {
@@ -60,7 +70,8 @@ TEST(WriteFixed, MatchesPrintfOnTiesCarriesAndBoundaries) {
                    -below_limit, 4294967296.0, 4294967296.5, 1e20, 1e300, inf, -inf,
                    std::numeric_limits<double>::quiet_NaN(), -2.8e-17, 15.99999999999996,
                    8.999999999999984}) {
-    for (int precision = 0; precision <= 12; ++precision) {
+    // The integer path's precisions and beyond, up to kMaxFixedPrecision.
+    for (int precision : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, nms::kMaxFixedPrecision}) {
       EXPECT_EQ(PlainFast(v, precision), PlainPrintf(v, precision)) << v << " " << precision;
     }
   }
@@ -83,6 +94,18 @@ TEST(WriteFixed, MatchesPrintfOnRandomDoubles) {
     for (double v : {spread, label, -label, near_tie, eighths}) {
       ASSERT_EQ(PlainFast(v, p), PlainPrintf(v, p)) << v << " " << p;
       ASSERT_EQ(PlainFast(v, 2), PlainPrintf(v, 2)) << v;
+    }
+  }
+}
+
+TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {0.0, -0.0, 2.5, -2.625, 99999.99, 99999.995, -9999.995, 123456.78, 1e-40,
+                   3.4028234663852886e38, 4.5e13, inf, -inf}) {
+    for (int width : {0, 1, 6, 8, 20}) {
+      char buf[nms::kMaxFixedLength + 32];
+      const std::string got(buf, nms::WriteFixedLeft(buf, v, 2, width));
+      EXPECT_EQ(got, Printf(v, 2, width)) << v << " " << width;
     }
   }
 }
