@@ -18,7 +18,8 @@ constexpr std::size_t kMaxFixedLength = 1 + 309 + 1 + kMaxFixedPrecision;
 // kMaxFixedPrecision): correctly rounded, ties to even as in the default
 // rounding mode, "-0.00" for negative values that round to zero, and "inf",
 // "-inf", "nan" or "-nan" for non-finite values. Writes no terminating NUL.
-//   out        out  room for kMaxFixedLength characters.
+//   out        out  room for the text and one byte more (kMaxFixedLength
+//                   characters always suffice).
 //   value      in   any double.
 //   precision  in   digits after the point.
 // Returns the end of what was written.
@@ -26,7 +27,8 @@ char* WriteFixed(char* out, double value, int precision);
 
 // Writes `value` at `out` as printf's "%-W.Pf" would (W = width): WriteFixed's
 // text, left-justified and padded with blanks to `width` characters. `out`
-// has room for kMaxFixedLength characters and for `width`. Returns the end.
+// has room for `width` characters and for what WriteFixed needs. Returns the
+// end.
 char* WriteFixedLeft(char* out, double value, int precision, int width);
 
 // Appends `value` as printf's "%-W.Pf" would write it (W = width,
