@@ -28,6 +28,13 @@ char* WriteFixed(char* out, double value, int precision) {
   return out + len;
 }
 
+char* WriteFixedLeft(char* out, double value, int precision, int width) {
+  char* const start = out;
+  out = WriteFixed(out, value, precision);
+  while (out - start < width) *out++ = ' ';
+  return out;
+}
+
 }  // namespace plain
 }  // namespace fixed
 
@@ -37,10 +44,9 @@ char* WriteFixed(char* out, double value, int precision) {
 }
 
 char* WriteFixedLeft(char* out, double value, int precision, int width) {
-  char* const start = out;
-  out = WriteFixed(out, value, precision);
-  while (out - start < width) *out++ = ' ';
-  return out;
+  return fixed::kForm == fixed::Form::kFast
+             ? fixed::fast::WriteFixedLeft(out, value, precision, width)
+             : fixed::plain::WriteFixedLeft(out, value, precision, width);
 }
 
 void AppendFixedLeft(std::string& out, double value, int precision, int width) {

@@ -27,8 +27,8 @@ char* WriteFixed(char* out, double value, int precision);
 
 // Writes `value` at `out` as printf's "%-W.Pf" would (W = width): WriteFixed's
 // text, left-justified and padded with blanks to `width` characters. `out`
-// has room for `width` characters and for what WriteFixed needs. Returns the
-// end.
+// has room for max(`width`, 8) characters and for what WriteFixed needs.
+// Returns the end.
 char* WriteFixedLeft(char* out, double value, int precision, int width);
 
 // Appends `value` as printf's "%-W.Pf" would write it (W = width,

@@ -117,6 +117,9 @@ char* DispatchExactly(char* out, double value, int precision, std::integer_seque
 char* WriteFixed(char* out, double value, int precision) {
   if (precision >= 0 && precision <= kMaxIntegerPathPrecision &&
       std::fabs(value) < kIntegerPathLimit) {
+    // The precision of every number varmik writes, called directly.
+    constexpr int kCommonPrecision = 2;
+    if (precision == kCommonPrecision) return WriteFixedExactly<kCommonPrecision>(out, value);
     return DispatchExactly(out, value, precision,
                            std::make_integer_sequence<int, kMaxIntegerPathPrecision + 1>{});
   }
@@ -127,6 +130,23 @@ char* WriteFixed(char* out, double value, int precision) {
         .ptr;
   }
   return plain::WriteFixed(out, value, precision);
+}
+
+char* WriteFixedLeft(char* out, double value, int precision, int width) {
+  // Narrow fields are blanked as one word first and the text written over
+  // it, without a loop whose length varies from number to number. (With a
+  // precision of 0 the integer path may write a byte past its text.)
+  constexpr int kBlankWord = 8;
+  if (width <= kBlankWord && precision > 0) {
+    std::memcpy(out, "        ", kBlankWord);
+    char* const end = WriteFixed(out, value, precision);
+    char* const field_end = out + width;
+    return end > field_end ? end : field_end;
+  }
+  char* const start = out;
+  out = WriteFixed(out, value, precision);
+  while (out - start < width) *out++ = ' ';
+  return out;
 }
 
 }  // namespace nms::fixed::fast

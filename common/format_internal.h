@@ -10,13 +10,15 @@
 namespace nms::fixed {
 
 namespace plain {
-// As nms::WriteFixed, through snprintf.
+// As nms::WriteFixed and nms::WriteFixedLeft, through snprintf.
 char* WriteFixed(char* out, double value, int precision);
+char* WriteFixedLeft(char* out, double value, int precision, int width);
 }  // namespace plain
 
 namespace fast {
-// As nms::WriteFixed, by integer arithmetic where it can (see format_fast.cc).
+// The same, by integer arithmetic where they can (see format_fast.cc).
 char* WriteFixed(char* out, double value, int precision);
+char* WriteFixedLeft(char* out, double value, int precision, int width);
 }  // namespace fast
 
 }  // namespace nms::fixed

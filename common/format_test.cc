@@ -104,8 +104,10 @@ TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
                    3.4028234663852886e38, 4.5e13, inf, -inf}) {
     for (int width : {0, 1, 6, 8, 20}) {
       char buf[nms::kMaxFixedLength + 32];
-      const std::string got(buf, nms::WriteFixedLeft(buf, v, 2, width));
-      EXPECT_EQ(got, Printf(v, 2, width)) << v << " " << width;
+      const std::string want(buf, nms::fixed::plain::WriteFixedLeft(buf, v, 2, width));
+      EXPECT_EQ(want, Printf(v, 2, width)) << v << " " << width;
+      EXPECT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeft(buf, v, 2, width)), want);
+      EXPECT_EQ(std::string(buf, nms::WriteFixedLeft(buf, v, 2, width)), want);
     }
   }
 }

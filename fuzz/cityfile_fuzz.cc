@@ -23,7 +23,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/tokens.h"
 #include "temperature/cityfile.h"
+#include "temperature/cityfile_internal.h"
 
 namespace {
 
@@ -35,11 +37,11 @@ void Check(bool ok, const char* what) {
 }
 
 void CheckTokens(std::string_view text) {
-  cityfile::Tokenizer tokens(text);
+  cityfile::fast::Tokenizer tokens(text);
   std::size_t pos = 0;
   long long count = 0;
   for (;;) {
-    const std::string_view want = cityfile::NextTokenSimply(text, pos);
+    const std::string_view want = nms::text::NextToken(text, pos);
     const std::string_view got = tokens.Next();
     Check(got.size() == want.size() && got.data() == want.data(), "tokenizers disagree");
     if (want.empty()) break;
@@ -66,15 +68,15 @@ void CheckTokens(std::string_view text) {
       Check(line == want_line, "coordinate line differs from snprintf");
     }
   }
-  Check(cityfile::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
-  Check(cityfile::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
+  Check(cityfile::fast::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
+  Check(cityfile::fast::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
 }
 
 // The count at the head of `text` as a first read finds it, 0 when none.
 int HeadCount(std::string_view text) {
   std::size_t pos = text.size() - cityfile::SkipByteOrderMark(text).size();
   int count = 0;
-  if (!cityfile::ParseInt(cityfile::NextTokenSimply(text, pos), count)) count = 0;
+  if (!cityfile::ParseInt(nms::text::NextToken(text, pos), count)) count = 0;
   return count;
 }
 

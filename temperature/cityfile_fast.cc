@@ -245,8 +245,9 @@ __attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long lo
       p.found = i;
       return p;
     }
-    p.fault = NameFault(name);
-    if (!p.ok()) {
+    const Fault name_fault = NameFault(name);
+    if (name_fault != Fault::kNone) {
+      p.fault = name_fault;
       p.field = 1;
       return p;
     }
