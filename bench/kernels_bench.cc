@@ -12,10 +12,10 @@
 
 #include "descent/dravin.h"
 #include "differentiation/numdiff.h"
-#include "kit/test_matrices.h"
 #include "matrix/matutl02.h"
 #include "solvers/solve.h"
 #include "temperature/varmik.h"
+#include "testing/test_matrices.h"
 
 namespace {
 

@@ -26,6 +26,14 @@ def sh(cmd):
         return ""
 
 
+def lapack_provider():
+    """The LAPACK that liblapack.so.3 leads to (Debian's alternatives)."""
+    target = sh("readlink -f /usr/lib/x86_64-linux-gnu/liblapack.so.3")
+    if "openblas" in target:
+        return "OpenBLAS " + sh("dpkg-query -W -f='${Version}' libopenblas0-pthread") + " (" + target + ")"
+    return "reference LAPACK " + sh("dpkg-query -W -f='${Version}' liblapack3")
+
+
 def machine():
     model = sh("lscpu | sed -n 's/^Model name: *//p'") or platform.processor()
     cores = sh("nproc")
@@ -35,7 +43,7 @@ def machine():
         ("Memory", f"{mem} GiB" if mem else "?"),
         ("Kernel", platform.release()),
         ("Compiler", sh("c++ --version | head -1")),
-        ("LAPACK", "reference LAPACK " + sh("dpkg-query -W -f='${Version}' liblapack3")),
+        ("LAPACK", lapack_provider()),
         ("Build", "RelWithDebInfo (-O2 -g), -ffp-contract=off"),
         ("Date", datetime.date.today().isoformat()),
     ]
@@ -53,6 +61,79 @@ def size_of(name):
 def seconds(b):
     unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}[b["time_unit"]]
     return b["real_time"] * unit
+
+
+# The measurement on the code before the kernels were sped up, kept beside
+# the script (bench/side_by_side.py's output, taken by hand).
+BEFORE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "side_by_side_before.json")
+
+# Each kernel's goal at n = 500: its time over NumPy's, one thread each.
+GOALS = {"matmul": 2, "LUsolve": 2, "detmat": 2, "QRsolve": 2, "invmat": 2, "cond": 1.5,
+         "pseudoinv": 1.5, "SVDsolve": 1.5, "GJsolve": 12}
+
+
+def fmt_ratio(x):
+    return f"{x:.2f}" if x >= 0.1 else f"{x:.2g}"
+
+
+def ratios(runs, threads):
+    return {(r["kernel"], r["n"]): r for r in runs if r["threads"] == threads}
+
+
+def side_by_side_section(path):
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        now = json.load(f)
+    before = {}
+    if os.path.exists(BEFORE):
+        with open(BEFORE) as f:
+            before = json.load(f)
+    blas = now.get("blas") or [{}]
+    lines = ["", "## The kernels beside NumPy", "",
+             "`bench/side_by_side.py` times each kernel of the library and its NumPy",
+             "counterpart (named in the script) in turn on the same random n x n matrices,",
+             f"{now['rounds']} rounds each of calls for at least {now['budget_s']} s, and gives the",
+             "medians of the rounds; the ratio (library over NumPy) is the median of the",
+             "rounds' ratios, each from a pair of rounds taken one after the other. One",
+             "thread: OpenBLAS limited to one thread on both sides. All cores: OpenBLAS",
+             f"with {now['cores']} threads on both sides (the library's own code runs on one",
+             "thread). NumPy " + now.get("numpy", "?") + " on OpenBLAS "
+             + str(blas[0].get("version", "?")) + " (kernel " + str(blas[0].get("architecture", "?"))
+             + "), the library on the LAPACK and BLAS the system provides.", ""]
+    before_sources = before.get("sources", {})
+    labels = list(before_sources)
+    head = "| kernel | n | goal at 500 |" + "".join(f" before, {l} |" for l in labels)
+    head += " now, one thread | now, all cores | library / NumPy (one thread) |"
+    lines += [head, "|---|---:|---:|" + "---:|" * len(labels) + "---:|---:|---:|"]
+    one, every = ratios(now["runs"], "1"), ratios(now["runs"], "all")
+    met = []
+    for kernel in GOALS:
+        for n in sorted({r["n"] for r in now["runs"]}):
+            r = one.get((kernel, n))
+            if r is None:
+                continue
+            cells = [f"`{kernel}`", str(n), f"{GOALS[kernel]:g}" if n == 500 else ""]
+            for l in labels:
+                b = ratios(before_sources[l]["runs"], "1").get((kernel, n))
+                cells.append(fmt_ratio(b["ratio"]) if b else "")
+            cells.append(f"**{fmt_ratio(r['ratio'])}**" if n == 500 else fmt_ratio(r["ratio"]))
+            a = every.get((kernel, n))
+            cells.append(fmt_ratio(a["ratio"]) if a else "")
+            cells.append(f"{r['ours_s'] * 1e3:.3g} ms / {r['numpy_s'] * 1e3:.3g} ms")
+            lines.append("| " + " | ".join(cells) + " |")
+            if n == 500:
+                met.append((kernel, r["ratio"] <= GOALS[kernel]))
+    if met:
+        missed = [k for k, ok in met if not ok]
+        lines += ["", "Goals at n = 500 (one thread): "
+                  + ("all met." if not missed else
+                     "met but for " + ", ".join(f"`{k}`" for k in missed) + ".")]
+    for l in labels:
+        lines += ["", f"Before, {l}: {before_sources[l]['what']}"]
+    if before.get("notes"):
+        lines += [""] + before["notes"]
+    return lines
 
 
 def main():
@@ -148,6 +229,7 @@ def main():
                 if b["name"].startswith("BM_Matmul/")}
         for n in sorted(set(plain) & set(fast)):
             lines.append(f"\nmatmul at n = {n}: {plain[n] / fast[n]:.1f} times as fast as the plain loop.")
+    lines += side_by_side_section(os.path.join(results, "side_by_side.json"))
     dravin_path = os.path.join(results, "bench_dravin.json")
     if os.path.exists(dravin_path):
         lines += ["", "## dravin, whole program", "",

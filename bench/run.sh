@@ -7,11 +7,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
-# NumPy for the reference script varmik is compared against (Debian's python3).
-nms_ensure_deps python3-numpy
+# NumPy for the reference script varmik and the kernels are compared against
+# (Debian's python3), threadpoolctl to set its thread count.
+nms_ensure_deps python3-numpy python3-threadpoolctl
 
 min_time=1
-[ "${1:-}" = "--quick" ] && min_time=0.2
+side=()
+[ "${1:-}" = "--quick" ] && min_time=0.2 && side=(--rounds 1 --budget 0.05 --sizes 100,500)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 jobs=$(nproc); [ "$jobs" -gt 8 ] && jobs=8  # a shared machine: 8 jobs at most
@@ -24,6 +26,9 @@ for b in svdsolve_bench varmik_bench bench_kernels bench_dravin; do
   "build/bench/$b" --benchmark_min_time="$min_time" --benchmark_out_format=json \
     --benchmark_out="$out/$b.json"
 done
+
+echo "== the kernels beside NumPy"
+/usr/bin/python3 bench/side_by_side.py "$out/side_by_side.json" "${side[@]}" -- build/bench/bench_side
 
 python3 bench/report.py "$out" docs/performance.md "$out/scaling.dat"
 gnuplot <<GNUPLOT

@@ -14,10 +14,11 @@
 #include "temperature/cityfile.h"
 #include "temperature/varmik.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using nms_testing::kEps;
 constexpr long double kLongEps = std::numeric_limits<long double>::epsilon();
 // A backward-stable least-squares solve is within a small multiple of
 // eps*(kappa + kappa^2 * |r| / (|A| |c|)) of the exact solution (Golub & Van

@@ -16,8 +16,8 @@
 
 #include "kit/nr.h"
 #include "kit/nrtypes.h"
-#include "kit/test_matrices.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define NMS_CROSSCHECK_SANITIZED 1
@@ -179,13 +179,7 @@ struct ZooMatrix {
 
 inline std::string Shape(int m, int n) { return std::to_string(m) + "x" + std::to_string(n); }
 
-inline NRMat<double> Hilbert(int m, int n) {
-  NRMat<double> a(m, n);
-  for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < n; ++j) a[i][j] = 1.0 / (i + j + 1);
-  }
-  return a;
-}
+using nms_testing::Hilbert;
 
 // Rows (1, t, t^2, ...) at m equally spaced nodes t in [0, 1].
 inline NRMat<double> Vandermonde(int m, int n) {

@@ -19,10 +19,11 @@
 
 #include "kit/nr.h"
 #include "solvers/solve.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using nms_testing::kEps;
 // LAPACK's test ratios (residual of the factors, orthogonality of U and V,
 // and the error of the least-squares solutions) stay O(1) for a backward
 // stable method; 30 leaves room for its constants without hiding a fault.
@@ -92,10 +93,7 @@ std::vector<Zoo> MakeZoo() {
     }
   }
   for (int n : {4, 8, 12}) {
-    NRMat<double> h(n, n);
-    for (int i = 0; i < n; ++i)
-      for (int j = 0; j < n; ++j) h[i][j] = 1.0 / (i + j + 1);
-    add("Hilbert " + std::to_string(n), std::move(h));
+    add("Hilbert " + std::to_string(n), nms_testing::Hilbert(n));
   }
   for (int m : {6, 50, 2000}) {
     NRMat<double> v(m, 6);  // points in [0, 1]: ill-conditioned columns

@@ -17,16 +17,17 @@
 #include "differentiation/numdiff.h"
 #include "descent/route_test_util.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
+using nms_testing::kEps;
 using nms_testing::ReadFile;
 using nms_testing::RunChild;
 using nms_testing::ScratchDir;
+using nms_testing::VecOf;
 using route_test::kRouteCmd;
 using route_test::Pairs;
-
-constexpr double kEps = std::numeric_limits<double>::epsilon();
 
 // A value of the test function compared with another evaluation of it at a
 // point a rounding apart: a few roundings of its size.
@@ -38,14 +39,7 @@ constexpr double kFiveDigits = 5e-6;
 // The numerical gradient near (0, 0), where the samples are about 1: the
 // five-point sum carries a few roundings of the samples' size, divided by
 // the step 1e-4 (64 eps / 1e-4, about 1.4e-10).
-constexpr double kGradientRounding = 64 * std::numeric_limits<double>::epsilon() / 1e-4;
-
-NRVec<double> Vec2(double a, double b) {
-  NRVec<double> v(2);
-  v[0] = a;
-  v[1] = b;
-  return v;
-}
+constexpr double kGradientRounding = 64 * kEps / 1e-4;
 
 double Myf(const NRVec<double>& x) {
   NRVec<double> f(1);
@@ -56,12 +50,12 @@ double Myf(const NRVec<double>& x) {
 // --- the test function -----------------------------------------------------
 
 TEST(TestFunction, KnownValuesAndBothFormsAgree) {
-  EXPECT_EQ(func(Vec2(1, 1)), 0.0);
-  EXPECT_EQ(func(Vec2(0, 0)), 1.0);
-  EXPECT_EQ(func(Vec2(1, 0)), 100.0);
-  EXPECT_EQ(func(Vec2(-1, 1)), 4.0);
+  EXPECT_EQ(func(VecOf({1, 1})), 0.0);
+  EXPECT_EQ(func(VecOf({0, 0})), 1.0);
+  EXPECT_EQ(func(VecOf({1, 0})), 100.0);
+  EXPECT_EQ(func(VecOf({-1, 1})), 4.0);
   for (double a : {-1.7, 0.0, 0.3, 1.0, 2.0}) {
-    for (double b : {-0.4, 0.0, 1.1, 2.0}) EXPECT_EQ(Myf(Vec2(a, b)), func(Vec2(a, b)));
+    for (double b : {-0.4, 0.0, 1.1, 2.0}) EXPECT_EQ(Myf(VecOf({a, b})), func(VecOf({a, b})));
   }
 }
 
@@ -80,8 +74,8 @@ TEST(TestFunction, MyfWritesOnlyElementZero) {
 // --- the step ----------------------------------------------------------------
 
 TEST(SteepDesc, FromTheOriginTurnsRound) {
-  NRVec<double> x = Vec2(0, 0);
-  NRVec<double> d = Vec2(99, 99);
+  NRVec<double> x = VecOf({0, 0});
+  NRVec<double> d = VecOf({99, 99});
   NRMat<double> g(1, 2);
   numjf(x, myf, g);
   double fnew = -1;
@@ -103,7 +97,7 @@ TEST(SteepDesc, StepIsTheDisplacementAndNeverClimbs) {
   const double starts[][2] = {{0.3, 1.7}, {1.9, 0.1}, {1.2, 1.2}, {0.05, 0.02},
                               {1.0, 1.0}, {2.0, 2.0}, {0.7, 0.5}};
   for (const auto& s : starts) {
-    const NRVec<double> x0 = Vec2(s[0], s[1]);
+    const NRVec<double> x0 = VecOf({s[0], s[1]});
     NRVec<double> x = x0;
     NRVec<double> d(2);
     NRMat<double> g(1, 2);
@@ -135,12 +129,12 @@ void Valley(NRVec<double> x, NRVec<double>& f) {
 
 TEST(SteepDesc, FlatStepAtAStationaryPoint) {
   NRMat<double> g(1, 2);
-  numjf(Vec2(0.4, 1.3), Valley, g);
+  numjf(VecOf({0.4, 1.3}), Valley, g);
   ASSERT_EQ(g[0][0], 0.0);
   ASSERT_EQ(g[0][1], 0.0);
 
-  NRVec<double> x = Vec2(0.4, 1.3);
-  NRVec<double> d = Vec2(5, 5);
+  NRVec<double> x = VecOf({0.4, 1.3});
+  NRVec<double> d = VecOf({5, 5});
   double fnew = -1;
   g_valley_calls = 0;
   SteepDesc(x, d, Valley, fnew);
@@ -156,8 +150,8 @@ TEST(TestSearch, KeepsTheBetterOfTheTwoSearches) {
   const double cases[][4] = {
       {0.0, 0.0, 1.5, 2.0}, {1.9, 0.3, 0.2, 0.2}, {0.5, 1.5, 0.5, 1.5}, {1.2, 0.9, 2.0, 0.0}};
   for (const auto& c : cases) {
-    const NRVec<double> p0_in = Vec2(c[0], c[1]);
-    const NRVec<double> p1_in = Vec2(c[2], c[3]);
+    const NRVec<double> p0_in = VecOf({c[0], c[1]});
+    const NRVec<double> p1_in = VecOf({c[2], c[3]});
     // The first search is a steepest-descent step from p0.
     NRVec<double> q = p0_in, dq(2);
     double fq;
@@ -186,13 +180,6 @@ TEST(TestSearch, KeepsTheBetterOfTheTwoSearches) {
 
 // --- route files -------------------------------------------------------------
 
-NRVec<double> Vec(std::initializer_list<double> values) {
-  NRVec<double> v(static_cast<int>(values.size()));
-  int i = 0;
-  for (double x : values) v[i++] = x;
-  return v;
-}
-
 TEST(Wrdat, BytesOfTheRouteFile) {
   struct Case {
     int n;
@@ -202,11 +189,11 @@ TEST(Wrdat, BytesOfTheRouteFile) {
                         Case{1, "1 0.77111\n"}, Case{0, ""}, Case{-3, ""}}) {
     ScratchDir dir;
     dir.Write("r.dat", "old content\n");
-    wrdat(Vec({1, 0.04}), Vec({0.77111, 100}), c.n, dir.file("r.dat").c_str());
+    wrdat(VecOf({1, 0.04}), VecOf({0.77111, 100}), c.n, dir.file("r.dat").c_str());
     EXPECT_EQ(dir.Read("r.dat"), c.bytes) << "n=" << c.n;
   }
   ScratchDir dir;
-  wrdat(Vec({1e-5, -2.5, 123456789, 0.1 + 0.2}), Vec({1e20, 0, -1e-300, 1.0 / 3}), 4,
+  wrdat(VecOf({1e-5, -2.5, 123456789, 0.1 + 0.2}), VecOf({1e20, 0, -1e-300, 1.0 / 3}), 4,
         dir.file("g.dat").c_str());
   EXPECT_EQ(dir.Read("g.dat"), "1e-05 1e+20\n-2.5 0\n1.23457e+08 -1e-300\n0.3 0.333333\n");
 }
@@ -214,7 +201,7 @@ TEST(Wrdat, BytesOfTheRouteFile) {
 TEST(Wrdat, FileThatCannotBeOpenedIsSkipped) {
   ScratchDir dir;
   const auto r = RunChild([&] {
-    wrdat(Vec({1}), Vec({2}), 1, dir.file("no/such/folder.dat").c_str());
+    wrdat(VecOf({1}), VecOf({2}), 1, dir.file("no/such/folder.dat").c_str());
     std::printf("went on\n");
   });
   EXPECT_EQ(r.status, 0);
@@ -241,22 +228,24 @@ void RunOnline(OnlineRun& run, const NRVec<double>& a, const NRVec<double>& b) {
 }
 
 TEST(PlotfOnline, ProfileAndPointReached) {
-  const NRVec<double> a = Vec2(0.3, 1.7), b = Vec2(0.55, 1.1);
+  const NRVec<double> a = VecOf({0.3, 1.7}), b = VecOf({0.55, 1.1});
   OnlineRun run;
   RunOnline(run, a, b);
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   const std::string profile = run.dir.Read("zsteep.dat");
   const auto lines = nms_testing::Lines(profile);
   ASSERT_EQ(lines.size(), 50u);
-  for (int i = 0; i < 50; ++i) {
-    const double t = (2.0 * i) / 50;
-    NRVec<double> p(2);
-    for (int j = 0; j < 2; ++j) p[j] = a[j] + (2.0 * i * (b[j] - a[j])) / 50;
-    EXPECT_EQ(lines[i], Default(t) + " " + Default(func(p))) << "line " << i + 1;
-  }
-  EXPECT_EQ(lines[0].substr(0, 2), "0 ");
-  EXPECT_EQ(lines[1].substr(0, 5), "0.04 ");
-  EXPECT_EQ(lines[49].substr(0, 5), "1.96 ");
+  // Line i + 1 holds t = 2i/50 and f(a + t (b - a)); the values worked out
+  // in exact rational arithmetic and rounded to six significant digits.
+  const struct {
+    int line;
+    const char* text;
+  } known[] = {
+      {1, "0 259.7"},        {2, "0.04 250.085"},  {3, "0.08 240.588"},
+      {14, "0.52 145.07"},   {26, "1 63.8031"},    {38, "1.48 13.2931"},
+      {49, "1.92 0.413216"}, {50, "1.96 1.0461"},
+  };
+  for (const auto& k : known) EXPECT_EQ(lines[k.line - 1], k.text) << "line " << k.line;
   // Line 26 is the parameter 1, the point reached, up to rounding.
   const auto pairs = Pairs(profile);
   EXPECT_EQ(pairs[25].first, 1.0);
@@ -269,7 +258,7 @@ TEST(PlotfOnline, ProfileAndPointReached) {
 }
 
 TEST(PlotfOnline, NoStepGivesAFlatProfile) {
-  const NRVec<double> a = Vec2(1.25, 0.5);
+  const NRVec<double> a = VecOf({1.25, 0.5});
   OnlineRun run;
   RunOnline(run, a, a);
   ASSERT_EQ(run.result.status, 0) << run.result.err;
@@ -283,7 +272,7 @@ TEST(PlotfOnline, NoStepGivesAFlatProfile) {
 
 TEST(PrintRoute, HeaderAndRowFormat) {
   const auto r = RunChild([] {
-    PrintRoute(Vec({1.234, 0.5}), Vec({0.5, -1e-7}), Vec({100, 0.77111}));
+    PrintRoute(VecOf({1.234, 0.5}), VecOf({0.5, -1e-7}), VecOf({100, 0.77111}));
   });
   EXPECT_EQ(r.out,
             "   i     xroute       yroute        function value\n"

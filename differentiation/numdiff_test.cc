@@ -9,10 +9,11 @@
 
 #include "differentiation/numdiff.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using nms_testing::kEps;
 
 // An estimate sums five products whose weights add up to at most 128/12 < 11
 // in magnitude; with a rounding in every weight, product and sum, and in the

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "kit/test_matrices.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
-constexpr double kEps = std::numeric_limits<double>::epsilon();
+using nms_testing::kEps;
 
 // The line search's fractional tolerance and the absolute floor of Brent's
 // tolerance, as the contract states them.

@@ -7,8 +7,8 @@
 
 #include "kit/lu_internal.h"
 #include "kit/nr.h"
-#include "kit/test_matrices.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 

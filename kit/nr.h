@@ -6,8 +6,9 @@
 // returns an error to its caller. Shapes are the caller's duty; routines that
 // can cheaply tell a wrong shape end the process through nrerror as well.
 //
-// The singular value decomposition is LAPACK's (dgesvd through LAPACKE). The
-// other routines are written here from the textbook algorithms named at each.
+// The singular value decomposition is LAPACK's (dgesvd and dgesdd through
+// LAPACKE), with a tall-skinny QR in front for tall matrices. The other
+// routines are written here from the textbook algorithms named at each.
 #ifndef NMS_KIT_NR_H_
 #define NMS_KIT_NR_H_
 
@@ -31,10 +32,30 @@ namespace NR {
 //   v  out     n x n. V itself, not V^T; orthogonal.
 // Every shape is accepted, m < n included; m = 0 or n = 0 gives w = 0 and V = I.
 // Ends the process through nrerror with "no convergence in 30 svdcmp
-// iterations" when A holds a non-finite value or LAPACK's bidiagonal QR
-// iteration does not converge, and with a shape message when w or v do not
-// have the shapes above.
+// iterations" when A holds a non-finite value or LAPACK's iteration does not
+// converge, and with a shape message when w or v do not have the shapes above.
+// Algorithm, by shape: for 1 to 16 columns and at least 64 rows and 8 rows per
+// column, a tall-skinny QR and dgesvd of the n x n triangle; otherwise LAPACK
+// on A^T, by divide and conquer (dgesdd) when min(m, n) >= 26 and by the
+// implicit QR iteration (dgesvd) below that or when dgesdd fails. The factors
+// of the three ways agree up to rounding: they differ in the last bits (and in
+// the signs of matching vector pairs) from one way to another. Matrices of
+// min(m, n) >= 26 outside the tall shapes went through dgesvd before and now
+// get dgesdd's factors; the other shapes give the same bits as before.
 void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
+
+// svdvals: the singular values of A alone, for callers that need no vectors.
+//   a  in   m x n, not changed.
+//   w  out  size n. The singular values, all >= 0, in no particular order
+//           (callers must not rely on any); for m < n, w[m..n-1] are 0.
+// The values are as accurate as svdcmp's (LAPACK's dqds iteration on the
+// bidiagonal form, which finds each value to high relative accuracy, through
+// dgesdd without vectors; dgesvd without vectors should that fail); they may
+// differ from svdcmp's in the last bits. m = 0 or n = 0 gives w = 0. Ends the
+// process through nrerror as svdcmp does: "no convergence in 30 svdcmp
+// iterations" for a non-finite element or no convergence, a shape message
+// when w does not have n elements.
+void svdvals(const NRMat<double>& a, NRVec<double>& w);
 
 // svbksb: x = V * diag(1/w) * U^T * b, the back-substitution of svdcmp.
 //   u, w, v  in   as left by svdcmp (u m x n, w size n, v n x n).

@@ -1,39 +1,49 @@
-// Storage of the kit's vectors and matrices: large blocks are mappings of
-// their own, aligned to huge pages, and one released mapping is kept for
-// reuse.
+// Storage of the kit's vectors, matrices and byte blocks (layout in
+// kit/nrmemory.h), and the failure messages of NRVec and NRMat.
+#include "kit/nrmemory.h"
+
 #include <sys/mman.h>
 
 #include <cstdint>
-#include <mutex>
+#include <cstdio>
+#include <new>
 
+#include "kit/nr.h"
 #include "kit/nrtypes.h"
 
-namespace nr_memory {
+namespace nr_storage {
+
+void VectorFailed(int n) {
+  char message[96];
+  std::snprintf(message, sizeof message,
+                "allocation failure in NRVec: no storage for a vector of %d elements", n);
+  NR::nrerror(message);
+}
+
+void MatrixFailed(int m, int n) {
+  char message[96];
+  std::snprintf(message, sizeof message,
+                "allocation failure in NRMat: no storage for a %d x %d matrix", m, n);
+  NR::nrerror(message);
+}
+
 namespace {
 
-// The one released mapping kept for reuse (size 0: none), and its guard.
-struct KeptMapping {
-  void* block = nullptr;
-  std::size_t size = 0;
-};
+using nr_memory::kHugePage;
+using nr_memory::kLargeBlock;
 
-std::mutex g_kept_mutex;
-KeptMapping g_kept;
-
-KeptMapping TakeKept() {
-  std::lock_guard<std::mutex> lock(g_kept_mutex);
-  KeptMapping taken = g_kept;
-  g_kept = KeptMapping{};
-  return taken;
+constexpr std::size_t MappedSize(std::size_t bytes) {
+  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
 // A fresh mapping of `size` bytes (a multiple of kHugePage) starting on a
-// huge-page boundary. One huge page more than needed is mapped so that an
-// aligned start lies inside; the unused head and tail are given back at once.
+// huge-page boundary, or nullptr. One huge page more than needed is mapped so
+// that an aligned start lies inside; the unused head and tail are given back
+// at once.
 void* MapAligned(std::size_t size) {
   void* raw = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE,
                    MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (raw == MAP_FAILED) throw std::bad_alloc();
+  if (raw == MAP_FAILED) return nullptr;
   const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(raw);
   const std::uintptr_t aligned = (start + kHugePage - 1) / kHugePage * kHugePage;
   if (aligned > start) munmap(raw, aligned - start);
@@ -44,51 +54,21 @@ void* MapAligned(std::size_t size) {
   return block;
 }
 
-// A mapping of `size` bytes built on the kept one: cut down when that is
-// larger, or moved to the head of a fresh aligned mapping when it is smaller
-// (the page tables move with it, so its pages stay and stay huge), leaving
-// only the rest to be cleared by the kernel.
-void* Reuse(KeptMapping kept, std::size_t size) {
-  char* const old = static_cast<char*>(kept.block);
-  if (kept.size >= size) {
-    if (kept.size > size) munmap(old + size, kept.size - size);
-    return old;
-  }
-  void* block = MapAligned(size);
-  if (mremap(old, kept.size, kept.size, MREMAP_MAYMOVE | MREMAP_FIXED, block) == MAP_FAILED) {
-    munmap(old, kept.size);  // the fresh mapping serves on its own
-  }
-  return block;
-}
-
 }  // namespace
 
-void* AllocateBytes(std::size_t bytes) {
-  if (bytes < kLargeBlock) return ::operator new(bytes);
-  const std::size_t size = MappedSize(bytes);
-  const KeptMapping kept = TakeKept();
-  if (kept.size == 0) return MapAligned(size);
-  try {
-    return Reuse(kept, size);
-  } catch (...) {
-    munmap(kept.block, kept.size);
-    throw;
-  }
+void* AllocateBytes(std::size_t bytes) noexcept {
+  if (bytes < kLargeBlock) return ::operator new(bytes, std::nothrow);
+  if (bytes > static_cast<std::size_t>(-1) - 2 * kHugePage) return nullptr;
+  return MapAligned(MappedSize(bytes));
 }
 
-void ReleaseBytes(void* block, std::size_t bytes) {
+void ReleaseBytes(void* block, std::size_t bytes) noexcept {
   if (!block) return;
   if (bytes < kLargeBlock) {
     ::operator delete(block);
-    return;
+  } else {
+    munmap(block, MappedSize(bytes));
   }
-  KeptMapping released{block, MappedSize(bytes)};
-  if (released.size <= kKeptMappingLimit) {
-    // Keep the larger of the released mapping and the one kept so far.
-    std::lock_guard<std::mutex> lock(g_kept_mutex);
-    if (released.size > g_kept.size) std::swap(released, g_kept);
-  }
-  if (released.size > 0) munmap(released.block, released.size);
 }
 
-}  // namespace nr_memory
+}  // namespace nr_storage

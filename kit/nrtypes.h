@@ -9,9 +9,11 @@
 //    size or shape (its storage is replaced only when that differs) and a copy
 //    of every element;
 //  - element access is unchecked in release builds (a debug assertion guards it);
-//  - empty vectors and matrices with no rows or no columns are valid objects.
-// Large blocks of plain elements are mapped on their own and offered to the
-// kernel for transparent huge pages (see nr_memory below).
+//  - empty vectors and matrices with no rows or no columns are valid objects;
+//  - storage that cannot be had ends the process through NR::nrerror with a
+//    message naming the size or shape asked for (exit status 1).
+// Their storage comes from the kit's AllocateBytes (kit/nrmemory.cc), which
+// lays large blocks out for transparent huge pages.
 #ifndef NMS_KIT_NRTYPES_H_
 #define NMS_KIT_NRTYPES_H_
 
@@ -21,74 +23,46 @@
 #include <type_traits>
 #include <utility>
 
-namespace nr_memory {
+namespace nr_storage {
 
-// Blocks of at least this many bytes get a mapping of their own, aligned to
-// kHugePage and advised for huge pages: touching fresh memory then costs one
-// fault per 2 MiB instead of one per 4 KiB page, which dominates the time of
-// filling a large block once. Smaller blocks come from operator new.
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
-constexpr std::size_t kLargeBlock = std::size_t{4} << 20;
+// AllocateBytes: `bytes` (at least 1) uninitialised bytes aligned for any
+// element type, or nullptr when they cannot be had. Defined with the kit
+// (large blocks are laid out for huge pages there).
+void* AllocateBytes(std::size_t bytes) noexcept;
 
-// A released large mapping of at most this many bytes is kept for the next
-// large block instead of being unmapped at once (one such mapping at a
-// time), so that a program which frees a big buffer and then allocates a
-// matrix reuses pages that are already in place rather than having the
-// kernel clear new ones. The bound caps what a process holds on to unused.
-constexpr std::size_t kKeptMappingLimit = std::size_t{256} << 20;
+// ReleaseBytes: gives back a block of AllocateBytes of `bytes` bytes
+// (nullptr: nothing to do).
+void ReleaseBytes(void* block, std::size_t bytes) noexcept;
 
-constexpr std::size_t MappedSize(std::size_t bytes) {
-  return (bytes + kHugePage - 1) / kHugePage * kHugePage;
-}
+// End the process through NR::nrerror when the elements of an n-element
+// vector, or the elements or row table of an m x n matrix, cannot be
+// allocated. The message names the size or shape.
+[[noreturn]] void VectorFailed(int n);
+[[noreturn]] void MatrixFailed(int m, int n);
 
-// Uninitialised storage of `bytes` bytes (at least 1), aligned for any
-// element type; its contents are unspecified (a reused mapping keeps what it
-// held). Throws std::bad_alloc when there is none. Release it with
-// ReleaseBytes and the same size. Safe to call from several threads.
-void* AllocateBytes(std::size_t bytes);
-
-// Gives back a block of AllocateBytes (nullptr: nothing to do). A large one
-// of at most kKeptMappingLimit bytes may be kept for the next large block.
-void ReleaseBytes(void* block, std::size_t bytes);
-
-// A block of `bytes` uninitialised bytes from AllocateBytes, owned by the
-// object: released when it goes, never copied.
-class ByteBlock {
- public:
-  explicit ByteBlock(std::size_t bytes)
-      : bytes_(bytes), block_(static_cast<char*>(AllocateBytes(bytes))) {}
-  ByteBlock(const ByteBlock&) = delete;
-  ByteBlock& operator=(const ByteBlock&) = delete;
-  ~ByteBlock() { ReleaseBytes(block_, bytes_); }
-
-  void swap(ByteBlock& other) noexcept {
-    std::swap(bytes_, other.bytes_);
-    std::swap(block_, other.block_);
-  }
-  char* data() const { return block_; }
-  std::size_t size() const { return bytes_; }
-
- private:
-  std::size_t bytes_;
-  char* block_;
-};
-
-// n uninitialised elements of T (nullptr for n == 0), and their release.
-// Plain element types (double, int, pointers) take AllocateBytes; others
-// are made with new[].
+// n uninitialised elements of T (nullptr for n == 0), or nullptr with
+// `failed` set when they cannot be had (including an n whose byte count
+// does not fit in std::size_t). Plain element types (double, int, pointers)
+// take AllocateBytes; others are made with new[].
 template <class T>
-T* Allocate(std::size_t n) {
+T* Allocate(std::size_t n, bool& failed) {
+  failed = false;
   if (n == 0) return nullptr;
-  if constexpr (std::is_trivial_v<T>) {
-    if (n > static_cast<std::size_t>(-1) / sizeof(T)) throw std::bad_alloc();
-    return static_cast<T*>(AllocateBytes(n * sizeof(T)));
-  } else {
-    return new T[n];
+  T* p = nullptr;
+  if (n <= static_cast<std::size_t>(-1) / sizeof(T)) {
+    if constexpr (std::is_trivial_v<T>) {
+      p = static_cast<T*>(AllocateBytes(n * sizeof(T)));
+    } else {
+      p = new (std::nothrow) T[n];
+    }
   }
+  failed = p == nullptr;
+  return p;
 }
 
+// Gives back the n elements of Allocate (nullptr: nothing to do).
 template <class T>
-void Release(T* p, std::size_t n) {
+void Release(T* p, std::size_t n) noexcept {
   if constexpr (std::is_trivial_v<T>) {
     ReleaseBytes(p, n * sizeof(T));
   } else {
@@ -96,7 +70,7 @@ void Release(T* p, std::size_t n) {
   }
 }
 
-}  // namespace nr_memory
+}  // namespace nr_storage
 
 template <class T>
 class NRVec {
@@ -104,7 +78,10 @@ class NRVec {
   NRVec() = default;
 
   // n elements, uninitialised.
-  explicit NRVec(int n) : n_(n), v_(nr_memory::Allocate<T>(n > 0 ? n : 0)) { assert(n >= 0); }
+  explicit NRVec(int n) {
+    assert(n >= 0);
+    Allocate(n > 0 ? n : 0);
+  }
 
   // n elements, each equal to a.
   NRVec(const T& a, int n) : NRVec(n) {
@@ -126,9 +103,9 @@ class NRVec {
   NRVec& operator=(const NRVec& rhs) {
     if (this == &rhs) return *this;
     if (n_ != rhs.n_) {
-      nr_memory::Release(v_, Count());
-      n_ = rhs.n_;
-      v_ = nr_memory::Allocate<T>(Count());
+      nr_storage::Release(v_, Count());
+      v_ = nullptr;
+      Allocate(rhs.n_);
     }
     for (int i = 0; i < n_; ++i) v_[i] = rhs.v_[i];
     return *this;
@@ -136,14 +113,14 @@ class NRVec {
 
   NRVec& operator=(NRVec&& rhs) noexcept {
     if (this != &rhs) {
-      nr_memory::Release(v_, Count());
+      nr_storage::Release(v_, Count());
       n_ = std::exchange(rhs.n_, 0);
       v_ = std::exchange(rhs.v_, nullptr);
     }
     return *this;
   }
 
-  ~NRVec() { nr_memory::Release(v_, Count()); }
+  ~NRVec() { nr_storage::Release(v_, Count()); }
 
   T& operator[](int i) {
     assert(i >= 0 && i < n_);
@@ -157,7 +134,14 @@ class NRVec {
   int size() const { return n_; }
 
  private:
-  std::size_t Count() const { return n_ > 0 ? static_cast<std::size_t>(n_) : 0; }
+  std::size_t Count() const { return static_cast<std::size_t>(n_); }
+
+  void Allocate(int n) {
+    bool failed;
+    v_ = nr_storage::Allocate<T>(static_cast<std::size_t>(n), failed);
+    if (failed) nr_storage::VectorFailed(n);
+    n_ = n;
+  }
 
   int n_ = 0;
   T* v_ = nullptr;
@@ -229,20 +213,28 @@ class NRMat {
     return static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_);
   }
 
+  // Leaves the object empty (0 x 0, no storage) before it can fail, so that
+  // nothing is released twice; on success it is m x n.
   void Allocate(int m, int n) {
     assert(m >= 0 && n >= 0);
+    const std::size_t rows = static_cast<std::size_t>(m);
+    const std::size_t cols = static_cast<std::size_t>(n);
+    bool failed = cols != 0 && rows > static_cast<std::size_t>(-1) / cols;
+    if (!failed) block_ = nr_storage::Allocate<T>(rows * cols, failed);
+    if (!failed) rows_ = nr_storage::Allocate<T*>(rows, failed);
+    if (failed) nr_storage::MatrixFailed(m, n);
     m_ = m;
     n_ = n;
-    block_ = nr_memory::Allocate<T>(Count());
-    rows_ = nr_memory::Allocate<T*>(static_cast<std::size_t>(m));
-    for (int i = 0; i < m; ++i) rows_[i] = block_ + static_cast<std::size_t>(i) * n;
+    for (std::size_t i = 0; i < rows; ++i) rows_[i] = block_ + i * cols;
   }
 
   void Release() {
-    nr_memory::Release(block_, Count());
-    nr_memory::Release(rows_, static_cast<std::size_t>(m_));
+    nr_storage::Release(block_, Count());
+    nr_storage::Release(rows_, static_cast<std::size_t>(m_));
     block_ = nullptr;
     rows_ = nullptr;
+    m_ = 0;
+    n_ = 0;
   }
 
   void CopyElements(const NRMat& rhs) {

@@ -3,12 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
+#include "kit/nrmemory.h"
+#include "testing/child.h"
+#include "testing/test_matrices.h"
+
 namespace {
+
+using nms_testing::ChildResult;
+using nms_testing::KitFailureText;
+using nms_testing::RunChild;
 
 TEST(NRVec, CopyIsDeepAndAssignmentTakesTheSourceSize) {
   NRVec<double> a(1.5, 3);
@@ -92,27 +103,26 @@ TEST(NRMat, MatricesWithoutRowsOrColumnsAreValid) {
   EXPECT_EQ(target.ncols(), 4);
 }
 
-// Large blocks: each is aligned to a huge page and usable over its whole
-// size, whether it is a fresh mapping or one made from a released block that
-// is smaller (grown), as large or larger (cut down).
+// Large byte blocks: each is aligned to a huge page and usable over its
+// whole size, also when blocks of other sizes were released just before.
 TEST(LargeBlocks, AreAlignedAndWholeWhetherFreshOrReused) {
   using nr_memory::kLargeBlock;
   const std::size_t sizes[] = {kLargeBlock, 3 * kLargeBlock + 17, kLargeBlock + 1,
                                kLargeBlock + 1, 2 * kLargeBlock, kLargeBlock};
   for (const std::size_t bytes : sizes) {
-    auto* block = static_cast<unsigned char*>(nr_memory::AllocateBytes(bytes));
+    auto* block = static_cast<unsigned char*>(nr_storage::AllocateBytes(bytes));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % nr_memory::kHugePage, 0u) << bytes;
     std::memset(block, 0xA5, bytes);
     EXPECT_EQ(block[0], 0xA5);
     EXPECT_EQ(block[bytes - 1], 0xA5);
-    nr_memory::ReleaseBytes(block, bytes);
+    nr_storage::ReleaseBytes(block, bytes);
   }
 }
 
 // Live large blocks never share bytes, also when threads allocate and release
-// them at the same time (a released block is handed on to one caller only):
-// each thread fills its blocks with its own byte and finds it unchanged.
+// them at the same time: each thread fills its blocks with its own byte and
+// finds it unchanged.
 TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
   constexpr int kThreads = 4;
   constexpr int kRounds = 40;
@@ -124,13 +134,13 @@ TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
       for (int round = 0; round < kRounds; ++round) {
         const std::size_t bytes = nr_memory::kLargeBlock + (static_cast<std::size_t>(
             (t * 7 + round * 3) % 5) << 20);
-        auto* block = static_cast<unsigned char*>(nr_memory::AllocateBytes(bytes));
+        auto* block = static_cast<unsigned char*>(nr_storage::AllocateBytes(bytes));
         std::memset(block, mark, bytes);
         std::this_thread::yield();
         if (std::count(block, block + bytes, mark) != static_cast<std::ptrdiff_t>(bytes)) {
           ++failures[t];
         }
-        nr_memory::ReleaseBytes(block, bytes);
+        nr_storage::ReleaseBytes(block, bytes);
       }
     });
   }
@@ -139,7 +149,7 @@ TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
 }
 
 // A large vector behaves like a small one: a copy is deep, and a vector made
-// after a large one was freed still holds exactly what it is given.
+// after a larger one was freed still holds exactly what it is given.
 TEST(LargeBlocks, LargeVectorsAndMatricesKeepTheirValues) {
   const int n = static_cast<int>(nr_memory::kLargeBlock / sizeof(double)) + 3;
   {
@@ -153,6 +163,85 @@ TEST(LargeBlocks, LargeVectorsAndMatricesKeepTheirValues) {
   NRMat<double> m(0.5, n / 4, 4);
   EXPECT_EQ(m[n / 4 - 1][3], 0.5);
   EXPECT_EQ(m[1] - m[0], 4);
+}
+
+// Storage that cannot be had ends the process as every other failure of the
+// kit does: the three lines of NR::nrerror, naming the size or shape asked
+// for, and exit status 1. The child's address space is capped, so that the
+// allocations fail whatever the machine's memory; a shape whose byte count
+// does not fit in a size_t fails before any allocation and needs no cap.
+constexpr unsigned long long kAddressSpaceCap = 1ULL << 32;  // 4 GiB
+
+ChildResult RunCapped(const std::function<void()>& body) {
+  return nms_testing::RunChildWithAddressSpaceCap(body, kAddressSpaceCap);
+}
+
+struct AllocationCase {
+  const char* what;
+  bool needs_cap;
+  std::function<void()> body;
+  std::string message;
+};
+
+TEST(Allocation, StorageThatCannotBeHadEndsThroughNrerrorNamingTheShape) {
+  const AllocationCase cases[] = {
+      {"vector of INT_MAX doubles", true, [] { NRVec<double> v(INT_MAX); },
+       "allocation failure in NRVec: no storage for a vector of 2147483647 elements"},
+      {"vector constructed filled", true, [] { NRVec<double> v(1.0, INT_MAX / 2); },
+       "allocation failure in NRVec: no storage for a vector of 1073741823 elements"},
+      {"matrix of 100000 x 100000", true, [] { NRMat<double> a(100000, 100000); },
+       "allocation failure in NRMat: no storage for a 100000 x 100000 matrix"},
+      {"matrix whose byte count overflows", false, [] { NRMat<double> a(INT_MAX, INT_MAX); },
+       "allocation failure in NRMat: no storage for a 2147483647 x 2147483647 matrix"},
+      {"row table of a matrix without columns", true, [] { NRMat<double> a(INT_MAX, 0); },
+       "allocation failure in NRMat: no storage for a 2147483647 x 0 matrix"},
+  };
+  for (const AllocationCase& c : cases) {
+    if (c.needs_cap && !nms_testing::kAddressSpaceCapWorks) continue;
+    const ChildResult r = c.needs_cap ? RunCapped(c.body) : RunChild(c.body);
+    EXPECT_TRUE(r.exited) << c.what << " signal " << r.signal;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.out, "") << c.what;
+    EXPECT_EQ(r.err, KitFailureText(c.message)) << c.what;
+  }
+}
+
+// A copy or an assignment that needs new storage fails the same way, after
+// the source was made.
+TEST(Allocation, CopiesAndAssignmentsThatNeedStorageFailTheSameWay) {
+  if (!nms_testing::kAddressSpaceCapWorks) {
+    GTEST_SKIP() << "an address-space cap does not fail allocations under AddressSanitizer";
+  }
+  constexpr int kRows = 10000;
+  constexpr int kCols = 30000;  // 2.4 GB: one fits under the cap, two do not
+  const AllocationCase cases[] = {
+      {"matrix copy", true,
+       [] {
+         const NRMat<double> a(kRows, kCols);  // never touched: the copy fails first
+         NRMat<double> b(a);
+       },
+       "allocation failure in NRMat: no storage for a 10000 x 30000 matrix"},
+      {"matrix assignment to another shape", true,
+       [] {
+         const NRMat<double> a(kRows, kCols);
+         NRMat<double> b(1.0, 2, 2);
+         b = a;
+       },
+       "allocation failure in NRMat: no storage for a 10000 x 30000 matrix"},
+      {"vector assignment to another size", true,
+       [] {
+         const NRVec<double> a(kRows * kCols);
+         NRVec<double> b(1.0, 3);
+         b = a;
+       },
+       "allocation failure in NRVec: no storage for a vector of 300000000 elements"},
+  };
+  for (const AllocationCase& c : cases) {
+    const ChildResult r = RunCapped(c.body);
+    EXPECT_TRUE(r.exited) << c.what << " signal " << r.signal;
+    EXPECT_EQ(r.status, 1) << c.what;
+    EXPECT_EQ(r.err, KitFailureText(c.message)) << c.what;
+  }
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 
 #include "kit/nr.h"
 #include "kit/qr_internal.h"
-#include "kit/test_matrices.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "kit/test_matrices.h"
+#include "kit/svd_internal.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
@@ -25,19 +26,8 @@ NRMat<double> RandomMatrix(int m, int n, unsigned seed, double scale = 1.0) {
   return a;
 }
 
-NRMat<double> Hilbert(int n) {
-  NRMat<double> a(n, n);
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) a[i][j] = 1.0 / (i + j + 1);
-  return a;
-}
-
-double Frobenius(const NRMat<double>& a) {
-  long double s = 0;
-  for (int i = 0; i < a.nrows(); ++i)
-    for (int j = 0; j < a.ncols(); ++j) s += static_cast<long double>(a[i][j]) * a[i][j];
-  return static_cast<double>(std::sqrt(s));
-}
+using nms_testing::Frobenius;
+using nms_testing::Hilbert;
 
 struct SvdRatios {
   double backward;  // ||A - U diag(w) V^T|| / (||A|| max(m,n) eps)
@@ -45,12 +35,32 @@ struct SvdRatios {
   double orth_v;    // ||V^T V - I|| / (n eps)
 };
 
-SvdRatios Decompose(const NRMat<double>& a) {
+using Factorizer = void (*)(NRMat<double>&, NRVec<double>&, NRMat<double>&);
+
+// The factors of A by one of the ways to them.
+struct Factors {
+  NRMat<double> u;
+  NRVec<double> w;
+  NRMat<double> v;
+};
+
+Factors Factor(const NRMat<double>& a, Factorizer factor) {
+  Factors f{NRMat<double>(a), NRVec<double>(a.ncols()), NRMat<double>(a.ncols(), a.ncols())};
+  factor(f.u, f.w, f.v);
+  return f;
+}
+
+SvdRatios Ratios(const NRMat<double>& a, const Factors& f);
+
+SvdRatios Decompose(const NRMat<double>& a, Factorizer factor = &NR::svdcmp) {
+  return Ratios(a, Factor(a, factor));
+}
+
+SvdRatios Ratios(const NRMat<double>& a, const Factors& f) {
   const int m = a.nrows(), n = a.ncols();
-  NRMat<double> u(a);
-  NRVec<double> w(n);
-  NRMat<double> v(n, n);
-  NR::svdcmp(u, w, v);
+  const NRMat<double>& u = f.u;
+  const NRVec<double>& w = f.w;
+  const NRMat<double>& v = f.v;
   for (int j = 0; j < n; ++j) EXPECT_GE(w[j], 0.0);
 
   long double res = 0;
@@ -198,6 +208,236 @@ TEST(Svbksb, ZeroSingularValuesContributeNothing) {
   NR::svbksb(u, w, v, b, x);
   EXPECT_NEAR(x[0], 2.0, 4 * kEps);
   EXPECT_EQ(x[1], 0.0);
+}
+
+// --- the ways to the factors, held to one another -------------------------
+
+namespace si = NR::svd_internal;
+
+void General(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
+  si::SvdcmpGeneral(a, w, v);
+}
+void GeneralQr(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
+  si::SvdcmpGeneral(a, w, v, si::Driver::kQrIteration);
+}
+void GeneralDc(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
+  si::SvdcmpGeneral(a, w, v, si::Driver::kDivideAndConquer);
+}
+
+std::vector<double> Sorted(const NRVec<double>& w) {
+  std::vector<double> s(w.size());
+  for (int j = 0; j < w.size(); ++j) s[j] = w[j];
+  std::sort(s.begin(), s.end());
+  return s;
+}
+
+// Two sets of singular values of the same m x n matrix: a backward-stable
+// decomposition moves each value by at most ||E||_2 <= c*max(m,n)*eps*||A||_2
+// (Weyl), so the sorted values may differ by that much: the ratio is
+// max |s_i - t_i| / (sigma_max * max(m, n) * eps).
+double ValueRatio(const NRVec<double>& w1, const NRVec<double>& w2, int m) {
+  const std::vector<double> a = Sorted(w1), b = Sorted(w2);
+  const int mx = std::max(m, w1.size());
+  const double top = std::max(a.back(), b.back());
+  double worst = 0.0;
+  for (std::size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::fabs(a[i] - b[i]));
+  return top == 0.0 ? worst : worst / (top * mx * kEps);
+}
+
+bool SameBits(const Factors& x, const Factors& y) {
+  return nms_testing::SameBits(x.u, y.u) && nms_testing::SameBits(x.v, y.v) &&
+         nms_testing::SameBits(x.w, y.w);
+}
+
+// A random matrix, scaled as a whole, or with one column far below the rest
+// (the tall path scales the matrix and forms tiny column norms afresh).
+NRMat<double> Operand(int m, int n, unsigned seed, int kind) {
+  NRMat<double> a = RandomMatrix(m, n, seed);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j) {
+      if (kind == 1) a[i][j] *= 1e-150;
+      if (kind == 2) a[i][j] *= 1e150;
+      if (kind == 3 && j == n / 2) a[i][j] *= 1e-200;
+    }
+  return a;
+}
+
+struct TallCase {
+  int m, n;
+  bool tall;  // whether svdcmp takes the tall path for this shape
+};
+
+void PrintTo(const TallCase& c, std::ostream* os) {
+  *os << c.m << "x" << c.n << (c.tall ? " tall" : " general");
+}
+
+class SvdTallPath : public ::testing::TestWithParam<TallCase> {};
+
+// The tall path against the general path, the oracle, on the same matrices;
+// and svdcmp's dispatch: bit for bit the way the shape selects.
+TEST_P(SvdTallPath, AgreesWithTheGeneralPathAndIsChosenByShape) {
+  const TallCase c = GetParam();
+  ASSERT_EQ(si::UseTallPath(c.m, c.n), c.tall);
+  for (int kind = 0; kind < 4; ++kind) {
+    const NRMat<double> a = Operand(c.m, c.n, 31u * c.m + c.n + kind, kind);
+    const Factors plain = Factor(a, &General);
+    const SvdRatios rp = Ratios(a, plain);
+    EXPECT_LT(rp.backward, kRatioLimit) << "general, kind " << kind;
+    EXPECT_LT(rp.orth_u, kRatioLimit) << "general, kind " << kind;
+    EXPECT_LT(rp.orth_v, kRatioLimit) << "general, kind " << kind;
+    const Factors by_svdcmp = Factor(a, &NR::svdcmp);
+    if (!c.tall) {
+      EXPECT_TRUE(SameBits(by_svdcmp, plain)) << "kind " << kind;
+      continue;
+    }
+    const Factors tall = Factor(a, &si::SvdcmpTall);
+    const SvdRatios rt = Ratios(a, tall);
+    EXPECT_LT(rt.backward, kRatioLimit) << "tall, kind " << kind;
+    EXPECT_LT(rt.orth_u, kRatioLimit) << "tall, kind " << kind;
+    EXPECT_LT(rt.orth_v, kRatioLimit) << "tall, kind " << kind;
+    EXPECT_LT(ValueRatio(tall.w, plain.w, c.m), kRatioLimit) << "kind " << kind;
+    for (int j = 0; j < c.n; ++j) EXPECT_GE(tall.w[j], 0.0);
+    EXPECT_TRUE(SameBits(by_svdcmp, tall)) << "kind " << kind;
+  }
+}
+
+// The tall path's bounds: 1 and kTallMaxColumns columns, at the rows
+// thresholds (kTallMinRows, kTallMinRowsPerColumn per column) and just
+// below and above them; matrices of one block, of two blocks (the stacked
+// triangles reduced once more) and of many.
+constexpr int kMaxCols = si::kTallMaxColumns;
+constexpr int kMinRows = si::kTallMinRows;
+constexpr int kPerColumn = si::kTallMinRowsPerColumn;
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, SvdTallPath,
+    ::testing::Values(TallCase{kMinRows - 1, 1, false}, TallCase{kMinRows, 1, true},
+                      TallCase{kMinRows + 1, 1, true}, TallCase{4097, 1, true},
+                      TallCase{kMinRows, kMinRows / kPerColumn, true},
+                      TallCase{kMinRows - 1, kMinRows / kPerColumn, false},
+                      TallCase{kPerColumn * kMaxCols - 1, kMaxCols, false},
+                      TallCase{kPerColumn * kMaxCols, kMaxCols, true},
+                      TallCase{kPerColumn * kMaxCols + 1, kMaxCols, true},
+                      TallCase{256, kMaxCols, true}, TallCase{1000, kMaxCols, true},
+                      TallCase{2000, kMaxCols + 1, false}, TallCase{1000, 6, true},
+                      TallCase{70000, 6, true}));
+
+TEST(SvdTallPath, RefusesShapesOutsideIt) {
+  const auto r = nms_testing::RunChild([] {
+    NRMat<double> a(1.0, kMinRows - 1, 1);
+    NRVec<double> w(1);
+    NRMat<double> v(1, 1);
+    si::SvdcmpTall(a, w, v);
+  });
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, nms_testing::KitFailureText("svdcmp: shape outside the tall path"));
+}
+
+class SvdDrivers : public ::testing::TestWithParam<Shape> {};
+
+// Divide and conquer against the QR iteration on the same matrices, and the
+// general path's choice between them by the order min(m, n).
+TEST_P(SvdDrivers, DivideAndConquerAgreesWithTheQrIteration) {
+  const Shape s = GetParam();
+  for (double scale : {1.0, 1e-150, 1e150}) {
+    const NRMat<double> a = RandomMatrix(s.m, s.n, 7u * s.m + s.n, scale);
+    const Factors qr = Factor(a, &GeneralQr);
+    const Factors dc = Factor(a, &GeneralDc);
+    for (const Factors* f : {&qr, &dc}) {
+      const SvdRatios r = Ratios(a, *f);
+      EXPECT_LT(r.backward, kRatioLimit) << "scale " << scale;
+      EXPECT_LT(r.orth_u, kRatioLimit) << "scale " << scale;
+      EXPECT_LT(r.orth_v, kRatioLimit) << "scale " << scale;
+    }
+    EXPECT_LT(ValueRatio(qr.w, dc.w, s.m), kRatioLimit) << "scale " << scale;
+    const bool dc_by_size = std::min(s.m, s.n) >= si::kDivideAndConquerMinOrder;
+    EXPECT_TRUE(SameBits(Factor(a, &General), dc_by_size ? dc : qr)) << "scale " << scale;
+  }
+}
+
+constexpr int kDc = si::kDivideAndConquerMinOrder;
+INSTANTIATE_TEST_SUITE_P(Shapes, SvdDrivers,
+                         ::testing::Values(Shape{kDc - 1, kDc - 1}, Shape{kDc, kDc},
+                                           Shape{kDc + 4, kDc}, Shape{kDc, kDc + 4},
+                                           Shape{kDc - 1, 60}, Shape{60, 40}, Shape{40, 60},
+                                           Shape{150, 150}, Shape{200, 120}));
+
+TEST(Svdcmp, GradedAndRankDeficientMatricesByEitherDriver) {
+  NRMat<double> graded(40, 30);
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 30; ++j) graded[i][j] = std::pow(10.0, -0.5 * j) * (1.0 + i * j % 7);
+  NRMat<double> low_rank(40, 40);  // rank 2: outer products of two vectors
+  for (int i = 0; i < 40; ++i)
+    for (int j = 0; j < 40; ++j) low_rank[i][j] = (i + 1.0) * (j - 3.0) + std::sin(i) * j;
+  for (const NRMat<double>& a : {graded, low_rank, Hilbert(30)}) {
+    for (Factorizer f : {&GeneralQr, &GeneralDc}) {
+      const SvdRatios r = Decompose(a, f);
+      EXPECT_LT(r.backward, kRatioLimit);
+      EXPECT_LT(r.orth_u, kRatioLimit);
+      EXPECT_LT(r.orth_v, kRatioLimit);
+    }
+  }
+}
+
+// --- singular values alone ------------------------------------------------
+
+class SvdValues : public ::testing::TestWithParam<Shape> {};
+
+TEST_P(SvdValues, AgreeWithTheDecompositionsValues) {
+  const Shape s = GetParam();
+  for (double scale : {1.0, 1e-150, 1e150}) {
+    const NRMat<double> a = RandomMatrix(s.m, s.n, 5u * s.m + s.n, scale);
+    const NRMat<double> before(a);
+    NRVec<double> w(s.n);
+    NR::svdvals(a, w);
+    EXPECT_TRUE(nms_testing::SameBits(a, before));
+    const Factors f = Factor(a, &GeneralQr);
+    EXPECT_LT(ValueRatio(w, f.w, s.m), kRatioLimit) << "scale " << scale;
+    for (int j = 0; j < s.n; ++j) {
+      EXPECT_GE(w[j], 0.0);
+      if (j >= s.m) {
+        EXPECT_EQ(w[j], 0.0);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, SvdValues,
+                         ::testing::Values(Shape{1, 1}, Shape{1, 5}, Shape{5, 1}, Shape{6, 6},
+                                           Shape{40, 6}, Shape{6, 40}, Shape{kDc, kDc},
+                                           Shape{120, 90}, Shape{90, 120}));
+
+TEST(Svdvals, KnownValuesAndDegenerateMatrices) {
+  NRVec<double> w(3);
+  NR::svdvals(nms_testing::FromRows({{0, 3, 0}, {0, 0, 0}, {-4, 0, 0}, {0, 0, 0}}), w);
+  const std::vector<double> got = Sorted(w);
+  EXPECT_EQ(got[0], 0.0);
+  EXPECT_NEAR(got[1], 3.0, 4 * kEps * 4);
+  EXPECT_NEAR(got[2], 4.0, 4 * kEps * 4);
+
+  NR::svdvals(NRMat<double>(0.0, 4, 3), w);
+  for (int j = 0; j < 3; ++j) EXPECT_EQ(w[j], 0.0);
+  NRVec<double> w2(7.0, 2);
+  NR::svdvals(NRMat<double>(0, 2), w2);
+  EXPECT_EQ(w2[0], 0.0);
+  EXPECT_EQ(w2[1], 0.0);
+}
+
+TEST(Svdvals, NonFiniteInputEndsThroughTheKitError) {
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(),
+                     -std::numeric_limits<double>::infinity()}) {
+    const auto r = nms_testing::RunChild([bad] {
+      NRMat<double> a(1.0, 40, 30);
+      a[20][10] = bad;
+      NRVec<double> w(30);
+      NR::svdvals(a, w);
+    });
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err,
+              nms_testing::KitFailureText("no convergence in 30 svdcmp iterations"));
+    EXPECT_EQ(r.out, "");
+  }
 }
 
 }  // namespace

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/test_matrices.h"
 #include "matrix/matmul_fast.h"
 #include "matrix/matutl02.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
@@ -166,6 +166,49 @@ TEST(Matmul, ResultMayBeAnOperand) {
   NRMat<double> b2(b);
   matmul(a, b2, b2);
   EXPECT_TRUE(SameBits(b2, expected));
+}
+
+// Products known without any reference loop: a small one worked out by hand,
+// the same with the result written over either operand, and large ones of
+// integers (exact in double) whose every element has a closed form, over
+// shapes that cross the row groups, column panels and depth blocks.
+TEST(Matmul, KnownProducts) {
+  const NRMat<double> a = FromRows({{1, 2, 3}, {-4, 0.5, 6}});
+  const NRMat<double> b = FromRows({{2, 0}, {1, -1}, {0.25, 4}});
+  const NRMat<double> ab = FromRows({{4.75, 10}, {-6, 23.5}});
+  NRMat<double> a1(a), b1(b), p(2, 2);
+  matmul(a1, b1, p);
+  EXPECT_TRUE(SameBits(p, ab));
+
+  NRMat<double> s = FromRows({{1, 2}, {3, 4}});
+  NRMat<double> t = FromRows({{0, 1}, {1, 0}});
+  matmul(s, t, s);  // columns swapped
+  EXPECT_TRUE(SameBits(s, FromRows({{2, 1}, {4, 3}})));
+  NRMat<double> u = FromRows({{1, 2}, {3, 4}});
+  matmul(t, u, u);  // rows swapped
+  EXPECT_TRUE(SameBits(u, FromRows({{3, 4}, {1, 2}})));
+
+  // A[i][k] = i + 1, B[k][j] = k - j: P[i][j] = (i + 1) (d (d - 1) / 2 - d j)
+  // for depth d, every partial sum an integer below 2^53.
+  struct Shape {
+    int m, d, n;
+  } shapes[] = {{5, 3, 7}, {9, 130, 6}, {6, 257, 515}, {13, 1, 1030}};
+  for (const Shape& sh : shapes) {
+    NRMat<double> x(sh.m, sh.d), y(sh.d, sh.n), q(sh.m, sh.n);
+    for (int i = 0; i < sh.m; ++i)
+      for (int k = 0; k < sh.d; ++k) x[i][k] = i + 1;
+    for (int k = 0; k < sh.d; ++k)
+      for (int j = 0; j < sh.n; ++j) y[k][j] = k - j;
+    matmul(x, y, q);
+    int wrong = 0;
+    for (int i = 0; i < sh.m; ++i) {
+      for (int j = 0; j < sh.n; ++j) {
+        const double d = sh.d;
+        if (q[i][j] != (i + 1) * (d * (d - 1) / 2 - d * j)) ++wrong;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << sh.m << " x " << sh.d << " times " << sh.d << " x " << sh.n;
+  }
 }
 
 TEST(VectorProducts, SumsInAscendingOrder) {

@@ -16,10 +16,10 @@ double cond(NRMat<double>& A) {
   if (n != A.ncols() || n == 0) {
     nms::AbortWithLine("Matrix/vector dimension error in cond. ");
   }
+  // Only the values are used: the vectors, most of a decomposition's work,
+  // are not formed.
   NRVec<double> w(n);
-  NRMat<double> U(A);
-  NRMat<double> V(n, n);
-  NR::svdcmp(U, w, V);
+  NR::svdvals(A, w);
 
   double largest = w[0];
   double smallest = w[0];

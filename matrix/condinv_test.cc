@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "kit/test_matrices.h"
 #include "matrix/matutl02.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/test_matrices.h"
 #include "matrix/elemformat.h"
 #include "matrix/matutl02.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 

@@ -49,14 +49,17 @@ void get_int(int& n, int lo, int hi) {
 void entermat(NRMat<double>& A) { EnterElements(A); }
 
 NRMat<double> entermat2(int lo, int hi) {
-  if (lo < 0) {
-    nms::AbortWithLine("Argument error in entermat2: a matrix size cannot be negative");
-  }
   std::cout << "Enter matrix size (m,n):";
   int m = 0;
   int n = 0;
   get_int(m, lo, hi);
   get_int(n, lo, hi);
+  // Any bounds are taken; a size actually given below zero is refused here.
+  // A size whose storage cannot be had ends in the matrix constructor,
+  // through the kit's error routine.
+  if (m < 0 || n < 0) {
+    nms::AbortWithLine("Argument error in entermat2: a matrix size cannot be negative");
+  }
   NRMat<double> A(m, n);
   EnterElements(A);
   return A;

@@ -151,16 +151,69 @@ TEST(Entermat2, EmptySizesWhenTheLowerBoundIsZero) {
             "Please enter integer in [0,3]: \n|0x2");
 }
 
-TEST(Entermat2, RefusesANegativeLowerBoundAndEndsAsGetInt) {
-  auto negative = RunChild([] { entermat2(-1, 3); }, "1 1 1");
-  EXPECT_EQ(negative.signal, SIGABRT);
-  EXPECT_EQ(negative.out, "Argument error in entermat2: a matrix size cannot be negative\n");
+// Any bounds are taken, a negative lower bound included: sizes of zero and
+// above make a matrix, a size below zero typed in is refused once both sizes
+// are read, before any element is asked for.
+TEST(Entermat2, TakesAnyBoundsAndRefusesANegativeSizeTypedIn) {
+  const std::string prompt = "Please enter integer in [-2,3]: \n";
+  struct Case {
+    const char* input;
+    const char* elements;  // the element prompts and echoes
+    const char* shape;     // printed after a matrix is returned; nullptr: refused
+  } cases[] = {
+      {"1 1 7", "Enter A[0,0]: The input you gave: 7\n", "|1x1 7"},
+      {"0 0", "", "|0x0"},
+      {"0 3", "", "|0x3"},
+      {"-1 2", "", nullptr},
+      {"2 -2", "", nullptr},
+      {"-2 -2", "", nullptr},
+  };
+  for (const Case& c : cases) {
+    auto r = RunChild([] {
+      NRMat<double> a = entermat2(-2, 3);
+      std::cout << "|" << a.nrows() << "x" << a.ncols();
+      if (a.nrows() > 0 && a.ncols() > 0) std::cout << " " << a[0][0];
+    }, c.input);
+    std::string expected = "Enter matrix size (m,n):" + prompt + prompt;
+    if (c.shape) {
+      expected += std::string(c.elements) + c.shape;
+      EXPECT_EQ(r.status, 0) << c.input;
+    } else {
+      expected += "Argument error in entermat2: a matrix size cannot be negative\n";
+      EXPECT_EQ(r.signal, SIGABRT) << c.input;
+    }
+    EXPECT_EQ(r.out, expected) << c.input;
+  }
+}
 
+TEST(Entermat2, SizesOutsideTheBoundsEndAsGetInt) {
   auto size_failed = RunChild([] { entermat2(1, 2); }, "5 5 5");
   EXPECT_EQ(size_failed.signal, SIGABRT);
   EXPECT_EQ(size_failed.out,
             "Enter matrix size (m,n):Please enter integer in [1,2]: \n"
             "Please enter integer in [1,2]: \nPlease enter integer in [1,2]: \nInput failed.\n");
+}
+
+// A size whose storage cannot be had (10^10 doubles, 80 GB) ends through the
+// kit's error routine naming the shape, with exit status 1, after the two
+// prompts and before any element is asked for. The child's address space is
+// capped so that the allocation fails whatever the machine's memory.
+TEST(Entermat2, StorageThatCannotBeHadEndsThroughTheKitsErrorRoutine) {
+  if (!nms_testing::kAddressSpaceCapWorks) {
+    GTEST_SKIP() << "an address-space cap does not fail allocations under AddressSanitizer";
+  }
+  constexpr unsigned long long kAddressSpaceCap = 1ULL << 32;  // 4 GiB
+  auto r = nms_testing::RunChildWithAddressSpaceCap(
+      [] { entermat2(0, 100000); }, kAddressSpaceCap, "100000 100000\n1\n");
+  EXPECT_TRUE(r.exited) << "signal " << r.signal;
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out,
+            "Enter matrix size (m,n):Please enter integer in [0,100000]: \n"
+            "Please enter integer in [0,100000]: \n");
+  EXPECT_EQ(r.err,
+            "Numerical Recipes run-time error...\n"
+            "allocation failure in NRMat: no storage for a 100000 x 100000 matrix\n"
+            "...now exiting to system...\n");
 }
 
 }  // namespace

@@ -136,9 +136,13 @@ double mnormp(NRMat<double>& A, double p);
 // Each works on a private copy: the caller's A comes back unchanged.
 
 // cond: the condition number sigma_max / (sigma_min + 1e-100) of A from its
-// singular values (NR::svdcmp). The guard keeps a singular matrix finite: a
-// zero smallest singular value gives sigma_max * 1e100, the zero matrix 0.
+// singular values, computed without the singular vectors (NR::svdvals). The
+// guard keeps a singular matrix finite: a zero smallest singular value gives
+// sigma_max * 1e100, the zero matrix 0.
 //   A  in  n x n, n >= 1.
+// The values come from LAPACK's dqds iteration, which finds each to high
+// relative accuracy; the result may differ in the last bits from one formed
+// from svdcmp's values, as cond gave before.
 // Aborts after "Matrix/vector dimension error in cond. " on standard output
 // when A is not square or has no rows. Exits with status 1 through the kit
 // when the decomposition does not converge (or A holds a non-finite value).
@@ -305,12 +309,14 @@ void entermat(NRMat<double>& A);
 // entermat2: writes "Enter matrix size (m,n):" (the first get_int prompt
 // follows on the same line), reads the number of rows and of columns, each
 // with get_int(..., lo, hi), then asks for the elements as entermat does.
-//   lo, hi  in  the bounds of both sizes; lo = 0 admits matrices without rows
-//               or columns, which ask for no elements.
+//   lo, hi  in  the bounds of both sizes, any values; lo <= 0 admits matrices
+//               without rows or columns, which ask for no elements.
 // Returns the new m x n matrix.
 // Aborts after "Argument error in entermat2: a matrix size cannot be
-// negative" on standard output, before any prompt, when lo < 0; otherwise
-// ends as get_int and entermat do.
+// negative" on standard output when a size read is below zero (after both
+// sizes were read, before any element is asked for); ends through NR::nrerror
+// (exit status 1) naming the shape when the matrix's storage cannot be had;
+// otherwise ends as get_int and entermat do.
 NRMat<double> entermat2(int lo, int hi);
 
 // ---------------------------------------------------------------------------

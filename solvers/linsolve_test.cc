@@ -12,14 +12,15 @@
 #include <vector>
 
 #include "kit/nr.h"
-#include "kit/test_matrices.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
 using nms_testing::FromRows;
 using nms_testing::Frobenius;
+using nms_testing::Hilbert;
 using nms_testing::kEps;
 using nms_testing::RandomMatrix;
 using nms_testing::SameBits;
@@ -60,14 +61,6 @@ const NamedSolver kSolvers[] = {
 NRMat<double> DiagonallyDominant(int n, std::uint64_t seed) {
   NRMat<double> a = RandomMatrix(n, n, seed);
   for (int i = 0; i < n; ++i) a[i][i] = (i % 2 ? -1.0 : 1.0) * (n + 1.0);
-  return a;
-}
-
-NRMat<double> Hilbert(int n) {
-  NRMat<double> a(n, n);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) a[i][j] = 1.0 / (i + j + 1);
-  }
   return a;
 }
 

@@ -1,28 +1,31 @@
 // Moore-Penrose pseudo-inverse through the singular value decomposition; wide
 // matrices through the square matrix A^T*A.
-#include <algorithm>
-#include <limits>
-
 #include "common/fail.h"
 #include "kit/nr.h"
 #include "matrix/matutl02.h"
+#include "solvers/pseudoinv_internal.h"
 #include "solvers/solve.h"
 
-namespace {
+namespace pseudoinv_internal {
 
-// A singular value w counts as nonzero when w*w exceeds this, an absolute
-// cut-off near 1e-8 that does not depend on the largest singular value.
-constexpr double kSquaredCutoff = 1e-16;
+void PseudoinvPlain(NRMat<double>& A, NRMat<double>& P) {
+  const int m = A.nrows();
+  const int n = A.ncols();
+  NRMat<double> U(A);
+  NRVec<double> w(n);
+  NRMat<double> V(n, n);
+  NRMat<double> S(0.0, n, n);
+  NR::svdcmp(U, w, V);
+  const NRVec<double> s = KeptReciprocals(w, m, n);
+  for (int i = 0; i < n; ++i) S[i][i] = s[i];
+  NRMat<double> Ut(n, m);
+  transp(U, Ut);
+  NRMat<double> G(n, m);
+  matmul(S, Ut, G);
+  matmul(V, G, P);
+}
 
-// A singular value no larger than max(m, n) * eps times the largest is below
-// what the decomposition can tell from rounding noise, and is dropped as
-// well. The absolute cut-off alone keeps such noise once the largest value is
-// big: A^T*A of a wide matrix has n - m singular values that are zero exactly
-// but come out near n * eps * sigma_max^2, above 1e-8 as soon as sigma_max
-// passes about 1e3, and inverting them would make P meaningless.
-constexpr double kNoiseFloorFactor = std::numeric_limits<double>::epsilon();
-
-}  // namespace
+}  // namespace pseudoinv_internal
 
 void pseudoinv(NRMat<double>& A, NRMat<double>& P) {
   const int m = A.nrows();
@@ -35,24 +38,11 @@ void pseudoinv(NRMat<double>& A, NRMat<double>& P) {
     psinv(A, P);
     return;
   }
-
-  NRMat<double> U(A);
-  NRVec<double> w(n);
-  NRMat<double> V(n, n);
-  NRMat<double> S(0.0, n, n);
-  NR::svdcmp(U, w, V);
-  double wmax = 0.0;
-  for (int i = 0; i < n; ++i) wmax = std::max(wmax, w[i]);
-  const double noise_floor = std::max(m, n) * kNoiseFloorFactor * wmax;
-  for (int i = 0; i < n; ++i) {
-    const bool kept = w[i] * w[i] > kSquaredCutoff && w[i] > noise_floor;
-    S[i][i] = kept ? 1.0 / w[i] : 0.0;
+  if (n >= pseudoinv_internal::kFastMinColumns) {
+    pseudoinv_internal::PseudoinvFast(A, P);
+  } else {
+    pseudoinv_internal::PseudoinvPlain(A, P);
   }
-  NRMat<double> Ut(n, m);
-  transp(U, Ut);
-  NRMat<double> G(n, m);
-  matmul(S, Ut, G);
-  matmul(V, G, P);
 }
 
 void psinv(NRMat<double>& A, NRMat<double>& P) {

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/test_matrices.h"
+#include "solvers/pseudoinv_internal.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 
@@ -306,6 +307,43 @@ TEST(Pseudoinv, WrongShapesAbort) {
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, c.message);
     EXPECT_EQ(r.err, "");
+  }
+}
+
+// The fast way against the plain one, the oracle, on the same matrices: the
+// same order of operations, so the same bits; and pseudoinv's dispatch by the
+// number of columns.
+TEST(Pseudoinv, FastWayGivesThePlainWaysBits) {
+  namespace pi = pseudoinv_internal;
+  constexpr int kFast = pi::kFastMinColumns;
+  NRMat<double> tiny_values = RandomMatrix(40, kFast, 41);
+  for (int i = 0; i < 40; ++i) tiny_values[i][3] *= 1e-9;  // one value below the cut-off
+  NRMat<double> negative_zeros(0.0, kFast + 2, kFast);
+  for (int i = 0; i < kFast; ++i) negative_zeros[i][i] = i % 2 ? -2.0 : -0.0;
+  const struct {
+    const char* name;
+    NRMat<double> a;
+  } cases[] = {
+      {"square below the fast size", RandomMatrix(kFast - 1, kFast - 1, 42)},
+      {"square at the fast size", RandomMatrix(kFast, kFast, 43)},
+      {"tall", RandomMatrix(70, kFast + 5, 44)},
+      {"square, large", RandomMatrix(90, 90, 45)},
+      {"rank deficient", LowRank(60, 30, 7, 46)},
+      {"graded columns", GradedColumns(kFast + 4, 47)},
+      {"a value below the cut-off", tiny_values},
+      {"signed zeros", negative_zeros},
+      {"zero", NRMat<double>(0.0, 30, 20)},
+  };
+  for (const auto& c : cases) {
+    NRMat<double> a(c.a);
+    const int m = a.nrows(), n = a.ncols();
+    NRMat<double> plain(n, m), fast(n, m), by_dispatch(n, m);
+    pi::PseudoinvPlain(a, plain);
+    pi::PseudoinvFast(a, fast);
+    pseudoinv(a, by_dispatch);
+    EXPECT_TRUE(SameBits(fast, plain)) << c.name;
+    EXPECT_TRUE(SameBits(by_dispatch, plain)) << c.name;
+    EXPECT_TRUE(SameBits(a, c.a)) << c.name;
   }
 }
 

@@ -21,6 +21,8 @@
 // output when x does not have n elements (tested first) or b does not have m;
 // x is then untouched. Exits with status 1 through the kit when the
 // decomposition does not converge (or A holds a non-finite value).
+// Algorithm: NR::svdcmp, singular values below the threshold set to zero,
+// NR::svbksb.
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 
 // SVDsolveRank: SVDsolve's solution, the same x bit for bit, and the number
@@ -35,7 +37,7 @@ int SVDsolveRank(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 
 // SVDsolve2: as SVDsolve, with the relative threshold `rel` in place of 1e-6:
 // singular values below rel times the largest are dropped. rel = 0 drops only
-// exact zeros. The dimension message is "Matrix/vector dimension error in
+// exact zeros. The same two ways as SVDsolve. The dimension message is "Matrix/vector dimension error in
 // SVDsolve2. ".
 void SVDsolve2(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel);
 
@@ -84,6 +86,8 @@ void QRsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 // m < n: psinv(A, P), which applies the same rules to the singular values of
 // A^T*A, so that a singular value of A is kept only above about 1e-4 and
 // above about sqrt(n * eps) times the largest.
+// From 16 columns on, S * U^T is formed from the diagonal of S rather than
+// by matmul: the same bits, without the n x n x m product.
 // A matrix without rows or columns has the empty pseudo-inverse: after the
 // shape test the call returns at once (P has no elements).
 // Aborts after "Matrix/vector dimension error in pseudoinv. " on standard

@@ -2,13 +2,16 @@
 
 #include <csignal>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <vector>
 
-#include "kit/test_matrices.h"
+#include "kit/nr.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
+#include "testing/test_matrices.h"
 
 namespace {
 

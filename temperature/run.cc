@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/nrmemory.h"
 #include "kit/nrtypes.h"
 #include "solvers/solve.h"
 #include "matrix/matutl02.h"

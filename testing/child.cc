@@ -1,6 +1,7 @@
 #include "testing/child.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,6 +111,20 @@ ChildResult RunChild(const std::function<void()>& body, const std::string& input
     std::fflush(nullptr);
     _exit(0);
   });
+}
+
+ChildResult RunChildWithAddressSpaceCap(const std::function<void()>& body,
+                                        unsigned long long cap_bytes, const std::string& input) {
+  return RunChild(
+      [&] {
+        const rlimit cap{static_cast<rlim_t>(cap_bytes), static_cast<rlim_t>(cap_bytes)};
+        if (setrlimit(RLIMIT_AS, &cap) != 0) {
+          perror("setrlimit");
+          _exit(125);
+        }
+        body();
+      },
+      input);
 }
 
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env) {

@@ -29,9 +29,25 @@ ChildResult RunChild(const std::function<void()>& body,
                      const std::string& input = "",
                      const std::string& cwd = "");
 
+// Whether RunChildWithAddressSpaceCap makes large allocations fail. Not under
+// AddressSanitizer, which reserves far more address space than any cap leaves
+// and reports a failed allocation itself instead of returning it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceCapWorks = false;
+#else
+inline constexpr bool kAddressSpaceCapWorks = true;
+#endif
+
+// RunChild with the child's address space capped at `cap_bytes` (RLIMIT_AS),
+// so that allocations beyond it fail whatever the machine's memory.
+ChildResult RunChildWithAddressSpaceCap(const std::function<void()>& body,
+                                        unsigned long long cap_bytes,
+                                        const std::string& input = "");
+
 // Runs the program `path` with `args` in directory `cwd`, with standard input
-// `input` (or /dev/null when `stdin_null`), and with `env` added to (or
-// replacing entries of) the current environment. PATH entries may be set.
+// `input` (an empty input reads as end of file at once), and with `env` added
+// to (or replacing entries of) the current environment. PATH entries may be
+// set.
 ChildResult RunProgram(const std::string& path,
                        const std::vector<std::string>& args,
                        const std::string& cwd,

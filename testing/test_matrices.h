@@ -1,8 +1,9 @@
 // Test support: building small vectors and matrices, random ones with a fixed
-// seed, a plain reference product and bit-level comparisons. Used by the tests
-// of the kit and of the units above it; not part of any library.
-#ifndef NMS_KIT_TEST_MATRICES_H_
-#define NMS_KIT_TEST_MATRICES_H_
+// seed, the Hilbert matrix, a plain reference product, the Frobenius norm and
+// bit-level comparisons. Used by the tests, cross-checks and benchmarks of the
+// kit and of the units above it; not part of any library.
+#ifndef NMS_TESTING_TEST_MATRICES_H_
+#define NMS_TESTING_TEST_MATRICES_H_
 
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 namespace nms_testing {
 
+// The unit roundoff's double, 2^-52: tolerances are stated as multiples of it.
 constexpr double kEps = std::numeric_limits<double>::epsilon();
 
 // What NR::nrerror writes on standard error for `message`.
@@ -37,6 +39,7 @@ inline NRMat<double> FromRows(std::initializer_list<std::initializer_list<double
   return a;
 }
 
+// The vector with the given elements.
 inline NRVec<double> VecOf(std::initializer_list<double> values) {
   NRVec<double> v(static_cast<int>(values.size()));
   int i = 0;
@@ -64,6 +67,18 @@ inline NRVec<double> RandomVector(int n, std::uint64_t seed, double lo = -1.0,
   for (int i = 0; i < n; ++i) v[i] = dist(gen);
   return v;
 }
+
+// The m x n section of the Hilbert matrix, a[i][j] = 1 / (i + j + 1): badly
+// conditioned already at small orders (about 1.6e13 at 10 x 10).
+inline NRMat<double> Hilbert(int m, int n) {
+  NRMat<double> a(m, n);
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < n; ++j) a[i][j] = 1.0 / (i + j + 1);
+  }
+  return a;
+}
+
+inline NRMat<double> Hilbert(int n) { return Hilbert(n, n); }
 
 inline NRMat<double> Identity(int n) {
   NRMat<double> a(0.0, n, n);
@@ -152,4 +167,4 @@ inline double ProductMinusNorm(const NRMat<double>& a, const NRMat<double>& b,
 
 }  // namespace nms_testing
 
-#endif  // NMS_KIT_TEST_MATRICES_H_
+#endif  // NMS_TESTING_TEST_MATRICES_H_
