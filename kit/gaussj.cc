@@ -115,12 +115,15 @@ void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
 }  // namespace nr_internal
 
 // The one dispatch point: the elimination that finds each next pivot while it
-// updates the rows.
+// updates the rows, its exchange pass four-wide where the processor has AVX2,
+// else two-wide; all give the plain form's bits.
 void gaussj(NRMat<double>& a, NRMat<double>& b) {
   const int n = a.nrows();
   if (a.ncols() != n) nrerror("gaussj: the matrix is not square");
   if (b.nrows() != n) nrerror("gaussj: the right-hand sides do not match the matrix");
-  nr_internal::GaussJordanFused(a, b);
+  static const bool avx2 = nr_internal::HaveGaussjAvx2Kernel();
+  nr_internal::GaussJordanFused(a, b,
+                                avx2 ? nr_internal::ExchangeAvx2 : nr_internal::ExchangeTwoWide);
 }
 
 }  // namespace NR

@@ -4,6 +4,7 @@
 #ifndef NMS_KIT_GAUSSJ_INTERNAL_H_
 #define NMS_KIT_GAUSSJ_INTERNAL_H_
 
+#include "kit/gaussj_fast.h"
 #include "kit/nrtypes.h"
 
 namespace NR {
@@ -17,10 +18,11 @@ namespace nr_internal {
 void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b);
 
 // The fused form: the search for the next pivot runs within the exchange
-// step, over each row just after its update (gaussj_fused.cc). The same
-// candidates are compared in the same order and the same arithmetic is done,
-// so the results are bit for bit the plain form's.
-void GaussJordanFused(NRMat<double>& a, NRMat<double>& b);
+// step, over each row just after its update (gaussj_fused.cc); `exchange` is
+// the form of the exchange pass. The same candidates are compared in the same
+// order and the same arithmetic is done, so the results are bit for bit the
+// plain form's, whichever form of the pass.
+void GaussJordanFused(NRMat<double>& a, NRMat<double>& b, ExchangeFn exchange);
 
 }  // namespace nr_internal
 }  // namespace NR

@@ -63,15 +63,64 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   for (int i = 0; i < 6; ++i) permutation[i][(i * 5 + 2) % 6] = -1.0;
   cases.push_back({"permutation", permutation, 7});
   cases.push_back({"sparse", FromRows({{0, 2, 0, 0}, {1, 0, 0, 3}, {0, 0, 5, 0}, {0, 1, 0, 1}}), 0});
+  for (int n : {5, 7, 13, 130}) {
+    cases.push_back({"random" + std::to_string(n), nms_testing::RandomMatrix(n, n, 700 + n), 1});
+  }
+  // Mostly zeros: many factors are zero, and the rows they leave alone stay
+  // as they are.
+  NRMat<double> mostly_zero = nms_testing::RandomMatrix(50, 50, 13);
+  for (int i = 0; i < 50; ++i) {
+    for (int j = 0; j < 50; ++j) {
+      if ((i * 7 + j * 3) % 5 != 0 && i != j) mostly_zero[i][j] = 0.0;
+    }
+  }
+  cases.push_back({"mostly_zero", mostly_zero, 2});
+  // Equal magnitudes of both signs, and signed zeros, among the candidates.
+  NRMat<double> signs(0.0, 11, 11);
+  for (int i = 0; i < 11; ++i) {
+    for (int j = 0; j < 11; ++j) signs[i][j] = ((i * 3 + j) % 4 == 0) ? -0.0 : ((i + j) % 2 ? 2 : -2);
+    signs[i][i] = (i % 3) + 1.0;
+  }
+  cases.push_back({"signs_and_zeros", signs, 2});
+  // A NaN or an infinity met by the searches (only the one-by-one search
+  // sees a NaN the same way).
+  NRMat<double> nan = nms_testing::RandomMatrix(9, 9, 10);
+  nan[6][3] = std::nan("");
+  cases.push_back({"nan", nan, 1});
+  NRMat<double> nan_first = nms_testing::RandomMatrix(6, 6, 11);
+  nan_first[0][0] = std::nan("");
+  cases.push_back({"nan_first", nan_first, 1});
+  NRMat<double> inf = nms_testing::RandomMatrix(10, 10, 12);
+  inf[4][8] = -HUGE_VAL;
+  cases.push_back({"infinity", inf, 1});
+
+  // Each form of the exchange pass; the four-wide one only where the
+  // processor runs it.
+  struct Form {
+    const char* name;
+    NR::nr_internal::ExchangeFn fn;
+  };
+  std::vector<Form> forms = {{"two-wide", NR::nr_internal::ExchangeTwoWide}};
+  if (NR::nr_internal::HaveGaussjAvx2Kernel()) {
+    forms.push_back({"four-wide", NR::nr_internal::ExchangeAvx2});
+  }
 
   for (const Case& c : cases) {
     const int n = c.a.nrows();
     const NRMat<double> b = nms_testing::RandomMatrix(n, c.rhs, 600 + n);
-    NRMat<double> plain(c.a), plain_b(b), fused(c.a), fused_b(b);
+    NRMat<double> plain(c.a), plain_b(b);
     NR::nr_internal::GaussJordanPlain(plain, plain_b);
-    NR::nr_internal::GaussJordanFused(fused, fused_b);
-    EXPECT_TRUE(nms_testing::SameBits(fused, plain)) << c.name;
-    EXPECT_TRUE(nms_testing::SameBits(fused_b, plain_b)) << c.name;
+    for (const Form& form : forms) {
+      NRMat<double> fused(c.a), fused_b(b);
+      NR::nr_internal::GaussJordanFused(fused, fused_b, form.fn);
+      EXPECT_TRUE(nms_testing::SameBits(fused, plain)) << c.name << " " << form.name;
+      EXPECT_TRUE(nms_testing::SameBits(fused_b, plain_b)) << c.name << " " << form.name;
+    }
+    // gaussj itself, through its dispatch, gives the same.
+    NRMat<double> dispatched(c.a), dispatched_b(b);
+    NR::gaussj(dispatched, dispatched_b);
+    EXPECT_TRUE(nms_testing::SameBits(dispatched, plain)) << c.name;
+    EXPECT_TRUE(nms_testing::SameBits(dispatched_b, plain_b)) << c.name;
   }
 }
 

@@ -51,8 +51,10 @@ void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d) {
 
 }  // namespace nr_internal
 
-// The one dispatch point: the blocked elimination above one block, the plain
-// one below; both make the same pivot choices and give the same bits.
+// The one dispatch point: the blocked elimination above one block, its
+// trailing update four-wide where the processor has AVX2, else two-wide; the
+// plain elimination below one block. All make the same pivot choices and
+// give the same bits.
 void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
   const int n = a.nrows();
   if (a.ncols() < n) nrerror("ludcmp: the matrix has fewer columns than rows");
@@ -63,7 +65,10 @@ void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
   }
 
   if (n > nr_internal::kLuBlock) {
-    nr_internal::EliminateBlocked(a, n, indx, d);
+    static const bool avx2 = nr_internal::HaveLuAvx2Kernel();
+    nr_internal::EliminateBlocked(a, n, indx, d,
+                                  avx2 ? nr_internal::UpdateTrailingAvx2
+                                       : nr_internal::UpdateTrailingTwoWide);
   } else {
     nr_internal::EliminatePlain(a, n, indx, d);
   }

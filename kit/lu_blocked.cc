@@ -12,6 +12,7 @@
 // the plain form, each rounded on its own; the pivot columns hold the same
 // values when searched, so the pivot choices and all bits are the same.
 #include <cstring>
+#include <vector>
 
 #include "kit/lu_internal.h"
 
@@ -68,71 +69,38 @@ void CompleteBlockRows(NRMat<double>& a, int n, int k0, int k1) {
   }
 }
 
-// Rows i0 .. i0+3, columns j .. j+3: the corrections of steps k0 .. k1-1 in
-// ascending order, the 16 elements held in registers meanwhile.
-void UpdateTile(NRMat<double>& a, int i0, int j, int k0, int k1) {
-  double* r0 = a[i0] + j;
-  double* r1 = a[i0 + 1] + j;
-  double* r2 = a[i0 + 2] + j;
-  double* r3 = a[i0 + 3] + j;
-  const double* l0 = a[i0];
-  const double* l1 = a[i0 + 1];
-  const double* l2 = a[i0 + 2];
-  const double* l3 = a[i0 + 3];
-  Pair s00 = Load(r0), s01 = Load(r0 + 2);
-  Pair s10 = Load(r1), s11 = Load(r1 + 2);
-  Pair s20 = Load(r2), s21 = Load(r2 + 2);
-  Pair s30 = Load(r3), s31 = Load(r3 + 2);
-  for (int k = k0; k < k1; ++k) {
-    const double* u = a[k] + j;
-    const Pair u0 = Load(u);
-    const Pair u1 = Load(u + 2);
-    s00 -= l0[k] * u0;
-    s01 -= l0[k] * u1;
-    s10 -= l1[k] * u0;
-    s11 -= l1[k] * u1;
-    s20 -= l2[k] * u0;
-    s21 -= l2[k] * u1;
-    s30 -= l3[k] * u0;
-    s31 -= l3[k] * u1;
-  }
-  Store(r0, s00), Store(r0 + 2, s01);
-  Store(r1, s10), Store(r1 + 2, s11);
-  Store(r2, s20), Store(r2 + 2, s21);
-  Store(r3, s30), Store(r3 + 2, s31);
-}
-
-// Row i, columns j0 .. n-1: the corrections of steps k0 .. k1-1 in
-// ascending order (the rows and columns beyond the tiles).
-void UpdateRow(NRMat<double>& a, int n, int i, int j0, int k0, int k1) {
-  double* row = a[i];
-  for (int k = k0; k < k1; ++k) SubtractScaled(row, row[k], a[k], j0, n);
-}
-
-// Rows and columns k1 .. n-1: the corrections of steps k0 .. k1-1.
-void UpdateTrailing(NRMat<double>& a, int n, int k0, int k1) {
-  const int rows = n - k1;
-  const int full_rows = k1 + rows - rows % 4;
-  const int full_columns = k1 + rows - rows % 4;
-  for (int i = k1; i < full_rows; i += 4) {
-    for (int j = k1; j < full_columns; j += 4) UpdateTile(a, i, j, k0, k1);
-    for (int r = 0; r < 4; ++r) UpdateRow(a, n, i + r, full_columns, k0, k1);
-  }
-  for (int i = full_rows; i < n; ++i) UpdateRow(a, n, i, k1, k0, k1);
-}
+#include "kit/lu_update_impl.h"
 
 }  // namespace
 
-void EliminateBlocked(NRMat<double>& a, int n, NRVec<int>& indx, double& d) {
+void EliminateBlocked(NRMat<double>& a, int n, NRVec<int>& indx, double& d,
+                      TrailingUpdateFn update) {
+  // The interchanges move elements, never rows: the row starts stay valid.
+  std::vector<double*> rows(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) rows[static_cast<std::size_t>(i)] = a[i];
   d = 1.0;
   for (int k0 = 0; k0 < n; k0 += kLuBlock) {
     const int k1 = n < k0 + kLuBlock ? n : k0 + kLuBlock;
     EliminatePanel(a, n, k0, k1, indx, d);
     if (k1 == n) break;
     CompleteBlockRows(a, n, k0, k1);
-    UpdateTrailing(a, n, k0, k1);
+    update(rows.data(), n, k0, k1);
   }
 }
+
+void UpdateTrailingTwoWide(double* const* rows, int n, int k0, int k1) {
+  TrailingUpdate<Pair, 2>::Run(rows, n, k0, k1);
+}
+
+#if defined(NMS_LU_AVX2)
+bool HaveLuAvx2Kernel() { return __builtin_cpu_supports("avx2"); }
+#else
+// Without the AVX2 file in the build, the four-wide form is never chosen.
+bool HaveLuAvx2Kernel() { return false; }
+void UpdateTrailingAvx2(double* const* rows, int n, int k0, int k1) {
+  UpdateTrailingTwoWide(rows, n, k0, k1);
+}
+#endif
 
 }  // namespace nr_internal
 }  // namespace NR

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <utility>
 
+#include "kit/lu_fast.h"
 #include "kit/nrtypes.h"
 
 namespace NR {
@@ -56,10 +57,11 @@ inline void SwapRows(NRMat<double>& a, int r, int s, int n) {
 void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d);
 
 // The blocked form: blocks of kLuBlock columns are eliminated as a panel,
-// then the block's rows of U are completed and the trailing block receives
-// the block's corrections, each element still in ascending k (lu_blocked.cc).
-// Bit for bit the plain form.
-void EliminateBlocked(NRMat<double>& a, int n, NRVec<int>& indx, double& d);
+// then the block's rows of U are completed and `update` gives the trailing
+// block the block's corrections, each element still in ascending k
+// (lu_blocked.cc). Bit for bit the plain form, whichever form of the update.
+void EliminateBlocked(NRMat<double>& a, int n, NRVec<int>& indx, double& d,
+                      TrailingUpdateFn update);
 
 }  // namespace nr_internal
 }  // namespace NR

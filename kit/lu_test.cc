@@ -96,7 +96,7 @@ TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
     NRMat<double> a;
   };
   std::vector<Case> cases;
-  for (int n : {1, 2, 31, 32, 33, 63, 64, 65, 97, 130, 203}) {
+  for (int n : {1, 2, 31, 32, 33, 38, 45, 63, 64, 65, 76, 97, 130, 203}) {
     cases.push_back({"random" + std::to_string(n), nms_testing::RandomMatrix(n, n, 300 + n)});
   }
   NRMat<double> ties = nms_testing::RandomMatrix(70, 70, 5);
@@ -123,16 +123,34 @@ TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
   cases.push_back({"graded_columns", graded});
   cases.push_back({"wide", nms_testing::RandomMatrix(45, 49, 8)});
 
+  // Each form of the trailing update; the four-wide one only where the
+  // processor runs it.
+  struct Update {
+    const char* name;
+    NR::nr_internal::TrailingUpdateFn fn;
+  };
+  std::vector<Update> updates = {{"two-wide", NR::nr_internal::UpdateTrailingTwoWide}};
+  if (NR::nr_internal::HaveLuAvx2Kernel()) {
+    updates.push_back({"four-wide", NR::nr_internal::UpdateTrailingAvx2});
+  }
+
   for (const Case& c : cases) {
     const int n = c.a.nrows();
-    NRMat<double> plain(c.a), blocked(c.a);
-    NRVec<int> plain_indx(n), blocked_indx(n);
-    double plain_d = 0.0, blocked_d = 0.0;
+    NRMat<double> plain(c.a);
+    NRVec<int> plain_indx(n);
+    double plain_d = 0.0;
     NR::nr_internal::EliminatePlain(plain, n, plain_indx, plain_d);
-    NR::nr_internal::EliminateBlocked(blocked, n, blocked_indx, blocked_d);
-    EXPECT_TRUE(nms_testing::SameBits(blocked, plain)) << c.name;
-    for (int k = 0; k < n; ++k) EXPECT_EQ(blocked_indx[k], plain_indx[k]) << c.name << " " << k;
-    EXPECT_EQ(blocked_d, plain_d) << c.name;
+    for (const Update& update : updates) {
+      NRMat<double> blocked(c.a);
+      NRVec<int> blocked_indx(n);
+      double blocked_d = 0.0;
+      NR::nr_internal::EliminateBlocked(blocked, n, blocked_indx, blocked_d, update.fn);
+      EXPECT_TRUE(nms_testing::SameBits(blocked, plain)) << c.name << " " << update.name;
+      for (int k = 0; k < n; ++k) {
+        EXPECT_EQ(blocked_indx[k], plain_indx[k]) << c.name << " " << update.name << " " << k;
+      }
+      EXPECT_EQ(blocked_d, plain_d) << c.name << " " << update.name;
+    }
     // ludcmp itself, through its dispatch, gives the same.
     NRMat<double> dispatched(c.a);
     NRVec<int> dispatched_indx(n);

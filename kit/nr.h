@@ -85,7 +85,10 @@ void svbksb(const NRMat<double>& u, const NRVec<double>& w,
 // (checked before any element is changed), and with a shape message when `a`
 // has fewer columns than rows or indx does not have n elements.
 // Algorithm: Gaussian elimination with partial pivoting (Golub & Van Loan,
-// Matrix Computations, 4th ed., Alg. 3.4.1).
+// Matrix Computations, 4th ed., Alg. 3.4.1). Every element receives its
+// corrections in ascending step order, each operation rounded on its own,
+// whichever form (blocked, vector width) runs: the results are the same bits
+// on every processor.
 void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d);
 
 // lubksb: solves A*x = b with the factors left by ludcmp.
@@ -108,7 +111,8 @@ void lubksb(const NRMat<double>& a, const NRVec<int>& indx, NRVec<double>& b);
 // exactly zero, and with a shape message when `a` is not square or b does not
 // have n rows. Algorithm: Gauss-Jordan elimination with complete pivoting
 // (exchange steps done in place), the row interchanges undone at the end as
-// column interchanges in reverse order.
+// column interchanges in reverse order. The pivots and the results are the
+// same bits on every processor, whichever vector width runs.
 void gaussj(NRMat<double>& a, NRMat<double>& b);
 
 // qrdcmp: Householder QR decomposition A = Q*R of a square matrix, with
@@ -131,7 +135,10 @@ void gaussj(NRMat<double>& a, NRMat<double>& b);
 // column is scaled by its largest magnitude before its norm is formed, so
 // neither tiny nor huge elements underflow or overflow. The sign of each
 // reflection is chosen against cancellation: d[k] = -sign(x_k)*||x|| for the
-// column part x (sign +1 for x_k = 0).
+// column part x (sign +1 for x_k = 0). Each dot product of the trailing update
+// runs over the rows in ascending order from 0.0, each operation rounded on
+// its own, whichever form runs: the results are the same bits on every
+// processor.
 void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing);
 
 // qrsolv: solves A*x = b with the factors left by qrdcmp: b := Q^T*b (the

@@ -16,6 +16,21 @@
 namespace NR {
 namespace {
 
+// y := (I - beta * v * v^T) * y on rows k..n-1, where v is column k of `a`
+// (rows k..n-1) and y is given by an accessor for row i.
+template <class Element>
+void Reflect(const NRMat<double>& a, int k, double beta, Element y) {
+  const int n = a.nrows();
+  double dot = 0.0;
+  for (int i = k; i < n; ++i) dot += a[i][k] * y(i);
+  const double s = beta * dot;
+  for (int i = k; i < n; ++i) y(i) -= s * a[i][k];
+}
+
+}  // namespace
+
+namespace nr_internal {
+
 // The reflector of step k for column k of a, rows k..n-1: writes v on and
 // below the diagonal, returns beta through `beta` and the new diagonal element
 // R[k][k] through `diag`. Returns false (and leaves the column as it was) when
@@ -54,20 +69,12 @@ bool MakeReflector(NRMat<double>& a, int k, double& beta, double& diag) {
   return true;
 }
 
-// y := (I - beta * v * v^T) * y on rows k..n-1, where v is column k of `a`
-// (rows k..n-1) and y is given by an accessor for row i.
-template <class Element>
-void Reflect(const NRMat<double>& a, int k, double beta, Element y) {
+void CheckQrShapes(const NRMat<double>& a, const NRVec<double>& c, const NRVec<double>& d) {
   const int n = a.nrows();
-  double dot = 0.0;
-  for (int i = k; i < n; ++i) dot += a[i][k] * y(i);
-  const double s = beta * dot;
-  for (int i = k; i < n; ++i) y(i) -= s * a[i][k];
+  if (a.ncols() != n || c.size() != n || d.size() != n) {
+    nrerror("qrdcmp: a must be square and c, d must have n elements");
+  }
 }
-
-}  // namespace
-
-namespace nr_internal {
 
 void ReflectTrailingByColumns(NRMat<double>& a, int k, double beta) {
   for (int j = k + 1; j < a.nrows(); ++j) {
@@ -78,9 +85,7 @@ void ReflectTrailingByColumns(NRMat<double>& a, int k, double beta) {
 void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec<double>& d,
                 bool& sing) {
   const int n = a.nrows();
-  if (a.ncols() != n || c.size() != n || d.size() != n) {
-    nrerror("qrdcmp: a must be square and c, d must have n elements");
-  }
+  CheckQrShapes(a, c, d);
   sing = false;
   for (int k = 0; k + 1 < n; ++k) {
     double beta = 0.0;
@@ -105,9 +110,13 @@ void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec
 
 }  // namespace nr_internal
 
-// The one dispatch point: the trailing updates walk the rows.
+// The one dispatch point: the row walk with each step's corrections fused
+// into the next step's dot products, four-wide where the processor has AVX2,
+// else two-wide; the same bits as the plain form.
 void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
-  nr_internal::QrdcmpWith(nr_internal::ReflectTrailingByRows, a, c, d, sing);
+  static const bool avx2 = nr_internal::HaveQrAvx2Kernel();
+  nr_internal::QrdcmpFused(a, c, d, sing,
+                           avx2 ? nr_internal::WalkRowsAvx2 : nr_internal::WalkRowsTwoWide);
 }
 
 void qrsolv(const NRMat<double>& a, const NRVec<double>& c,

@@ -5,6 +5,7 @@
 #define NMS_KIT_QR_INTERNAL_H_
 
 #include "kit/nrtypes.h"
+#include "kit/qr_fast.h"
 
 namespace NR {
 namespace nr_internal {
@@ -24,10 +25,29 @@ void ReflectTrailingByColumns(NRMat<double>& a, int k, double beta);
 // corrections (qr_rows.cc); bit for bit the plain form.
 void ReflectTrailingByRows(NRMat<double>& a, int k, double beta);
 
-// qrdcmp with the given trailing update; qrdcmp itself is this with
-// ReflectTrailingByRows.
+// qrdcmp with the given trailing update, step after step (qr.cc): the plain
+// form with ReflectTrailingByColumns.
 void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec<double>& d,
                 bool& sing);
+
+// qrdcmp walking the rows once per step (qr_rows.cc): the corrections of step
+// k, except those of column k+1, are applied in the same walk as the dot
+// products of step k+1 take their terms, each row corrected just before its
+// terms are taken; column k+1 is corrected first, since the reflector of step
+// k+1 needs it whole. Every element gets the operations of the plain form in
+// its order, so every output is bit for bit the plain form's, whichever form
+// `walk` of the row walk.
+void QrdcmpFused(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing,
+                 RowWalkFn walk);
+
+// The reflector of step k (qr.cc): writes v_k into column k on and below
+// the diagonal and gives beta and the new diagonal element; false, the
+// column untouched, when it is exactly zero on and below the diagonal.
+bool MakeReflector(NRMat<double>& a, int k, double& beta, double& diag);
+
+// The shape check of qrdcmp: ends through nrerror unless a is square and c,
+// d have n elements.
+void CheckQrShapes(const NRMat<double>& a, const NRVec<double>& c, const NRVec<double>& d);
 
 }  // namespace nr_internal
 }  // namespace NR

@@ -2,10 +2,12 @@
 // of its strided columns. Each column j keeps its own dot product, gaining
 // its terms in ascending i from 0.0, and each element gets its one
 // correction s[j] * a[i][k]: the operations of the column-by-column form, in
-// its order, so the bits are the same.
+// its order, so the bits are the same. The fused form (QrdcmpFused) walks
+// the rows once per step with one of the forms of qr_fast.h.
 #include <cstring>
 #include <vector>
 
+#include "kit/nr.h"
 #include "kit/qr_internal.h"
 
 namespace NR {
@@ -44,6 +46,8 @@ void SubtractScaled(double* row, const double* s, double f, int count) {
   for (; j < count; ++j) row[j] -= s[j] * f;
 }
 
+#include "kit/qr_walk_impl.h"
+
 }  // namespace
 
 void ReflectTrailingByRows(NRMat<double>& a, int k, double beta) {
@@ -54,6 +58,62 @@ void ReflectTrailingByRows(NRMat<double>& a, int k, double beta) {
   for (int i = k; i < n; ++i) AddScaled(s.data(), a[i][k], a[i] + k + 1, count);
   for (double& value : s) value = beta * value;
   for (int i = k; i < n; ++i) SubtractScaled(a[i] + k + 1, s.data(), a[i][k], count);
+}
+
+void WalkRowsTwoWide(const RowWalk& walk) { RowWalker<Pair, 2>::Run(walk); }
+
+#if defined(NMS_QR_AVX2)
+bool HaveQrAvx2Kernel() { return __builtin_cpu_supports("avx2"); }
+#else
+// Without the AVX2 file in the build, the four-wide form is never chosen.
+bool HaveQrAvx2Kernel() { return false; }
+void WalkRowsAvx2(const RowWalk& walk) { WalkRowsTwoWide(walk); }
+#endif
+
+void QrdcmpFused(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing,
+                 RowWalkFn walk) {
+  const int n = a.nrows();
+  CheckQrShapes(a, c, d);
+  sing = false;
+  std::vector<double*> rows(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) rows[static_cast<std::size_t>(i)] = a[i];
+  // s[j]: beta * dot of the pending step, whose corrections columns j > k
+  // still await; dot[j]: the dot products of step k in progress.
+  std::vector<double> s(static_cast<std::size_t>(n)), dot(static_cast<std::size_t>(n));
+  int pending = -1;  // the step whose corrections are pending, or none
+  for (int k = 0; k + 1 < n; ++k) {
+    if (pending >= 0) {
+      for (int i = pending; i < n; ++i) a[i][k] -= s[k] * a[i][pending];
+    }
+    double beta = 0.0;
+    double diag = 0.0;
+    const bool made = MakeReflector(a, k, beta, diag);
+    const int count = n - k - 1;
+    double* sums = dot.data() + k + 1;
+    for (int j = 0; j < count; ++j) sums[j] = 0.0;
+    walk(RowWalk{rows.data(), n, k, pending, k + 1, count,
+                 pending >= 0 ? s.data() + k + 1 : nullptr, made ? sums : nullptr});
+    if (!made) {
+      // Nothing to eliminate: the identity stands in for the reflector.
+      sing = true;
+      c[k] = 0.0;
+      d[k] = 0.0;
+      pending = -1;
+      continue;
+    }
+    for (int j = k + 1; j < n; ++j) s[j] = beta * dot[j];
+    c[k] = beta;
+    d[k] = diag;
+    pending = k;
+  }
+  if (n > 0) {
+    if (pending >= 0) {
+      for (int i = pending; i < n; ++i) a[i][n - 1] -= s[n - 1] * a[i][pending];
+    }
+    c[n - 1] = 0.0;
+    d[n - 1] = a[n - 1][n - 1];
+    if (d[n - 1] == 0.0) sing = true;
+  }
 }
 
 }  // namespace nr_internal

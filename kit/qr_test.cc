@@ -130,27 +130,68 @@ TEST(Qrdcmp, FactorsRebuildTheMatrix) {
   }
 }
 
-// qrdcmp's row-walking update against the plain column-by-column one: the
+// qrdcmp's row-walking forms against the plain column-by-column one: the
 // same operations in the same order, so every output bit for bit, over the
-// zoo and sizes that reach the ends of the two-wide loops.
+// zoo and sizes that reach the ends of the two-wide loops; zero columns at
+// the start, in the middle and at the end, where a step is the identity and
+// no correction is pending for the next.
 TEST(Qrdcmp, RowWalkBitForBitThePlainColumnWalk) {
   std::vector<ZooCase> cases = Zoo();
-  for (int n : {4, 6, 7, 9, 33, 130}) {
+  for (int n : {4, 6, 7, 9, 11, 33, 130}) {
     cases.push_back({"random" + std::to_string(n), RandomMatrix(n, n, 2000 + n, -1e3, 1e3)});
   }
   NRMat<double> with_zero_column = RandomMatrix(9, 9, 77);
   for (int i = 0; i < 9; ++i) with_zero_column[i][0] = 0.0;
   cases.push_back({"random9_zero_column", with_zero_column});
+  // Block upper triangular with a zero first column in the lower block: the
+  // steps before it leave the lower rows as they are, so step 20 meets zeros.
+  NRMat<double> block = RandomMatrix(40, 40, 78);
+  for (int i = 20; i < 40; ++i) {
+    for (int j = 0; j <= 20; ++j) block[i][j] = 0.0;
+  }
+  cases.push_back({"block_zero_middle_column", block});
+  NRMat<double> last = RandomMatrix(12, 12, 79);
+  for (int j = 0; j < 12; ++j) last[11][j] = 0.0;
+  for (int i = 0; i < 12; ++i) last[i][11] = last[i][10];  // rank deficient at the end
+  cases.push_back({"repeated_last_column", last});
+  cases.push_back({"two_by_two", FromRows({{3, 1}, {4, 2}})});
+
+  // Each fast form; qrdcmp itself through its dispatch as well.
+  struct Form {
+    const char* name;
+    void (*run)(Decomposition& f);
+  };
+  const std::vector<Form> forms = {
+      {"rows", [](Decomposition& f) {
+         NR::nr_internal::QrdcmpWith(NR::nr_internal::ReflectTrailingByRows, f.a, f.c, f.d,
+                                     f.sing);
+       }},
+      {"fused two-wide",
+       [](Decomposition& f) {
+         NR::nr_internal::QrdcmpFused(f.a, f.c, f.d, f.sing, NR::nr_internal::WalkRowsTwoWide);
+       }},
+      {"qrdcmp", [](Decomposition& f) { NR::qrdcmp(f.a, f.c, f.d, f.sing); }},
+  };
+  std::vector<Form> all_forms = forms;
+  if (NR::nr_internal::HaveQrAvx2Kernel()) {  // only where the processor runs it
+    all_forms.push_back({"fused four-wide", [](Decomposition& f) {
+                           NR::nr_internal::QrdcmpFused(f.a, f.c, f.d, f.sing,
+                                                        NR::nr_internal::WalkRowsAvx2);
+                         }});
+  }
   for (const ZooCase& z : cases) {
-    const Decomposition fast = Decompose(z.a);
     const int n = z.a.nrows();
     Decomposition plain{z.a, NRVec<double>(n), NRVec<double>(n)};
     NR::nr_internal::QrdcmpWith(NR::nr_internal::ReflectTrailingByColumns, plain.a, plain.c,
                                 plain.d, plain.sing);
-    EXPECT_TRUE(nms_testing::SameBits(fast.a, plain.a)) << z.name;
-    EXPECT_TRUE(nms_testing::SameBits(fast.c, plain.c)) << z.name;
-    EXPECT_TRUE(nms_testing::SameBits(fast.d, plain.d)) << z.name;
-    EXPECT_EQ(fast.sing, plain.sing) << z.name;
+    for (const Form& form : all_forms) {
+      Decomposition fast{z.a, NRVec<double>(n), NRVec<double>(n)};
+      form.run(fast);
+      EXPECT_TRUE(nms_testing::SameBits(fast.a, plain.a)) << z.name << " " << form.name;
+      EXPECT_TRUE(nms_testing::SameBits(fast.c, plain.c)) << z.name << " " << form.name;
+      EXPECT_TRUE(nms_testing::SameBits(fast.d, plain.d)) << z.name << " " << form.name;
+      EXPECT_EQ(fast.sing, plain.sing) << z.name << " " << form.name;
+    }
   }
 }
 
