@@ -1,4 +1,5 @@
-// Fixed-point formatting as printf writes it, and the choice of form.
+// Fixed-point formatting as printf writes it: the plain form, and the public
+// routines through the one choice of form (common/format_internal.h).
 #include "common/format.h"
 
 #include <cstdio>
@@ -8,15 +9,6 @@
 
 namespace nms {
 namespace fixed {
-namespace {
-
-enum class Form { kPlain, kFast };
-// The form WriteFixed uses: the one without printf (printf's own conversion
-// took a quarter of a varmik run).
-constexpr Form kForm = Form::kFast;
-
-}  // namespace
-
 namespace plain {
 
 char* WriteFixed(char* out, double value, int precision) {
@@ -39,14 +31,11 @@ char* WriteFixedLeft(char* out, double value, int precision, int width) {
 }  // namespace fixed
 
 char* WriteFixed(char* out, double value, int precision) {
-  return fixed::kForm == fixed::Form::kFast ? fixed::fast::WriteFixed(out, value, precision)
-                                            : fixed::plain::WriteFixed(out, value, precision);
+  return fixed::Write(out, value, precision);
 }
 
 char* WriteFixedLeft(char* out, double value, int precision, int width) {
-  return fixed::kForm == fixed::Form::kFast
-             ? fixed::fast::WriteFixedLeft(out, value, precision, width)
-             : fixed::plain::WriteFixedLeft(out, value, precision, width);
+  return fixed::WriteLeft(out, value, precision, width);
 }
 
 void AppendFixedLeft(std::string& out, double value, int precision, int width) {

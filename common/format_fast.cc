@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "common/format.h"
+#include "common/format_fast.h"
 #include "common/format_internal.h"
 
 namespace nms::fixed::fast {
@@ -21,13 +22,7 @@ constexpr int kMaxIntegerPathPrecision = 9;
 constexpr double kIntegerPathLimit = 4294967296.0;  // 2^32
 
 // The two ASCII digits of 0 <= v < 100.
-const char* DigitPair(std::uint64_t v) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  return kPairs + 2 * v;
-}
+const char* DigitPair(std::uint64_t v) { return kDigitPairs + 2 * v; }
 
 // Writes the `digits` last decimal digits of v (leading zeros included)
 // so that they end just before `end`, two at a time from the right.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -107,7 +108,65 @@ TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
       const std::string want(buf, nms::fixed::plain::WriteFixedLeft(buf, v, 2, width));
       EXPECT_EQ(want, Printf(v, 2, width)) << v << " " << width;
       EXPECT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeft(buf, v, 2, width)), want);
+      EXPECT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeftInline(buf, v, 2, width)), want);
       EXPECT_EQ(std::string(buf, nms::WriteFixedLeft(buf, v, 2, width)), want);
+    }
+  }
+}
+
+// The plain WriteFixedLeft (the oracle), the fast one, its inline hot path
+// and the public routine must write the same field.
+void ExpectSameFields(double v, int precision, int width) {
+  char buf[nms::kMaxFixedLength + 32];
+  const std::string want(buf, nms::fixed::plain::WriteFixedLeft(buf, v, precision, width));
+  ASSERT_EQ(want, Printf(v, precision, width)) << v << " " << precision << " " << width;
+  ASSERT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeft(buf, v, precision, width)), want)
+      << v << " " << precision << " " << width;
+  ASSERT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeftInline(buf, v, precision, width)),
+            want)
+      << v << " " << precision << " " << width;
+  ASSERT_EQ(std::string(buf, nms::WriteFixedLeft(buf, v, precision, width)), want)
+      << v << " " << precision << " " << width;
+}
+
+TEST(WriteFixedLeft, EightCharacterFieldsAtTheirLimitsAsPrintf) {
+  // Where the one-word fields end (10^5 and -10^4, and the values that round
+  // up to them), ties at the hundredths, where the hundredths start to round
+  // to zero (2^-11 .. 2^-12 and q = 63 / 64), and the smallest numbers.
+  std::vector<double> values = {99999.99, 99999.994, 99999.995, 99999.996, 100000.0,
+                                -9999.99, -9999.994, -9999.995, -9999.996, -10000.0,
+                                9999.995, 999.995, 99.995, 9.995, 0.995, 0.005, 0.015,
+                                0.025, 0.125, 0.375, -0.125, 0.0049999999999999999,
+                                std::ldexp(1.0, -11), std::ldexp(1.0, -12),
+                                std::ldexp(1.0, -53 + 63 - 52), std::ldexp(1.0, -64 + 52),
+                                std::ldexp(1.0, -63 + 52), 5e-324, -5e-324, 0.0, -0.0,
+                                std::ldexp(1.0, 16), std::ldexp(1.0, 17), 65535.995};
+  for (double v : std::vector<double>(values)) {
+    values.push_back(std::nextafter(v, 0.0));
+    values.push_back(std::nextafter(v, 1e9));
+    values.push_back(-v);
+  }
+  for (double v : values) {
+    for (int width : {0, 1, 4, 5, 7, 8, 9}) {
+      for (int precision : {1, 2, 3}) ExpectSameFields(v, precision, width);
+    }
+  }
+}
+
+TEST(WriteFixedLeft, MatchesPrintfOnRandomCoordinates) {
+  std::mt19937_64 gen(13);
+  std::uniform_real_distribution<float> coordinate(-12000.0f, 120000.0f);
+  std::uniform_real_distribution<double> exponent(-70.0, 20.0);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int k = 0; k < 200000; ++k) {
+    // A float widened (as coordinates are), a double over many binades, and
+    // a tie or near-tie at the hundredths.
+    const double widened = coordinate(gen);
+    const double spread = std::ldexp(unit(gen), static_cast<int>(exponent(gen)));
+    const double tie = std::round(unit(gen) * 8e5) / 8.0;
+    for (double v : {widened, spread, tie, std::nextafter(tie, 0.0)}) {
+      ExpectSameFields(v, 2, 8);
+      ExpectSameFields(v, 2, k % 9);
     }
   }
 }

@@ -17,6 +17,7 @@
 #include <system_error>
 
 #include "common/format.h"
+#include "common/format_internal.h"
 #include "common/tokens.h"
 #include "temperature/cityfile_internal.h"
 
@@ -133,8 +134,10 @@ bool ParseInt(std::string_view token, int& value) {
 }
 
 char* WriteCoordinateLine(char* out, float x, float y) {
-  out = nms::WriteFixedLeft(out, x, kCoordinatePrecision, kCoordinateWidth);
-  out = nms::WriteFixedLeft(out, y, kCoordinatePrecision, kCoordinateWidth);
+  // nms::WriteFixedLeft's own choice of form, called here so that its hot
+  // path is inlined (two fields of every line of the coordinate file).
+  out = nms::fixed::WriteLeft(out, x, kCoordinatePrecision, kCoordinateWidth);
+  out = nms::fixed::WriteLeft(out, y, kCoordinatePrecision, kCoordinateWidth);
   *out++ = '\n';
   return out;
 }
