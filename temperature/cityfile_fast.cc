@@ -134,17 +134,21 @@ int Popcount64(std::uint64_t x) {
   return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
+// The word-at-a-time path where the text ending at `end` has the bytes it
+// reads: true with `value` set, or false with nothing decided. What it reads
+// is below 2^24 in magnitude, so finite. (Forced inline, as ReadNumber.)
+__attribute__((always_inline)) inline bool ReadShortNumber(std::string_view token,
+                                                           const char* end, float& value) {
+  return nms::swar::kLittleEndian && token.data() + kShortDecimalReach <= end &&
+         ParseShortDecimal(token.data(), token.size(), value);
+}
+
 // The number reader of the fast form: ParseFloat(token, value) for a token
-// that lies in a text ending at `end`, the word-at-a-time path first where
-// the text has the bytes it reads. (Forced inline: it is called for every
-// number of the record loop.)
+// that lies in a text ending at `end`, the word-at-a-time path first. (Forced
+// inline: it is called for every number the tokenizer reads.)
 __attribute__((always_inline)) inline bool ReadNumber(std::string_view token, const char* end,
                                                       float& value) {
-  if (nms::swar::kLittleEndian && token.data() + kShortDecimalReach <= end &&
-      ParseShortDecimal(token.data(), token.size(), value)) {
-    return true;
-  }
-  return ParseFloat(token, value);
+  return ReadShortNumber(token, end, value) || ParseFloat(token, value);
 }
 
 }  // namespace
@@ -268,7 +272,9 @@ __attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long lo
         p.found = i;
         return p;
       }
-      if (!ReadNumber(token, end, *fields[f])) {
+      // A short decimal is finite: the finiteness check is for the rest.
+      if (ReadShortNumber(token, end, *fields[f])) continue;
+      if (!ParseFloat(token, *fields[f])) {
         p.fault = Fault::kNotANumber;
         return p;
       }
