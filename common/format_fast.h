@@ -8,6 +8,7 @@
 #ifndef NMS_COMMON_FORMAT_FAST_H_
 #define NMS_COMMON_FORMAT_FAST_H_
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -33,61 +34,38 @@ inline std::uint64_t DigitPairWord(std::uint32_t v) {
   return pair;
 }
 
-// As WriteFixedLeft(out, value, precision, width). Fields of precision
-// kWordPrecision and at most kWordWidth characters are built as one word
-// and stored at once, without a call or a branch on the digit count; the
-// rest goes to WriteFixedLeft. `out` has room for max(`width`, 8) bytes and
-// for what WriteFixed needs, as for WriteFixedLeft. (Forced inline: it is
-// called twice for every coordinate line.)
-__attribute__((always_inline)) inline char* WriteFixedLeftInline(char* out, double value,
+// As WriteFixedLeft(out, value, precision, width) for a float widened to
+// double. Fields of precision kWordPrecision and at most kWordWidth
+// characters are built as one word and stored at once, without a call or a
+// branch on the digit count; the rest goes to WriteFixedLeft. `out` has room
+// for max(`width`, 8) bytes and for what WriteFixed needs, as for
+// WriteFixedLeft. (Forced inline: it is called twice for every coordinate
+// line.)
+__attribute__((always_inline)) inline char* WriteFixedLeftInline(char* out, float value,
                                                                  int precision, int width) {
   // The precision and the widest field of the coordinate lines.
   constexpr int kWordPrecision = 2;
   constexpr int kWordWidth = 8;
+  const double x = value;
   if (!nms::swar::kLittleEndian || precision != kWordPrecision || width > kWordWidth) {
-    return WriteFixedLeft(out, value, precision, width);
+    return WriteFixedLeft(out, x, precision, width);
   }
-  std::uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  const bool negative = (bits >> 63) != 0;
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  // |value| = significand * 2^-q exactly.
-  std::uint64_t significand = bits & ((std::uint64_t{1} << 52) - 1);
-  int q = 1074;  // zero and subnormals
-  if (biased != 0) {
-    significand |= std::uint64_t{1} << 52;
-    q = 1075 - biased;
+  // |x| * 100 is exact in double (24 significant bits and 7), so its rounding
+  // to an integer, to nearest with ties to even as printf rounds, gives
+  // printf's digits. Eight characters hold "uuuuu.cc", or "-uuuu.cc" with a
+  // sign: below 100000 in magnitude, or 10000 when negative, after rounding.
+  // (Infinities and NaNs fail the comparison.)
+  const double scaled = std::fabs(x) * 100.0;
+  const bool negative = std::signbit(x);
+  constexpr double kPositiveLimit = 9999999.5;  // hundredths that round to 100000.00
+  constexpr double kNegativeLimit = 999999.5;   // to 10000.00
+  if (!(scaled < (negative ? kNegativeLimit : kPositiveLimit))) {
+    return WriteFixedLeft(out, x, precision, width);
   }
-  // A field of at most eight characters holds |value| < 10^5 < 2^17, where
-  // q >= 53 - 17 = 36; smaller q (larger numbers, infinities and NaNs) go
-  // to WriteFixedLeft.
-  constexpr int kMinWordShift = 36;
-  if (q < kMinWordShift) return WriteFixedLeft(out, value, precision, width);
-  // For q >= 64, |value| * 100 < 2^53 * 2^-64 * 100 < 1/2: the hundredths
-  // round to 0. (The significand is dropped and the shift kept defined.)
-  constexpr int kMaxShift = 63;
-  if (q > kMaxShift) {
-    significand = 0;
-    q = kMaxShift;
-  }
-  // N = significand * 100 < 2^60 is exact; its integer part after the shift
-  // and the remainder give the hundredths rounded to nearest, ties to even,
-  // as printf rounds. (Without branches: which way a number rounds is not
-  // predictable.)
-  constexpr std::uint64_t kHundred = 100;
-  const std::uint64_t n = significand * kHundred;
-  std::uint64_t rounded = n >> q;
-  const std::uint64_t rest = n - (rounded << q);
-  const std::uint64_t half = std::uint64_t{1} << (q - 1);
-  rounded += static_cast<std::uint64_t>(rest > half) |
-             (static_cast<std::uint64_t>(rest == half) & rounded & 1);
-  // Eight characters: "uuuuu.cc", or "-uuuu.cc" with a sign.
-  constexpr std::uint64_t kPositiveLimit = 10000000;  // 100000.00 in hundredths
-  constexpr std::uint64_t kNegativeLimit = 1000000;   // 10000.00
-  if (rounded >= (negative ? kNegativeLimit : kPositiveLimit)) {
-    return WriteFixedLeft(out, value, precision, width);
-  }
-  const auto hundredths = static_cast<std::uint32_t>(rounded);
+  // Adding and removing 2^52 rounds to an integer in the current rounding
+  // mode (to nearest, ties to even).
+  constexpr double kRoundingShift = 4503599627370496.0;  // 2^52
+  const auto hundredths = static_cast<std::uint32_t>((scaled + kRoundingShift) - kRoundingShift);
   const std::uint32_t units = hundredths / 100;
   const std::uint32_t cents = hundredths - units * 100;
   const std::uint32_t high = units / 100;  // 0 .. 999

@@ -24,14 +24,20 @@ enum class Form { kPlain, kFast };
 inline constexpr Form kForm = Form::kFast;
 
 // nms::WriteFixed and nms::WriteFixedLeft through kForm. The public routines
-// call these; the writer of coordinate lines calls WriteLeft itself, so that
-// the fast form's hot path is inlined into it.
+// call these; the writer of coordinate lines calls the float WriteLeft
+// itself, so that the fast form's hot path is inlined into it.
 inline char* Write(char* out, double value, int precision) {
   return kForm == Form::kFast ? fast::WriteFixed(out, value, precision)
                               : plain::WriteFixed(out, value, precision);
 }
 
 inline char* WriteLeft(char* out, double value, int precision, int width) {
+  return kForm == Form::kFast ? fast::WriteFixedLeft(out, value, precision, width)
+                              : plain::WriteFixedLeft(out, value, precision, width);
+}
+
+// The same for a float widened to double, with the fast form's hot path.
+inline char* WriteLeft(char* out, float value, int precision, int width) {
   return kForm == Form::kFast ? fast::WriteFixedLeftInline(out, value, precision, width)
                               : plain::WriteFixedLeft(out, value, precision, width);
 }

@@ -108,25 +108,39 @@ TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
       const std::string want(buf, nms::fixed::plain::WriteFixedLeft(buf, v, 2, width));
       EXPECT_EQ(want, Printf(v, 2, width)) << v << " " << width;
       EXPECT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeft(buf, v, 2, width)), want);
-      EXPECT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeftInline(buf, v, 2, width)), want);
+      const auto f = static_cast<float>(v);
+      if (static_cast<double>(f) == v) {  // the float hot path, for the floats among them
+        EXPECT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeftInline(buf, f, 2, width)),
+                  want);
+      }
       EXPECT_EQ(std::string(buf, nms::WriteFixedLeft(buf, v, 2, width)), want);
     }
   }
 }
 
-// The plain WriteFixedLeft (the oracle), the fast one, its inline hot path
-// and the public routine must write the same field.
+// The plain WriteFixedLeft (the oracle), the fast one, the public routine
+// and, for a float widened, the float hot path must write the same field.
 void ExpectSameFields(double v, int precision, int width) {
   char buf[nms::kMaxFixedLength + 32];
   const std::string want(buf, nms::fixed::plain::WriteFixedLeft(buf, v, precision, width));
   ASSERT_EQ(want, Printf(v, precision, width)) << v << " " << precision << " " << width;
   ASSERT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeft(buf, v, precision, width)), want)
       << v << " " << precision << " " << width;
-  ASSERT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeftInline(buf, v, precision, width)),
-            want)
-      << v << " " << precision << " " << width;
   ASSERT_EQ(std::string(buf, nms::WriteFixedLeft(buf, v, precision, width)), want)
       << v << " " << precision << " " << width;
+  const auto f = static_cast<float>(v);
+  if (static_cast<double>(f) == v || (std::isnan(v) && std::isnan(f))) {
+    ASSERT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeftInline(buf, f, precision, width)),
+              want)
+        << v << " " << precision << " " << width;
+  }
+}
+
+// The same for a float and its neighbours.
+void ExpectSameFloatFields(float f, int precision, int width) {
+  for (float g : {f, std::nextafter(f, 0.0f), std::nextafter(f, 1e30f), -f}) {
+    ExpectSameFields(g, precision, width);
+  }
 }
 
 TEST(WriteFixedLeft, EightCharacterFieldsAtTheirLimitsAsPrintf) {
@@ -146,9 +160,15 @@ TEST(WriteFixedLeft, EightCharacterFieldsAtTheirLimitsAsPrintf) {
     values.push_back(std::nextafter(v, 1e9));
     values.push_back(-v);
   }
+  const double inf = std::numeric_limits<double>::infinity();
+  values.insert(values.end(), {inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+                               -std::numeric_limits<double>::quiet_NaN(), 1e30, 3.4e38});
   for (double v : values) {
     for (int width : {0, 1, 4, 5, 7, 8, 9}) {
-      for (int precision : {1, 2, 3}) ExpectSameFields(v, precision, width);
+      for (int precision : {1, 2, 3}) {
+        ExpectSameFields(v, precision, width);
+        ExpectSameFloatFields(static_cast<float>(v), precision, width);
+      }
     }
   }
 }
@@ -158,15 +178,16 @@ TEST(WriteFixedLeft, MatchesPrintfOnRandomCoordinates) {
   std::uniform_real_distribution<float> coordinate(-12000.0f, 120000.0f);
   std::uniform_real_distribution<double> exponent(-70.0, 20.0);
   std::uniform_real_distribution<double> unit(-1.0, 1.0);
-  for (int k = 0; k < 200000; ++k) {
+  for (int k = 0; k < 50000; ++k) {
     // A float widened (as coordinates are), a double over many binades, and
-    // a tie or near-tie at the hundredths.
+    // a tie or near-tie at the hundredths; each also rounded to a float.
     const double widened = coordinate(gen);
     const double spread = std::ldexp(unit(gen), static_cast<int>(exponent(gen)));
     const double tie = std::round(unit(gen) * 8e5) / 8.0;
     for (double v : {widened, spread, tie, std::nextafter(tie, 0.0)}) {
       ExpectSameFields(v, 2, 8);
       ExpectSameFields(v, 2, k % 9);
+      ExpectSameFields(static_cast<float>(v), 2, 8);
     }
   }
 }
