@@ -1,4 +1,6 @@
-// Fast fixed-point formatting with printf's exact results.
+// Fixed-point formatting with printf's exact results: the one writer of the
+// "%.Pf" and "%-W.Pf" numbers of the output files (coordinate lines, grid
+// values, map labels).
 #ifndef NMS_COMMON_FORMAT_H_
 #define NMS_COMMON_FORMAT_H_
 
@@ -16,12 +18,18 @@ constexpr std::size_t kMaxFixedLength = 1 + 309 + 1 + kMaxFixedPrecision;
 // kMaxFixedPrecision): correctly rounded, ties to even as in the default
 // rounding mode, "-0.00" for negative values that round to zero, and "inf",
 // "-inf", "nan" or "-nan" for non-finite values. Writes no terminating NUL.
-//   out        out  room for kMaxFixedLength characters.
+//   out        out  room for the text and one byte more (kMaxFixedLength
+//                   characters always suffice).
 //   value      in   any double.
 //   precision  in   digits after the point.
-// Returns the end of what was written. Values of magnitude below 2^32 with a
-// precision of at most 9 take an integer path; all others go to to_chars.
+// Returns the end of what was written.
 char* WriteFixed(char* out, double value, int precision);
+
+// Writes `value` at `out` as printf's "%-W.Pf" would (W = width): WriteFixed's
+// text, left-justified and padded with blanks to `width` characters. `out`
+// has room for max(`width`, 8) characters and for what WriteFixed needs.
+// Returns the end.
+char* WriteFixedLeft(char* out, double value, int precision, int width);
 
 // Appends `value` as printf's "%-W.Pf" would write it (W = width,
 // P = precision): WriteFixed's text, left-justified and padded with blanks to

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "common/format_internal.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -40,15 +43,23 @@ TEST(AppendFixedLeft, MatchesPrintfOnRandomFloatsWidened) {
   }
 }
 
+// The plain form of WriteFixed, the oracle: printf's text.
 std::string PlainPrintf(double v, int precision) {
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "%.*f", precision, v);
-  return buf;
+  char buf[nms::kMaxFixedLength];
+  const std::string plain(buf, nms::fixed::plain::WriteFixed(buf, v, precision));
+  char printed[512];
+  std::snprintf(printed, sizeof printed, "%.*f", precision, v);
+  EXPECT_EQ(plain, printed) << v << " " << precision;
+  return plain;
 }
 
+// The fast form, which must agree with it, and the public routine, which
+// must be one of the two.
 std::string PlainFast(double v, int precision) {
   char buf[nms::kMaxFixedLength];
-  return std::string(buf, nms::WriteFixed(buf, v, precision));
+  const std::string fast(buf, nms::fixed::fast::WriteFixed(buf, v, precision));
+  EXPECT_EQ(std::string(buf, nms::WriteFixed(buf, v, precision)), fast) << v << " " << precision;
+  return fast;
 }
 
 TEST(WriteFixed, MatchesPrintfOnTiesCarriesAndBoundaries) {
@@ -60,7 +71,8 @@ TEST(WriteFixed, MatchesPrintfOnTiesCarriesAndBoundaries) {
                    -below_limit, 4294967296.0, 4294967296.5, 1e20, 1e300, inf, -inf,
                    std::numeric_limits<double>::quiet_NaN(), -2.8e-17, 15.99999999999996,
                    8.999999999999984}) {
-    for (int precision = 0; precision <= 12; ++precision) {
+    // The integer path's precisions and beyond, up to kMaxFixedPrecision.
+    for (int precision : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, nms::kMaxFixedPrecision}) {
       EXPECT_EQ(PlainFast(v, precision), PlainPrintf(v, precision)) << v << " " << precision;
     }
   }
@@ -83,6 +95,99 @@ TEST(WriteFixed, MatchesPrintfOnRandomDoubles) {
     for (double v : {spread, label, -label, near_tie, eighths}) {
       ASSERT_EQ(PlainFast(v, p), PlainPrintf(v, p)) << v << " " << p;
       ASSERT_EQ(PlainFast(v, 2), PlainPrintf(v, 2)) << v;
+    }
+  }
+}
+
+TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
+  const double inf = std::numeric_limits<double>::infinity();
+  for (double v : {0.0, -0.0, 2.5, -2.625, 99999.99, 99999.995, -9999.995, 123456.78, 1e-40,
+                   3.4028234663852886e38, 4.5e13, inf, -inf}) {
+    for (int width : {0, 1, 6, 8, 20}) {
+      char buf[nms::kMaxFixedLength + 32];
+      const std::string want(buf, nms::fixed::plain::WriteFixedLeft(buf, v, 2, width));
+      EXPECT_EQ(want, Printf(v, 2, width)) << v << " " << width;
+      EXPECT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeft(buf, v, 2, width)), want);
+      const auto f = static_cast<float>(v);
+      if (static_cast<double>(f) == v) {  // the float hot path, for the floats among them
+        EXPECT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeftInline(buf, f, 2, width)),
+                  want);
+      }
+      EXPECT_EQ(std::string(buf, nms::WriteFixedLeft(buf, v, 2, width)), want);
+    }
+  }
+}
+
+// The plain WriteFixedLeft (the oracle), the fast one, the public routine
+// and, for a float widened, the float hot path must write the same field.
+void ExpectSameFields(double v, int precision, int width) {
+  char buf[nms::kMaxFixedLength + 32];
+  const std::string want(buf, nms::fixed::plain::WriteFixedLeft(buf, v, precision, width));
+  ASSERT_EQ(want, Printf(v, precision, width)) << v << " " << precision << " " << width;
+  ASSERT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeft(buf, v, precision, width)), want)
+      << v << " " << precision << " " << width;
+  ASSERT_EQ(std::string(buf, nms::WriteFixedLeft(buf, v, precision, width)), want)
+      << v << " " << precision << " " << width;
+  const auto f = static_cast<float>(v);
+  if (static_cast<double>(f) == v || (std::isnan(v) && std::isnan(f))) {
+    ASSERT_EQ(std::string(buf, nms::fixed::fast::WriteFixedLeftInline(buf, f, precision, width)),
+              want)
+        << v << " " << precision << " " << width;
+  }
+}
+
+// The same for a float and its neighbours.
+void ExpectSameFloatFields(float f, int precision, int width) {
+  for (float g : {f, std::nextafter(f, 0.0f), std::nextafter(f, 1e30f), -f}) {
+    ExpectSameFields(g, precision, width);
+  }
+}
+
+TEST(WriteFixedLeft, EightCharacterFieldsAtTheirLimitsAsPrintf) {
+  // Where the one-word fields end (10^5 and -10^4, and the values that round
+  // up to them), ties at the hundredths, where the hundredths start to round
+  // to zero (2^-11 .. 2^-12 and q = 63 / 64), and the smallest numbers.
+  std::vector<double> values = {99999.99, 99999.994, 99999.995, 99999.996, 100000.0,
+                                -9999.99, -9999.994, -9999.995, -9999.996, -10000.0,
+                                9999.995, 999.995, 99.995, 9.995, 0.995, 0.005, 0.015,
+                                0.025, 0.125, 0.375, -0.125, 0.0049999999999999999,
+                                std::ldexp(1.0, -11), std::ldexp(1.0, -12),
+                                std::ldexp(1.0, -53 + 63 - 52), std::ldexp(1.0, -64 + 52),
+                                std::ldexp(1.0, -63 + 52), 5e-324, -5e-324, 0.0, -0.0,
+                                std::ldexp(1.0, 16), std::ldexp(1.0, 17), 65535.995};
+  for (double v : std::vector<double>(values)) {
+    values.push_back(std::nextafter(v, 0.0));
+    values.push_back(std::nextafter(v, 1e9));
+    values.push_back(-v);
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  values.insert(values.end(), {inf, -inf, std::numeric_limits<double>::quiet_NaN(),
+                               -std::numeric_limits<double>::quiet_NaN(), 1e30, 3.4e38});
+  for (double v : values) {
+    for (int width : {0, 1, 4, 5, 7, 8, 9}) {
+      for (int precision : {1, 2, 3}) {
+        ExpectSameFields(v, precision, width);
+        ExpectSameFloatFields(static_cast<float>(v), precision, width);
+      }
+    }
+  }
+}
+
+TEST(WriteFixedLeft, MatchesPrintfOnRandomCoordinates) {
+  std::mt19937_64 gen(13);
+  std::uniform_real_distribution<float> coordinate(-12000.0f, 120000.0f);
+  std::uniform_real_distribution<double> exponent(-70.0, 20.0);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (int k = 0; k < 50000; ++k) {
+    // A float widened (as coordinates are), a double over many binades, and
+    // a tie or near-tie at the hundredths; each also rounded to a float.
+    const double widened = coordinate(gen);
+    const double spread = std::ldexp(unit(gen), static_cast<int>(exponent(gen)));
+    const double tie = std::round(unit(gen) * 8e5) / 8.0;
+    for (double v : {widened, spread, tie, std::nextafter(tie, 0.0)}) {
+      ExpectSameFields(v, 2, 8);
+      ExpectSameFields(v, 2, k % 9);
+      ExpectSameFields(static_cast<float>(v), 2, 8);
     }
   }
 }

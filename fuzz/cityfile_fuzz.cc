@@ -8,6 +8,8 @@
 //   - the 64-byte-mask tokenizer returns the tokens of the byte-by-byte scan,
 //     and CountTokens counts them;
 //   - every token reads as a float exactly as strtof reads it;
+//   - the plain and the fast record parsers find the same problem and the
+//     same records;
 //   - every coordinate line is what snprintf prints;
 //   - a second read that finds another count is a changed file, and no
 //     accepted name holds a control character;
@@ -23,7 +25,9 @@
 #include <string>
 #include <string_view>
 
+#include "common/tokens.h"
 #include "temperature/cityfile.h"
+#include "temperature/cityfile_internal.h"
 
 namespace {
 
@@ -35,11 +39,11 @@ void Check(bool ok, const char* what) {
 }
 
 void CheckTokens(std::string_view text) {
-  cityfile::Tokenizer tokens(text);
+  cityfile::fast::Tokenizer tokens(text);
   std::size_t pos = 0;
   long long count = 0;
   for (;;) {
-    const std::string_view want = cityfile::NextTokenSimply(text, pos);
+    const std::string_view want = nms::text::NextToken(text, pos);
     const std::string_view got = tokens.Next();
     Check(got.size() == want.size() && got.data() == want.data(), "tokenizers disagree");
     if (want.empty()) break;
@@ -66,15 +70,15 @@ void CheckTokens(std::string_view text) {
       Check(line == want_line, "coordinate line differs from snprintf");
     }
   }
-  Check(cityfile::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
-  Check(cityfile::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
+  Check(cityfile::fast::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
+  Check(cityfile::fast::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
 }
 
 // The count at the head of `text` as a first read finds it, 0 when none.
 int HeadCount(std::string_view text) {
   std::size_t pos = text.size() - cityfile::SkipByteOrderMark(text).size();
   int count = 0;
-  if (!cityfile::ParseInt(cityfile::NextTokenSimply(text, pos), count)) count = 0;
+  if (!cityfile::ParseInt(nms::text::NextToken(text, pos), count)) count = 0;
   return count;
 }
 
@@ -128,6 +132,34 @@ void CheckRecords(std::string_view text, bool need_cities) {
   }
 }
 
+// The records a parser visits, each as its name up to the NUL and the bytes
+// of its three values.
+void Collect(void* context, int index, const cityfile::Record& r) {
+  auto& out = *static_cast<std::string*>(context);
+  out += std::to_string(index);
+  out += ':';
+  out.append(r.name, std::strlen(r.name));
+  out += '\0';
+  for (const float* v : {&r.x, &r.y, &r.t}) out.append(reinterpret_cast<const char*>(v), sizeof *v);
+}
+
+// The plain record parser (the oracle) and the fast one give the same
+// problem and the same records, for the count at the head and another.
+void CheckRecordForms(std::string_view text) {
+  const long long head = HeadCount(text);
+  for (const long long expected : {head, head + 1}) {
+    std::string plain_records, fast_records;
+    const cityfile::Problem a =
+        cityfile::plain::ParseRecordsWith(text, expected, &Collect, &plain_records);
+    const cityfile::Problem b =
+        cityfile::fast::ParseRecordsWith(text, expected, &Collect, &fast_records);
+    Check(a.fault == b.fault && a.record == b.record && a.field == b.field &&
+              a.found == b.found && a.expected == b.expected,
+          "the plain and fast record parsers find different problems");
+    Check(plain_records == fast_records, "the plain and fast record parsers read different records");
+  }
+}
+
 // Feeds `text` to RecordsExtent in pieces of `step` bytes, as a reader does,
 // and checks that where it stops, the prefix read says what the whole says.
 void CheckExtent(std::string_view text, std::size_t step) {
@@ -163,6 +195,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CheckTokens(text);
   CheckRecords(text, true);
   CheckRecords(text, false);
+  CheckRecordForms(text);
   CheckExtent(text, 1 + (size > 0 ? data[size - 1] % 64 : 0));
   CheckExtent(text, 4096);
   return 0;

@@ -11,12 +11,14 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 #include <vector>
 
 #include "common/fail.h"
 #include "common/samefile.h"
+#include "common/tokens.h"
 #include "matrix/matfile.h"
 #include "matrix/matutl02.h"
 
@@ -33,10 +35,6 @@ constexpr int kPutmatFirstWidth = 16;
 // the text, which holds its m*n numbers. 65536 rows is a 512 KiB table.
 constexpr int kMaxRowsWithoutColumns = 1 << 16;
 
-bool IsSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The longest token taken: far beyond any number a writer produces (25
 // characters) and any decimal expansion a double can need, yet a fixed bound,
 // so that an input without white space (a link to /dev/zero) costs no more.
@@ -46,8 +44,9 @@ constexpr std::size_t kMaxTokenLength = 1 << 16;
 // number read is at most one such chunk.
 constexpr std::size_t kChunkSize = 4096;
 
-// Hands out the white-space separated tokens of a byte source one at a time,
-// reading no more than it needs to see where the current token ends.
+// Hands out the white-space separated tokens (nms::text's, as in the city
+// files) of a byte source one at a time, reading no more than it needs to see
+// where the current token ends.
 class Tokens {
  public:
   explicit Tokens(const matutl02_detail::ByteSource& source) : source_(source) {}
@@ -61,20 +60,27 @@ class Tokens {
     token.clear();
     for (;;) {
       if (!Fill()) return error_ ? kReadError : kEnd;
-      if (!IsSpace(buffer_[pos_])) break;
-      ++pos_;
+      pos_ = nms::text::SkipSpace(Buffered(), pos_);
+      if (pos_ < size_) break;
     }
     for (;;) {
       if (!Fill()) return error_ ? kReadError : kToken;
-      const char c = buffer_[pos_];
-      if (IsSpace(c)) return kToken;
-      if (token.size() == kMaxTokenLength) return kTooLong;
-      token += c;
-      ++pos_;
+      const std::size_t end = nms::text::SkipToken(Buffered(), pos_);
+      const std::size_t room = kMaxTokenLength - token.size();
+      if (end - pos_ > room) {
+        token.append(buffer_ + pos_, room);
+        return kTooLong;
+      }
+      token.append(buffer_ + pos_, end - pos_);
+      pos_ = end;
+      // Ended by white space, or the token goes on in the next chunk.
+      if (pos_ < size_) return kToken;
     }
   }
 
  private:
+  std::string_view Buffered() const { return std::string_view(buffer_, size_); }
+
   // True when a byte is at pos_, reading a chunk when the buffer is spent.
   bool Fill() {
     if (pos_ < size_) return true;

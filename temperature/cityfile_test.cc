@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "common/tokens.h"
+#include "temperature/cityfile_internal.h"
+
 namespace {
 
 using cityfile::Fault;
@@ -22,17 +25,69 @@ using cityfile::Fault;
 int HeadCount(const std::string& text) {
   std::size_t pos = text.size() - cityfile::SkipByteOrderMark(text).size();
   int count = 0;
-  if (!cityfile::ParseInt(cityfile::NextTokenSimply(text, pos), count)) count = 0;
+  if (!cityfile::ParseInt(nms::text::NextToken(text, pos), count)) count = 0;
   return count;
 }
 
-std::vector<cityfile::Record> ParseAll(const std::string& text, cityfile::Problem* problem) {
-  std::vector<cityfile::Record> out;
-  *problem = cityfile::ParseRecords(text, HeadCount(text), [&](int i, const cityfile::Record& r) {
-    EXPECT_EQ(i, static_cast<int>(out.size()));
-    out.push_back(r);
-  });
+std::uint32_t Bits(float f) {
+  std::uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// The records and the problem of one form of ParseRecordsWith.
+struct Parsed {
+  std::vector<cityfile::Record> records;
+  cityfile::Problem problem;
+};
+
+template <class Form>
+Parsed ParseIn(Form parse, const std::string& text, long long count) {
+  Parsed out;
+  auto visit = [&](int i, const cityfile::Record& r) {
+    EXPECT_EQ(i, static_cast<int>(out.records.size()));
+    out.records.push_back(r);
+  };
+  out.problem = parse(
+      text, count,
+      [](void* context, int index, const cityfile::Record& record) {
+        (*static_cast<decltype(visit)*>(context))(index, record);
+      },
+      &visit);
   return out;
+}
+
+// Both forms of the record parser over `text`, which must give the same
+// records (names up to their NUL, values bit for bit) and the same problem;
+// the plain one's result is returned, and the public ParseRecords must give
+// it as well.
+Parsed ParseBoth(const std::string& text, long long count) {
+  const Parsed plain = ParseIn(cityfile::plain::ParseRecordsWith, text, count);
+  const Parsed fast = ParseIn(cityfile::fast::ParseRecordsWith, text, count);
+  const Parsed chosen = ParseIn(cityfile::ParseRecordsWith, text, count);
+  for (const Parsed* other : {&fast, &chosen}) {
+    EXPECT_EQ(other->problem.fault, plain.problem.fault) << text;
+    EXPECT_EQ(other->problem.record, plain.problem.record) << text;
+    EXPECT_EQ(other->problem.field, plain.problem.field) << text;
+    EXPECT_EQ(other->problem.found, plain.problem.found) << text;
+    EXPECT_EQ(other->problem.expected, plain.problem.expected) << text;
+    EXPECT_EQ(other->records.size(), plain.records.size()) << text;
+    for (std::size_t i = 0; i < plain.records.size() && i < other->records.size(); ++i) {
+      const cityfile::Record& a = plain.records[i];
+      const cityfile::Record& b = other->records[i];
+      EXPECT_STREQ(b.name, a.name) << text;
+      EXPECT_EQ(Bits(b.x), Bits(a.x)) << text;
+      EXPECT_EQ(Bits(b.y), Bits(a.y)) << text;
+      EXPECT_EQ(Bits(b.t), Bits(a.t)) << text;
+    }
+  }
+  return plain;
+}
+
+std::vector<cityfile::Record> ParseAll(const std::string& text, cityfile::Problem* problem) {
+  Parsed parsed = ParseBoth(text, HeadCount(text));
+  *problem = parsed.problem;
+  return parsed.records;
 }
 
 TEST(CityFile, ValuesAreSinglePrecisionWidened) {
@@ -211,19 +266,14 @@ TEST(CityFile, DescriptionsNameFileRecordAndFault) {
 }
 
 // ---------------------------------------------------------------------------
-// The fast paths of the readers against the plain library functions.
+// The fast form of the readers against the plain form (and the plain form
+// against the library functions it states the behaviour by).
 
 // strtof on the whole token, as "%f" reads a white-space delimited word.
 bool StrtofWhole(const std::string& token, float* value) {
   char* end = nullptr;
   *value = std::strtof(token.c_str(), &end);
   return !token.empty() && end == token.c_str() + token.size();
-}
-
-std::uint32_t Bits(float f) {
-  std::uint32_t u;
-  std::memcpy(&u, &f, sizeof u);
-  return u;
 }
 
 // Tokens of every shape the float readers meet: plain decimals of all
@@ -276,23 +326,32 @@ std::vector<std::string> FloatTokens() {
 TEST(CityFileFastPaths, FloatReadersGiveStrtofsResultBitForBit) {
   for (const std::string& token : FloatTokens()) {
     float want = 0.0f;
-    const bool want_ok = StrtofWhole(token, &want);
-    float got = 0.0f;
-    ASSERT_EQ(cityfile::ParseFloat(token, got), want_ok) << '"' << token << '"';
+    const bool want_ok = cityfile::plain::ParseFloat(token, want);
+    float by_strtof = 0.0f;
+    ASSERT_EQ(StrtofWhole(token, &by_strtof), want_ok) << '"' << token << '"';
     if (want_ok && !std::isnan(want)) {
-      ASSERT_EQ(Bits(got), Bits(want)) << '"' << token << '"';
+      ASSERT_EQ(Bits(want), Bits(by_strtof)) << '"' << token << '"';
+    }
+    for (auto parse : {cityfile::fast::ParseFloat, cityfile::ParseFloat}) {
+      float got = 0.0f;
+      ASSERT_EQ(parse(token, got), want_ok) << '"' << token << '"';
+      if (want_ok && !std::isnan(want)) {
+        ASSERT_EQ(Bits(got), Bits(want)) << '"' << token << '"';
+      }
     }
     // The token inside a text, where the word-at-a-time path can read past
     // its end, and at the very end of a text.
     for (const std::string& text : {"1 " + token + "   \n 77777777", token}) {
-      cityfile::Tokenizer tokens(text);
+      cityfile::fast::Tokenizer tokens(text);
       if (text != token) tokens.Next();
       float in_text = 0.0f;
       const auto n = tokens.NextFloat(in_text);
-      ASSERT_EQ(n == cityfile::Tokenizer::Number::kRead, want_ok) << '"' << token << '"';
+      ASSERT_EQ(n == cityfile::fast::Tokenizer::Number::kRead, want_ok) << '"' << token << '"';
       if (want_ok && !std::isnan(want)) {
         ASSERT_EQ(Bits(in_text), Bits(want)) << '"' << token << '"';
       }
+      // And as a field of a record.
+      ParseBoth("1 A 1 2 " + text.substr(text == token ? 0 : 2), 1);
     }
   }
 }
@@ -309,14 +368,33 @@ TEST(CityFileFastPaths, ShortDecimalsOfEverySignificandAreStrtofs) {
       if (token.size() <= k) token.insert(0, k + 1 - token.size(), '0');
       token.insert(token.size() - k, ".");
       float want = 0.0f;
-      ASSERT_TRUE(StrtofWhole(token, &want)) << token;
+      ASSERT_TRUE(cityfile::plain::ParseFloat(token, want)) << token;
       float got = 0.0f;
-      ASSERT_TRUE(cityfile::ParseFloat(token, got)) << token;
+      ASSERT_TRUE(cityfile::fast::ParseFloat(token, got)) << token;
       ASSERT_EQ(Bits(got), Bits(want)) << token;
       const std::string text = token + " ";  // room for the word-at-a-time path
-      cityfile::Tokenizer tokens(text);
-      ASSERT_EQ(tokens.NextFloat(got), cityfile::Tokenizer::Number::kRead) << token;
+      cityfile::fast::Tokenizer tokens(text);
+      ASSERT_EQ(tokens.NextFloat(got), cityfile::fast::Tokenizer::Number::kRead) << token;
       ASSERT_EQ(Bits(got), Bits(want)) << token;
+    }
+  }
+}
+
+TEST(CityFileFastPaths, ShortDecimalScalingIsTheFloatDivisionForEverySignificand) {
+  // The fast reader scales M / 10^k (k = 1 .. 7) by a double product rounded
+  // to float; M and 10^k are exact floats, so the float division is the
+  // correctly rounded quotient. Every significand below 2^24, both signs.
+  for (int k = 1; k <= cityfile::fast::kMaxReciprocalPower; ++k) {
+    const float power = cityfile::fast::kExactPowersOfTen[k];
+    for (std::uint32_t m = 1; m < cityfile::fast::kExactSignificandLimit; ++m) {
+      const float want = static_cast<float>(m) / power;
+      const float got = cityfile::fast::ScaleExactly(m, -k, false);
+      if (Bits(got) != Bits(want)) {
+        FAIL() << m << " / 10^" << k;
+      }
+      if (Bits(cityfile::fast::ScaleExactly(m, -k, true)) != Bits(-want)) {
+        FAIL() << "-" << m << " / 10^" << k;
+      }
     }
   }
 }
@@ -376,10 +454,10 @@ std::vector<std::string> RandomTexts() {
 
 TEST(CityFileFastPaths, TokenizerFindsTheTokensOfTheSimpleScan) {
   for (const std::string& text : RandomTexts()) {
-    cityfile::Tokenizer tokens(text);
+    cityfile::fast::Tokenizer tokens(text);
     std::size_t pos = 0;
     for (;;) {
-      const std::string_view want = cityfile::NextTokenSimply(text, pos);
+      const std::string_view want = nms::text::NextToken(text, pos);
       const std::string_view got = tokens.Next();
       ASSERT_EQ(got, want);
       ASSERT_EQ(got.data() - text.data(), want.data() - text.data());
@@ -394,14 +472,16 @@ TEST(CityFileFastPaths, TokenCountsStopAtTheLimit) {
   for (const std::string& text : RandomTexts()) {
     long long all = 0;
     std::size_t pos = 0;
-    while (!cityfile::NextTokenSimply(text, pos).empty()) ++all;
+    while (!nms::text::NextToken(text, pos).empty()) ++all;
     for (long long limit : {0LL, 1LL, all / 2, all, all + 1, 1LL << 40}) {
-      ASSERT_EQ(cityfile::CountTokens(text, 0, limit), std::min(all, limit));
+      ASSERT_EQ(nms::text::CountTokens(text, 0, limit), std::min(all, limit));
+      ASSERT_EQ(cityfile::fast::CountTokens(text, 0, limit), std::min(all, limit));
     }
     // From the end of the first token on.
-    cityfile::Tokenizer tokens(text);
+    cityfile::fast::Tokenizer tokens(text);
     if (!tokens.Next().empty()) {
-      ASSERT_EQ(cityfile::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
+      ASSERT_EQ(nms::text::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
+      ASSERT_EQ(cityfile::fast::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
     }
   }
 }
@@ -424,17 +504,16 @@ TEST(CityFileFastPaths, ScanCountAndParseRecordsAgreeOnLongFiles) {
     ASSERT_TRUE(cityfile::ScanCount(text, true, count).ok());
     ASSERT_EQ(count, n);
     std::vector<std::string> names;
-    const cityfile::Problem p = cityfile::ParseRecords(
-        text, count, [&](int, const cityfile::Record& r) { names.push_back(r.name); });
-    ASSERT_TRUE(p.ok());
+    const Parsed parsed = ParseBoth(text, count);
+    ASSERT_TRUE(parsed.problem.ok());
+    for (const cityfile::Record& r : parsed.records) names.push_back(r.name);
     ASSERT_EQ(names, want);
     // One token short: both find the same missing record.
     const std::string shorter = text.substr(0, text.find_last_of(" \t\n"));
     const cityfile::Problem q = cityfile::ScanCount(shorter, true, count);
     ASSERT_EQ(q.fault, Fault::kMissingRecord);
     ASSERT_EQ(q.record, n);
-    const cityfile::Problem r =
-        cityfile::ParseRecords(shorter, n, [](int, const cityfile::Record&) {});
+    const cityfile::Problem r = ParseBoth(shorter, n).problem;
     ASSERT_EQ(r.fault, Fault::kMissingRecord);
     ASSERT_EQ(r.record, n);
   }

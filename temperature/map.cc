@@ -10,6 +10,7 @@
 
 #include "common/fail.h"
 #include "common/format.h"
+#include "common/swar.h"
 #include "common/replacefile.h"
 #include "temperature/mapscript.h"
 #include "temperature/outputs.h"
@@ -31,10 +32,6 @@ constexpr int kGridField = 6;  // each value "%-6.2f"
 
 // Labels stand this far right of their city, in map units.
 constexpr double kLabelOffset = 0.3;
-
-// Bytes of a word: each 1, each with its high bit.
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHigh = 0x8080808080808080ull;
 
 // A file created anew and written through one fixed buffer, so that no text
 // of the size of the file is ever held. It is written under a temporary name
@@ -105,22 +102,16 @@ class OutputFile {
 };
 
 // The length of the name in a name record: the offset of its first NUL,
-// found eight bytes at a time within the record ((v - ones) & ~v & high has
-// its lowest set bit in the first zero byte of v). A record without a NUL is
-// measured by strlen, as a plain string.
+// found eight bytes at a time within the record (nms::swar::ZeroBytes). A
+// record without a NUL is measured by strlen, as a plain string.
 std::size_t NameLength(const char* record) {
   static_assert(kNameRecordSize >= 16, "two words of a record are read");
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (!nms::swar::kLittleEndian) return std::strlen(record);
   for (std::size_t at = 0; at < 16; at += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, record + at, sizeof w);
-    const std::uint64_t zero = (w - kOnes) & ~w & kHigh;
+    const std::uint64_t zero = nms::swar::ZeroBytes(nms::swar::Load8(record + at));
     if (zero != 0) return at + static_cast<std::size_t>(__builtin_ctzll(zero)) / 8;
   }
   return 16 + std::strlen(record + 16);
-#else
-  return std::strlen(record);
-#endif
 }
 
 // Writes one "set label" line per city, in table order: the escaped name,

@@ -1,27 +1,21 @@
 // The label routines of the map script, eight bytes of a name at a time.
 //
-// A byte of w ^ (c repeated) is 0 exactly where w holds c, and
-// (v - ones) & ~v & high is nonzero exactly when v has a zero byte. Words are
-// loaded with memcpy, so the name needs no alignment; the bytes after the
-// last whole word go through the plain code.
+// The words are tested with the helpers of common/swar.h (a test for a byte
+// value holds for either byte order); the bytes after the last whole word go
+// through the plain code.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
+#include "common/swar.h"
 #include "temperature/mapscript_internal.h"
 
 namespace mapscript::fast {
 
 namespace {
 
-constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-
-constexpr bool HasZeroByte(std::uint64_t v) { return ((v - kOnes) & ~v & kHigh) != 0; }
-
-constexpr bool HasByte(std::uint64_t w, char c) {
-  return HasZeroByte(w ^ (kOnes * static_cast<unsigned char>(c)));
-}
+using nms::swar::HasByte;
+using nms::swar::Load8;
 
 // Whether one of the 8 bytes of w must be escaped.
 constexpr bool HasEscapedByte(std::uint64_t w) {
@@ -34,18 +28,12 @@ constexpr bool HasMarkupByte(std::uint64_t w) {
          HasByte(w, '@') || HasByte(w, '&') || HasByte(w, '~') || HasByte(w, '\\');
 }
 
-std::uint64_t Load(const char* at) {
-  std::uint64_t w;
-  std::memcpy(&w, at, sizeof w);
-  return w;
-}
-
 }  // namespace
 
 char* WriteEscapedName(char* out, std::string_view name) {
   std::size_t done = 0;
   for (; done + 8 <= name.size(); done += 8) {
-    const std::uint64_t w = Load(name.data() + done);
+    const std::uint64_t w = Load8(name.data() + done);
     if (HasEscapedByte(w)) break;
     std::memcpy(out, &w, sizeof w);
     out += 8;
@@ -56,7 +44,7 @@ char* WriteEscapedName(char* out, std::string_view name) {
 bool HasTextMarkup(std::string_view name) {
   std::size_t done = 0;
   for (; done + 8 <= name.size(); done += 8) {
-    if (HasMarkupByte(Load(name.data() + done))) return true;
+    if (HasMarkupByte(Load8(name.data() + done))) return true;
   }
   return plain::HasTextMarkup(name.substr(done));
 }

@@ -1,0 +1,53 @@
+// internal: not installed.
+//
+// The white-space rule of common/tokens.h for 64 bytes at once: the fast
+// tokenizers find token starts and ends in these masks. The tests hold the
+// masks to nms::text::IsSpace for every byte value.
+#ifndef NMS_COMMON_TOKENS_FAST_H_
+#define NMS_COMMON_TOKENS_FAST_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/tokens.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace nms::text {
+
+// Bytes a space mask covers.
+constexpr std::size_t kMaskBytes = 64;
+
+#if defined(__SSE2__)
+// A mask of the white-space bytes among the 16 at p (bit i for byte i): ' '
+// and the bytes '\t' to '\r'.
+inline unsigned SpaceMask16(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i space = _mm_or_si128(
+      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('\t' - 1)),
+                    _mm_cmplt_epi8(bytes, _mm_set1_epi8('\r' + 1))));
+  return static_cast<unsigned>(_mm_movemask_epi8(space));
+}
+#endif
+
+// A mask of the white-space bytes among the kMaskBytes at p (bit i for byte
+// i); all of them must be readable.
+inline std::uint64_t SpaceMask64(const char* p) {
+#if defined(__SSE2__)
+  return std::uint64_t{SpaceMask16(p)} | (std::uint64_t{SpaceMask16(p + 16)} << 16) |
+         (std::uint64_t{SpaceMask16(p + 32)} << 32) | (std::uint64_t{SpaceMask16(p + 48)} << 48);
+#else
+  std::uint64_t spaces = 0;
+  for (std::size_t i = 0; i < kMaskBytes; ++i) {
+    if (IsSpace(p[i])) spaces |= std::uint64_t{1} << i;
+  }
+  return spaces;
+#endif
+}
+
+}  // namespace nms::text
+
+#endif  // NMS_COMMON_TOKENS_FAST_H_

@@ -1,0 +1,291 @@
+// The fast form of the city-file core: tokens found 64 bytes at a time in
+// white-space masks, short decimals read a word at a time, and the loop over
+// the records with all of it inlined. It must give the plain form's results
+// (cityfile.cc) for every text; cityfile_test and cityfile_fuzz compare them.
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/swar.h"
+#include "common/tokens.h"
+#include "common/tokens_fast.h"
+#include "temperature/cityfile.h"
+#include "temperature/cityfile_internal.h"
+
+namespace cityfile::fast {
+namespace {
+
+using nms::swar::kHigh;
+using nms::swar::kOnes;
+using nms::swar::Load8;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The fast path of the float readers, for plain decimal numbers
+//   [+-] digits [. digits] [(e|E) [+-] digits]   (at least one digit before
+// the exponent) whose value is M * 10^e with M < 2^24 and |e| <= 10.
+// Returns the end of the number with `value` set, or nullptr when the text at
+// p is not such a number (the caller then takes the general path).
+const char* ParseExactDecimal(const char* p, const char* end, float& value) {
+  bool negative = false;
+  if (p != end && (*p == '+' || *p == '-')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint32_t significand = 0;
+  int exponent = 0;
+  bool any_digit = false;
+  for (; p != end && IsDigit(*p); ++p) {
+    significand = significand * 10 + static_cast<std::uint32_t>(*p - '0');
+    if (significand >= kExactSignificandLimit) return nullptr;
+    any_digit = true;
+  }
+  if (p != end && *p == '.') {
+    for (++p; p != end && IsDigit(*p); ++p) {
+      significand = significand * 10 + static_cast<std::uint32_t>(*p - '0');
+      if (significand >= kExactSignificandLimit) return nullptr;
+      --exponent;
+      any_digit = true;
+    }
+  }
+  if (!any_digit) return nullptr;
+  if (p != end && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negative_exponent = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+      negative_exponent = *p == '-';
+      ++p;
+    }
+    if (p == end || !IsDigit(*p)) return nullptr;
+    int e = 0;
+    for (; p != end && IsDigit(*p); ++p) {
+      if (e < 1000) e = e * 10 + (*p - '0');
+    }
+    exponent += negative_exponent ? -e : e;
+  }
+  if (significand == 0) {
+    value = negative ? -0.0f : 0.0f;
+    return p;
+  }
+  if (exponent < -kMaxExactPower || exponent > kMaxExactPower) return nullptr;
+  value = ScaleExactly(significand, exponent, negative);
+  return p;
+}
+
+// The word-at-a-time path needs the eight bytes from the first digit on
+// readable, and a sign before them: nine bytes from the token's start.
+constexpr std::size_t kShortDecimalReach = 9;
+
+// The word-at-a-time path of the float readers for the commonest numbers:
+// a token of an optional sign and then 1 to 8 bytes of ASCII digits with at
+// most one '.' and at least one digit, whose digits form M < 2^24. The eight
+// bytes from the first digit on must be readable (they may run past the
+// token). False, with nothing decided, for anything else.
+bool ParseShortDecimal(const char* token, std::size_t len, float& value) {
+  const bool negative = token[0] == '-';
+  const std::size_t skip = (negative || token[0] == '+') ? 1 : 0;
+  const std::size_t n = len - skip;
+  if (n - 1 > 7) return false;  // n == 0 or n > 8
+  const std::uint64_t keep = ~0ull >> (8 * (8 - n));  // the token's n bytes
+  const std::uint64_t w = Load8(token + skip) & keep;
+  // x = w - '0' bytewise (w ^ 0x30 is that for digits); a byte of x above 9
+  // gets its high bit set by x + 0x76 or has it already. A carry out of a
+  // byte of 0x8A or more may flag its neighbour as well, but such a byte is
+  // flagged itself and is no '.', so the token is refused either way.
+  const std::uint64_t x = w ^ (kOnes * '0');
+  const std::uint64_t flagged = ((x + kOnes * 0x76) | x) & kHigh & keep;
+  // At most one flagged byte, and that one a '.'.
+  if ((flagged & (flagged - 1)) != 0) return false;
+  std::uint64_t digits = x;
+  std::size_t count = n;
+  int exponent = 0;
+  if (flagged != 0) {
+    const int at = __builtin_ctzll(flagged) >> 3;  // 0 .. n-1
+    if (((w >> (8 * at)) & 0xFF) != '.') return false;
+    const std::uint64_t before = x & ((std::uint64_t{1} << (8 * at)) - 1);
+    const std::uint64_t after = (x >> (8 * at)) >> 8;
+    digits = before | (after << (8 * at));
+    count = n - 1;
+    exponent = static_cast<int>(at) + 1 - static_cast<int>(n);
+    if (count == 0) return false;
+  }
+  // The digit values, the first (most significant) in the lowest byte, moved
+  // up so that the last is in the highest byte (zeros before them), then
+  // combined by pairs, quads and halves.
+  std::uint64_t v = digits << (8 * (8 - count));
+  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
+  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
+  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+  if (v >= kExactSignificandLimit) return false;
+  value = ScaleExactly(static_cast<std::uint32_t>(v), exponent, negative);
+  return true;
+}
+
+int Popcount64(std::uint64_t x) {
+  x = x - ((x >> 1) & 0x5555555555555555ull);
+  x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
+  x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((x * 0x0101010101010101ull) >> 56);
+}
+
+// The word-at-a-time path where the text ending at `end` has the bytes it
+// reads: true with `value` set, or false with nothing decided. What it reads
+// is below 2^24 in magnitude, so finite. (Forced inline, as ReadNumber.)
+__attribute__((always_inline)) inline bool ReadShortNumber(std::string_view token,
+                                                           const char* end, float& value) {
+  return nms::swar::kLittleEndian && token.data() + kShortDecimalReach <= end &&
+         ParseShortDecimal(token.data(), token.size(), value);
+}
+
+// The number reader of the fast form: ParseFloat(token, value) for a token
+// that lies in a text ending at `end`, the word-at-a-time path first. (Forced
+// inline: it is called for every number the tokenizer reads.)
+__attribute__((always_inline)) inline bool ReadNumber(std::string_view token, const char* end,
+                                                      float& value) {
+  return ReadShortNumber(token, end, value) || ParseFloat(token, value);
+}
+
+}  // namespace
+
+bool ParseFloat(std::string_view token, float& value) {
+  if (token.empty()) return false;
+  const char* first = token.data();
+  const char* last = first + token.size();
+  if (ParseExactDecimal(first, last, value) == last) return true;
+  // from_chars rounds correctly, exactly as strtof does, but knows no
+  // leading '+'.
+  const char* start = first;
+  if (*start == '+' && token.size() > 1 && start[1] != '-' && start[1] != '+') ++start;
+  auto [end, ec] = std::from_chars(start, last, value);
+  if (ec == std::errc() && end == last) return true;
+  // Everything else (hexadecimal floats, overflow, underflow) goes through
+  // strtof itself, on a NUL-terminated copy.
+  std::string copy(token);
+  char* stop = nullptr;
+  errno = 0;
+  value = std::strtof(copy.c_str(), &stop);
+  return stop == copy.c_str() + copy.size();
+}
+
+long long CountTokens(std::string_view text, std::size_t pos, long long limit) {
+  long long count = 0;
+  const char* p = text.data() + pos;
+  const char* end = text.data() + text.size();
+  // Whether the byte before p is white space (or p is the start): a token
+  // starts at every non-space byte that follows one.
+  bool after_space = true;
+  // 64 bytes at a time: the mask of their white-space bytes, then the token
+  // starts (a non-space byte after a space one) counted from it.
+  constexpr std::ptrdiff_t kBlock = nms::text::kMaskBytes;
+  while (end - p >= kBlock && count < limit) {
+    const std::uint64_t spaces = nms::text::SpaceMask64(p);
+    const std::uint64_t starts = ~spaces & ((spaces << 1) | (after_space ? 1u : 0u));
+    count += Popcount64(starts);
+    after_space = (spaces >> 63) != 0;
+    p += kBlock;
+  }
+  for (; p != end && count < limit; ++p) {
+    const bool space = nms::text::IsSpace(*p);
+    if (!space && after_space) ++count;
+    after_space = space;
+  }
+  return count < limit ? count : limit;
+}
+
+void Tokenizer::LoadWindow() {
+  const std::size_t size = text_.size();
+  std::uint64_t spaces = 0;  // bit i: byte base_ + i is white space
+  if (base_ + kWindow <= size) {
+    spaces = nms::text::SpaceMask64(text_.data() + base_);
+  } else {
+    for (std::size_t i = 0; i < kWindow; ++i) {
+      const std::size_t at = base_ + i;
+      if (at >= size || nms::text::IsSpace(text_[at])) spaces |= std::uint64_t{1} << i;
+    }
+  }
+  const std::uint64_t space_before = (spaces << 1) | (space_before_ ? 1u : 0u);
+  starts_ = ~spaces & space_before;
+  ends_ = spaces & ~space_before;
+  space_before_ = (spaces >> 63) != 0;
+}
+
+bool Tokenizer::NextWindow() {
+  // The last window is the one that holds the end of the text.
+  if (base_ + kWindow > text_.size()) return false;
+  base_ += kWindow;
+  LoadWindow();
+  return true;
+}
+
+Tokenizer::Number Tokenizer::NextFloat(float& value) {
+  const std::string_view token = Next();
+  if (token.empty()) return Number::kEnd;
+  return ReadNumber(token, text_.data() + text_.size(), value) ? Number::kRead
+                                                                : Number::kNotANumber;
+}
+
+// (Flattened: the tokenizer's window steps and the number reader are
+// inlined into the loop over the records, the hottest of the readers.)
+__attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long long expected,
+                                                  RecordSink sink, void* context) {
+  text = SkipByteOrderMark(text);
+  Tokenizer tokens(text);
+  const char* const end = text.data() + text.size();
+  Problem p;
+  if (!CheckHeadCount(tokens.Next(), expected, p)) return p;
+  const int count = static_cast<int>(expected);
+  Record r;
+  for (int i = 0; i < count; ++i) {
+    p.record = i + 1;
+    const std::string_view name = tokens.Next();
+    if (name.empty()) {
+      p.fault = Fault::kMissingRecord;
+      p.found = i;
+      return p;
+    }
+    const Fault name_fault = NameFault(name);
+    if (name_fault != Fault::kNone) {
+      p.fault = name_fault;
+      p.field = 1;
+      return p;
+    }
+    // A whole record's worth of bytes where the text has them (one fixed-size
+    // copy; what follows the terminator carries no meaning).
+    if (name.data() + sizeof r.name <= end) {
+      std::memcpy(r.name, name.data(), sizeof r.name);
+    } else {
+      std::memcpy(r.name, name.data(), name.size());
+    }
+    r.name[name.size()] = '\0';
+    float* fields[3] = {&r.x, &r.y, &r.t};
+    for (int f = 0; f < 3; ++f) {
+      const std::string_view token = tokens.Next();
+      p.field = f + 2;
+      if (token.empty()) {
+        p.fault = Fault::kMissingRecord;
+        p.found = i;
+        return p;
+      }
+      // A short decimal is finite: the finiteness check is for the rest.
+      if (ReadShortNumber(token, end, *fields[f])) continue;
+      if (!ParseFloat(token, *fields[f])) {
+        p.fault = Fault::kNotANumber;
+        return p;
+      }
+      if (!std::isfinite(*fields[f])) {
+        p.fault = Fault::kNotFinite;
+        return p;
+      }
+    }
+    sink(context, i, r);
+  }
+  return Problem{};
+}
+
+}  // namespace cityfile::fast

@@ -1,0 +1,153 @@
+// internal: not installed.
+//
+// The two forms of the city-file core of cityfile.h. The plain forms state
+// the behaviour (the common tokenizer of common/tokens.h, strtof on each
+// token) and are the oracle of the tests; the fast forms find tokens 64 bytes
+// at a time and read short decimals a word at a time, and must give the same
+// results for every text. kForm in cityfile.cc is the one place that picks a
+// form. What both forms check is stated once, here.
+#ifndef NMS_TEMPERATURE_CITYFILE_INTERNAL_H_
+#define NMS_TEMPERATURE_CITYFILE_INTERNAL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "temperature/cityfile.h"
+
+namespace cityfile {
+
+// The fault of a record's name, kNone for a good one: longer than
+// kMaxNameLength bytes, or holding a byte that moves the cursor or starts an
+// escape sequence when printed on a terminal (below 0x20 or DEL; white space
+// among them never reaches a token).
+inline Fault NameFault(std::string_view name) {
+  if (name.size() > kMaxNameLength) return Fault::kNameTooLong;
+  for (const char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b < 0x20 || b == 0x7f) return Fault::kNameControl;
+  }
+  return Fault::kNone;
+}
+
+// Checks the count token at the head of the records against `expected`, the
+// count the records were sized for; on a fault sets `p` and returns false.
+inline bool CheckHeadCount(std::string_view token, long long expected, Problem& p) {
+  int count = 0;
+  if (!ParseInt(token, count)) {
+    p.fault = Fault::kCountNotInteger;
+  } else if (count < 0) {
+    p.fault = Fault::kCountNegative;
+  } else if (count != expected) {
+    // The file changed after its records were counted: every index below the
+    // first count must be written, and no more.
+    p.fault = Fault::kFileChanged;
+    p.found = count;
+    p.expected = expected;
+  }
+  return p.ok();
+}
+
+namespace plain {
+// As cityfile::ParseFloat: strtof on the token.
+bool ParseFloat(std::string_view token, float& value);
+// As cityfile::ParseRecordsWith, token by token with nms::text::NextToken.
+Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
+}  // namespace plain
+
+namespace fast {
+
+bool ParseFloat(std::string_view token, float& value);
+Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
+// As nms::text::CountTokens, 64 bytes at a time.
+long long CountTokens(std::string_view text, std::size_t pos, long long limit);
+
+// Powers of ten that are exact in single precision (5^10 < 2^24).
+constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                       1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+constexpr int kMaxExactPower = 10;
+// Decimal significands below this are exact in single precision.
+constexpr std::uint32_t kExactSignificandLimit = 1u << 24;
+
+// Doubles nearest to 10^-k for k = 0 .. kMaxReciprocalPower.
+constexpr double kReciprocalPowersOfTen[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+constexpr int kMaxReciprocalPower = 7;
+
+// M * 10^e (negated when `negative`) for an exact float M < 2^24 and
+// |e| <= kMaxExactPower: one correctly rounded float operation on two exact
+// operands, so the result is the float nearest to the decimal number, which
+// is what strtof returns. The last step of the fast number reader.
+//
+// For -7 <= e < 0 the division is replaced by a double product rounded to
+// float, which gives the same float: x = M / 10^k (k = -e) is never a float
+// midpoint (it has at most 24 significant bits when 5^k divides M and is not
+// a dyadic fraction otherwise), and its distance to any midpoint is more
+// than x / (10^k 2^25) >= 2.9e-15 x, while the double product is within
+// 2^-52 x of x; so both round to the same float. (cityfile_test checks this
+// against the float division for every M < 2^24 and k = 1 .. 7.)
+// (Forced inline: it is the last step of the hottest loop of the readers.)
+__attribute__((always_inline)) inline float ScaleExactly(std::uint32_t significand, int exponent,
+                                                       bool negative) {
+  float v;
+  if (exponent < 0 && exponent >= -kMaxReciprocalPower) {
+    v = static_cast<float>(static_cast<double>(significand) * kReciprocalPowersOfTen[-exponent]);
+  } else {
+    const float m = static_cast<float>(significand);
+    v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
+  }
+  return negative ? -v : v;
+}
+
+// Finds the tokens 64 bytes at a time: for each window of the text it makes
+// bit masks of where tokens start and end, and each Next() takes the lowest
+// bit of each. Bytes past the end of the text count as white space.
+class Tokenizer {
+ public:
+  explicit Tokenizer(std::string_view text) : text_(text) { LoadWindow(); }
+
+  // The next token, as nms::text::NextToken finds it; an empty view at the
+  // end.
+  std::string_view Next() {
+    while (starts_ == 0) {
+      if (!NextWindow()) return text_.substr(text_.size());
+    }
+    const std::size_t start = base_ + static_cast<std::size_t>(__builtin_ctzll(starts_));
+    starts_ &= starts_ - 1;
+    // A token always ends: at the latest at the end of the text, which lies
+    // in the current or a later window.
+    while (ends_ == 0) NextWindow();
+    pos_ = base_ + static_cast<std::size_t>(__builtin_ctzll(ends_));
+    ends_ &= ends_ - 1;
+    return text_.substr(start, pos_ - start);
+  }
+
+  enum class Number { kRead, kEnd, kNotANumber };
+  // Reads the next token as ParseFloat does: kRead with `value` set, kEnd
+  // when no token is left, kNotANumber otherwise; where the text has room
+  // after the token, short decimals are read a word at a time.
+  Number NextFloat(float& value);
+
+  // The offset of the byte after the last token returned.
+  std::size_t Position() const { return pos_; }
+
+ private:
+  static constexpr std::size_t kWindow = 64;
+  // Makes the masks of the window at base_; the window at the end of the
+  // text is made of its last bytes and virtual white space.
+  void LoadWindow();
+  // Moves to the next window; false when the text has no more.
+  bool NextWindow();
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  std::size_t base_ = 0;              // offset of the current window
+  std::uint64_t starts_ = 0;          // bit i: a token starts at base_ + i
+  std::uint64_t ends_ = 0;            // bit i: a token ends just before base_ + i
+  bool space_before_ = true;          // the byte before the window is white space
+};
+
+}  // namespace fast
+
+}  // namespace cityfile
+
+#endif  // NMS_TEMPERATURE_CITYFILE_INTERNAL_H_
