@@ -18,6 +18,7 @@
 
 #include "common/format.h"
 #include "common/format_internal.h"
+#include "common/hugepages.h"
 #include "common/tokens.h"
 #include "temperature/cityfile_internal.h"
 
@@ -299,7 +300,9 @@ Problem ReadCityText(std::FILE* f, std::string& text, int& read_error) {
         // Once the count is known: room for the whole file, or for as much
         // of it as may be held, so that the text is not copied as it grows.
         const auto file_size = static_cast<std::size_t>(st.st_size);
-        text.reserve(std::min(file_size, extent.allowance()) + kChunk);
+        const std::size_t room = std::min(file_size, extent.allowance()) + kChunk;
+        text.reserve(room);
+        nms::AdviseHugePages(&text[0] + text.size(), text.capacity() - text.size());
         reserved = true;
       }
     }

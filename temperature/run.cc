@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/nrmemory.h"
+#include "common/hugepages.h"
 #include "kit/nrtypes.h"
 #include "solvers/solve.h"
 #include "matrix/matutl02.h"
@@ -14,10 +14,15 @@
 
 namespace {
 
-// The bytes of a name table of n records (at least one record, so that the
+// The storage of a name table of n records (at least one record, so that the
 // table always has storage), all NUL until a reader fills them.
-std::size_t NameTableBytes(int n) {
-  return static_cast<std::size_t>(n > 0 ? n : 1) * kNameRecordSize;
+std::vector<char> NameTableStorage(int n) {
+  const std::size_t bytes = static_cast<std::size_t>(n > 0 ? n : 1) * kNameRecordSize;
+  std::vector<char> records;
+  records.reserve(bytes);
+  nms::AdviseHugePages(records.data(), bytes);
+  records.resize(bytes);
+  return records;
 }
 
 NameTable Names(std::vector<char>& records) {
@@ -33,8 +38,8 @@ int RunVarmik(const char* picture) {
 
   NRVec<double> xdat(ndat), ydat(ndat), tdat(ndat);
   NRVec<double> xres(nres), yres(nres), tres(nres);
-  std::vector<char> resnames(NameTableBytes(nres));
-  std::vector<char> datnames(NameTableBytes(ndat));
+  std::vector<char> resnames = NameTableStorage(nres);
+  std::vector<char> datnames = NameTableStorage(ndat);
 
   ReadInit(xdat, ydat, tdat, Names(datnames));
   ReadRes(xres, yres, tres, Names(resnames));
