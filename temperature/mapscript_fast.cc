@@ -1,8 +1,10 @@
 // The label routines of the map script, eight bytes of a name at a time.
 //
-// The words are tested with the helpers of common/swar.h (a test for a byte
-// value holds for either byte order); the bytes after the last whole word go
-// through the plain code.
+// The escapes are found with the word tests of common/swar.h (a test for a
+// byte value holds for either byte order). The bytes after the last whole
+// word are tested as one word too, padded with NUL bytes (never escaped);
+// only a tail that needs an escape goes through the plain code. The markup
+// test looks each byte up in a table.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -22,10 +24,24 @@ constexpr bool HasEscapedByte(std::uint64_t w) {
   return HasByte(w, '"') || HasByte(w, '\\') || HasByte(w, '`') || HasByte(w, '\n');
 }
 
-// Whether one of the 8 bytes of w is enhanced-text markup.
-constexpr bool HasMarkupByte(std::uint64_t w) {
-  return HasByte(w, '_') || HasByte(w, '^') || HasByte(w, '{') || HasByte(w, '}') ||
-         HasByte(w, '@') || HasByte(w, '&') || HasByte(w, '~') || HasByte(w, '\\');
+// Which bytes are enhanced-text markup: a table of the 256 byte values, so
+// that a name is tested with one look-up per byte (eight word tests per eight
+// bytes cost more than that for names of city length).
+struct MarkupTable {
+  bool is_markup[256] = {};
+  constexpr MarkupTable() {
+    for (const char c : {'_', '^', '{', '}', '@', '&', '~', '\\'}) {
+      is_markup[static_cast<unsigned char>(c)] = true;
+    }
+  }
+};
+constexpr MarkupTable kMarkup;
+
+// The last name.size() - done (< 8) bytes of `name` as one word, NUL-padded.
+std::uint64_t TailWord(std::string_view name, std::size_t done) {
+  std::uint64_t w = 0;
+  std::memcpy(&w, name.data() + done, name.size() - done);
+  return w;
 }
 
 }  // namespace
@@ -38,15 +54,17 @@ char* WriteEscapedName(char* out, std::string_view name) {
     std::memcpy(out, &w, sizeof w);
     out += 8;
   }
+  if (done + 8 > name.size() && !HasEscapedByte(TailWord(name, done))) {
+    std::memcpy(out, name.data() + done, name.size() - done);
+    return out + (name.size() - done);
+  }
   return plain::WriteEscapedName(out, name.substr(done));
 }
 
 bool HasTextMarkup(std::string_view name) {
-  std::size_t done = 0;
-  for (; done + 8 <= name.size(); done += 8) {
-    if (HasMarkupByte(Load8(name.data() + done))) return true;
-  }
-  return plain::HasTextMarkup(name.substr(done));
+  bool markup = false;
+  for (const char c : name) markup |= kMarkup.is_markup[static_cast<unsigned char>(c)];
+  return markup;
 }
 
 }  // namespace mapscript::fast
