@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace nms {
+namespace nms::common {
 
 // The most characters WriteFixed writes: printf's "%.Pf" of the largest
 // double has 309 digits before the point, and P is at most kMaxFixedPrecision.
@@ -37,6 +37,6 @@ char* WriteFixedLeft(char* out, double value, int precision, int width);
 // itself (a text of 511 characters or more is dropped).
 void AppendFixedLeft(std::string& out, double value, int precision, int width);
 
-}  // namespace nms
+}  // namespace nms::common
 
 #endif  // NMS_COMMON_FORMAT_H_

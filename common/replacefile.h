@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string>
 
-namespace nms {
+namespace nms::common {
 
 class ReplacingFile {
  public:
@@ -58,6 +58,6 @@ class ReplacingFile {
   int error_ = 0;
 };
 
-}  // namespace nms
+}  // namespace nms::common
 
 #endif  // NMS_COMMON_REPLACEFILE_H_

@@ -13,7 +13,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace nms_crosscheck {
+namespace nms::crosscheck {
 
 inline std::vector<double> RowMajor(const NRMat<double>& a) {
   std::vector<double> e(static_cast<std::size_t>(a.nrows()) * a.ncols());
@@ -135,6 +135,6 @@ inline bool LapackPseudoInverse(const NRMat<double>& a, double rcond, NRMat<doub
   return true;
 }
 
-}  // namespace nms_crosscheck
+}  // namespace nms::crosscheck
 
 #endif  // NMS_CROSSCHECK_REF_LAPACK_H_

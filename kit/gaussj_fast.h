@@ -4,8 +4,7 @@
 #ifndef NMS_KIT_GAUSSJ_FAST_H_
 #define NMS_KIT_GAUSSJ_FAST_H_
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // The running search for the next pivot: the element of largest magnitude,
 // the first met on ties. row < 0 while no element has been met.
@@ -51,7 +50,6 @@ void ExchangeAvx2(const ExchangePass& pass, PivotSearch& search);
 // True when this build carries ExchangeAvx2 and the processor runs it.
 bool HaveGaussjAvx2Kernel();
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_GAUSSJ_FAST_H_

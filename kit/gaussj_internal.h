@@ -7,8 +7,7 @@
 #include "kit/gaussj_fast.h"
 #include "kit/nrtypes.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // gaussj after its shape checks (a n x n, b n x k): the same outputs and the
 // same failure.
@@ -24,7 +23,6 @@ void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b);
 // plain form's, whichever form of the pass.
 void GaussJordanFused(NRMat<double>& a, NRMat<double>& b, ExchangeFn exchange);
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_GAUSSJ_INTERNAL_H_

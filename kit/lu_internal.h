@@ -10,8 +10,7 @@
 #include "kit/lu_fast.h"
 #include "kit/nrtypes.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // Stands in for a pivot that is exactly zero, so that the elimination can go
 // on; the factors then describe a nearby matrix and a solve with them gives
@@ -63,7 +62,6 @@ void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d);
 void EliminateBlocked(NRMat<double>& a, int n, NRVec<int>& indx, double& d,
                       TrailingUpdateFn update);
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_LU_INTERNAL_H_

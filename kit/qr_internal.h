@@ -7,8 +7,7 @@
 #include "kit/nrtypes.h"
 #include "kit/qr_fast.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // The trailing update of qrdcmp's step k: columns k+1 .. n-1 of rows
 // k .. n-1 of `a` are reflected by I - beta * v * v^T, v being column k of
@@ -49,7 +48,6 @@ bool MakeReflector(NRMat<double>& a, int k, double& beta, double& diag);
 // d have n elements.
 void CheckQrShapes(const NRMat<double>& a, const NRVec<double>& c, const NRVec<double>& d);
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_QR_INTERNAL_H_

@@ -6,8 +6,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace NR {
-namespace svd_internal {
+namespace nms::kit::svd {
 
 inline constexpr const char* kNoConvergence = "no convergence in 30 svdcmp iterations";
 
@@ -55,7 +54,6 @@ void SvdcmpTall(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
 // (already of size n and n x n) receive the singular values and V.
 void TallFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v);
 
-}  // namespace svd_internal
-}  // namespace NR
+}  // namespace nms::kit::svd
 
 #endif  // NMS_KIT_SVD_INTERNAL_H_

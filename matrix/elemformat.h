@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace matutl02_detail {
+namespace nms::matutl02 {
 
 // Checks that `format` is a printf format that converts exactly one double:
 // ordinary text and "%%" anywhere, and one conversion
@@ -18,6 +18,6 @@ namespace matutl02_detail {
 // description of the fault.
 std::string CheckElementFormat(const char* format);
 
-}  // namespace matutl02_detail
+}  // namespace nms::matutl02
 
 #endif  // NMS_MATRIX_ELEMFORMAT_H_

@@ -12,7 +12,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace matutl02_detail {
+namespace nms::matutl02 {
 
 // The longest name getfname accepts or generates, in characters.
 constexpr int kMaxFileNameLength = 19;
@@ -70,6 +70,6 @@ struct ChosenFileName {
 ChosenFileName ChooseFileName(const char* name,
                               const std::function<bool(const std::string&)>& readable);
 
-}  // namespace matutl02_detail
+}  // namespace nms::matutl02
 
 #endif  // NMS_MATRIX_MATFILE_H_

@@ -21,7 +21,7 @@ constexpr int kStyleClauseSize = 17;
 //                NUL-terminated.
 void unpacksty(const char* style, char* clause);
 
-namespace plot_internal {
+namespace nms::plot {
 
 // The data bounds of one plot call.
 struct Bounds {
@@ -73,6 +73,6 @@ WriteResult WritePlotFiles(const std::vector<PlotPair>& pairs, int print_flag);
 // The message plot writes on standard error for a fault.
 std::string FaultMessage(const WriteResult& r);
 
-}  // namespace plot_internal
+}  // namespace nms::plot
 
 #endif  // NMS_PLOTTING_PLOT_INTERNAL_H_

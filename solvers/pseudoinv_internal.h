@@ -10,7 +10,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace pseudoinv_internal {
+namespace nms::solve::pseudoinv {
 
 // A singular value w counts as nonzero when w*w exceeds this, an absolute
 // cut-off near 1e-8 that does not depend on the largest singular value.
@@ -49,6 +49,6 @@ void PseudoinvPlain(NRMat<double>& A, NRMat<double>& P);
 // (pseudoinv_fast.cc).
 void PseudoinvFast(NRMat<double>& A, NRMat<double>& P);
 
-}  // namespace pseudoinv_internal
+}  // namespace nms::solve::pseudoinv
 
 #endif  // NMS_SOLVERS_PSEUDOINV_INTERNAL_H_

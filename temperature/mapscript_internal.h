@@ -7,10 +7,10 @@
 
 #include <string_view>
 
-namespace mapscript {
+namespace nms::varmik::mapscript {
 
 namespace plain {
-// As mapscript::WriteEscapedName and mapscript::HasTextMarkup, byte by byte.
+// As nms::varmik::mapscript::WriteEscapedName and nms::varmik::mapscript::HasTextMarkup, byte by byte.
 char* WriteEscapedName(char* out, std::string_view name);
 bool HasTextMarkup(std::string_view name);
 }  // namespace plain
@@ -27,6 +27,6 @@ enum class Form { kPlain, kFast };
 // WriteLabelLine through the chosen form of its two helpers.
 char* WriteLabelLineIn(Form form, char* out, std::string_view name, double x, double y);
 
-}  // namespace mapscript
+}  // namespace nms::varmik::mapscript
 
 #endif  // NMS_TEMPERATURE_MAPSCRIPT_INTERNAL_H_

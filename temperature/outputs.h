@@ -4,7 +4,7 @@
 #ifndef NMS_TEMPERATURE_OUTPUTS_H_
 #define NMS_TEMPERATURE_OUTPUTS_H_
 
-namespace varmik_outputs {
+namespace nms::varmik::outputs {
 
 // RefuseIfInput: before `output` is written, compares it (device and inode)
 // with every file the run reads: "initdata.dat", "resdata.dat" and the border
@@ -16,6 +16,6 @@ namespace varmik_outputs {
 //   error_line  (in)  the failure line of the step that writes it.
 void RefuseIfInput(const char* output, const char* error_line);
 
-}  // namespace varmik_outputs
+}  // namespace nms::varmik::outputs
 
 #endif  // NMS_TEMPERATURE_OUTPUTS_H_

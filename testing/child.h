@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace nms_testing {
+namespace nms::test_support {
 
 struct ChildResult {
   std::string out;     // everything written on standard output
@@ -95,6 +95,6 @@ ChildResult RunChildWithFakeGnuplot(const std::function<void()>& body, const std
 // Splits text into lines (without their line ends).
 std::vector<std::string> Lines(const std::string& text);
 
-}  // namespace nms_testing
+}  // namespace nms::test_support
 
 #endif  // NMS_TESTING_CHILD_H_

@@ -15,7 +15,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace nms_testing {
+namespace nms::test_support {
 
 // The unit roundoff's double, 2^-52: tolerances are stated as multiples of it.
 constexpr double kEps = std::numeric_limits<double>::epsilon();
@@ -165,6 +165,6 @@ inline double ProductMinusNorm(const NRMat<double>& a, const NRMat<double>& b,
   return static_cast<double>(std::sqrt(sum));
 }
 
-}  // namespace nms_testing
+}  // namespace nms::test_support
 
 #endif  // NMS_TESTING_TEST_MATRICES_H_
