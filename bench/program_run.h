@@ -1,3 +1,5 @@
+// Internal to the benchmarks: not installed.
+//
 // Whole-program runs for benchmarks: wall time and peak memory of a child.
 #ifndef NMS_BENCH_PROGRAM_RUN_H_
 #define NMS_BENCH_PROGRAM_RUN_H_

@@ -1,3 +1,5 @@
+// Internal to common: not installed.
+//
 // Fixed-point formatting with printf's exact results: the one writer of the
 // "%.Pf" and "%-W.Pf" numbers of the output files (coordinate lines, grid
 // values, map labels).

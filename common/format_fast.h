@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
 // The fast form of nms::common::WriteFixed and nms::common::WriteFixedLeft (format_fast.cc),
 // and the hot path of the latter inline: the fields of at most eight

@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
 // The two forms of nms::common::WriteFixed and nms::common::WriteFixedLeft, and the one
 // choice between them. The plain form states the behaviour (it is printf

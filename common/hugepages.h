@@ -1,3 +1,5 @@
+// Internal to common: not installed.
+//
 // Internal: not installed.
 //
 // Transparent huge pages for large buffers that a program fills once and

@@ -1,3 +1,5 @@
+// Internal to common: not installed.
+//
 // A file written in full under a temporary name and then renamed over its
 // own name, so that the name never holds a partly written file.
 //

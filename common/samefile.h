@@ -1,3 +1,5 @@
+// Internal to common: not installed.
+//
 // File identity: whether two names lead to one file.
 //
 // A run must never open one of its own inputs for writing (a symbolic or hard

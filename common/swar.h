@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
 // Word-at-a-time helpers: eight bytes of text handled as one 64-bit word,
 // loaded with memcpy (no alignment needed) in little-endian order, so that

@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
 // The white-space rule and the tokenizer of the system's text files (the
 // city files and the matrix files): a token is a run of bytes other than

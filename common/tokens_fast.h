@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
 // The white-space rule of common/tokens.h for 64 bytes at once: the fast
 // tokenizers find token starts and ends in these masks. The tests hold the

@@ -1,3 +1,5 @@
+// Internal to the cross-checks: not installed.
+//
 // Test support for the reference cross-checks: LAPACK's own solves,
 // factorisations and singular values (through LAPACKE, row-major), on copies
 // of the kit's matrices. Not part of any library.

@@ -1,3 +1,5 @@
+// Internal to the cross-checks: not installed.
+//
 // Test support for the reference cross-checks: a zoo of matrices of many
 // shapes and kinds, long-double matrices for residuals, and a record of the
 // largest ratio each check met. Not part of any library.

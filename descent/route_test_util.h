@@ -1,3 +1,5 @@
+// Internal to dravin: not installed.
+//
 // Shared by the tests of the steepest-descent program: reading route files
 // back and the command file every plot of the program writes.
 #ifndef NMS_DESCENT_ROUTE_TEST_UTIL_H_

@@ -1,3 +1,5 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the forms of the exchange pass of gaussj's fused
 // elimination, on raw row tables. Not part of the kit's interface; gaussj
 // chooses one, and the kit's tests call each to compare them.

@@ -1,3 +1,5 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the two forms of gaussj's elimination, chosen in
 // gaussj.cc. Not part of the kit's interface; the kit's tests call both to
 // compare them.

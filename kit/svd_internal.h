@@ -1,3 +1,5 @@
+// Internal to the kit: not installed.
+//
 // Inside the kit's singular value decomposition: the two ways to the factors
 // behind NR::svdcmp's one dispatch point, reachable one by one for the kit's
 // own tests. Not part of the kit's interface.

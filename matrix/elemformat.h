@@ -1,3 +1,5 @@
+// Internal to matutl02: not installed.
+//
 // The check of the caller's element format of showmat2, apart from the
 // display so that tests and fuzz targets can drive it directly.
 #ifndef NMS_MATRIX_ELEMFORMAT_H_

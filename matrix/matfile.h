@@ -1,3 +1,5 @@
+// Internal to matutl02: not installed.
+//
 // The parsing cores of the matrix files: the text of a matrix file and the
 // choice of a numbered file name. Neither ends the process; getmat and
 // getfname call them and then fail in their own style. Tests and fuzz targets

@@ -1,3 +1,5 @@
+// Internal to matutl02: not installed.
+//
 // Internal to matutl02: the fast forms of matmul's plain loop, chosen in
 // arith.cc. Not part of the unit's interface; the unit's tests call them to
 // compare each with the plain loop.

@@ -1,3 +1,5 @@
+// Internal to plot: not installed.
+//
 // The plot driver's cores: reading data files, decoding style texts and
 // writing the plot files, each returning what it found or what went wrong
 // without ending the process. plot() calls them and then fails in its style;

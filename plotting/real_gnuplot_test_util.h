@@ -1,3 +1,5 @@
+// Internal to plot: not installed.
+//
 // Shared by the tests that run the real gnuplot on what the plot driver
 // writes: where it is, the PATH that finds it and no stand-in, and the lines
 // of its standard error that report a fault.

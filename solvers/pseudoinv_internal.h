@@ -1,3 +1,5 @@
+// Internal to solve: not installed.
+//
 // Inside the pseudo-inverse: the rule that keeps or drops a singular value,
 // shared by the two ways to P = V * S * U^T behind pseudoinv's one dispatch
 // point, and the two ways themselves, reachable one by one for the unit's

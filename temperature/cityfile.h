@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // Parsing core of the city files, callable without ending the process.
 //
 // A city file is a record count n followed by n records "name x y temperature";

@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to varmik: not installed.
 //
 // The two forms of the city-file core of cityfile.h. The plain forms state
 // the behaviour (the common tokenizer of common/tokens.h, strtof on each

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // Test support for the result-table and map tests: small city files, border
 // files and varmik runs in a scratch directory.
 #ifndef NMS_TEMPERATURE_MAP_FIXTURE_H_

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // Label text of the map script, callable without ending the process.
 //
 // City names come from the city files and end up between the double quotes of

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // The two forms of the label routines of mapscript.h. The plain forms state
 // the behaviour and are the oracle of the tests; the fast forms read a name
 // eight bytes at a time and must give the same results for every name.

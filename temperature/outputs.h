@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // The files a varmik run reads, and the guard that keeps its outputs off
 // them: an output name that is a symbolic or hard link to an input would
 // otherwise replace or empty the user's data.

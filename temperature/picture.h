@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // The map as a picture file: PNG, SVG or PDF, drawn by gnuplot without a
 // window and without waiting.
 //

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // varmik: the temperature-map program.
 //
 // It fits the quadratic surface

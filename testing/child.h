@@ -1,3 +1,5 @@
+// Internal to the test support: not installed.
+//
 // Test support: run code or programs in child processes and capture what they
 // print, and scratch directories for program runs.
 //

@@ -1,3 +1,5 @@
+// Internal to the test support: not installed.
+//
 // Test support: building small vectors and matrices, random ones with a fixed
 // seed, the Hilbert matrix, a plain reference product, the Frobenius norm and
 // bit-level comparisons. Used by the tests, cross-checks and benchmarks of the
