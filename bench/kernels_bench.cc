@@ -19,8 +19,8 @@
 
 namespace {
 
-using nms_testing::RandomMatrix;
-using nms_testing::RandomVector;
+using nms::test_support::RandomMatrix;
+using nms::test_support::RandomVector;
 
 // Random matrices with elements uniform in [-1, 1): regular, with condition
 // numbers of the order of n, so every solve runs its whole course.
@@ -69,7 +69,7 @@ void BM_MatmulPlainLoop(benchmark::State& state) {
   SetFlops(state, 2.0 * n * n * n);
   NRMat<double> fast(n, n);
   matmul(a, b, fast);
-  if (!nms_testing::SameBits(fast, p)) {
+  if (!nms::test_support::SameBits(fast, p)) {
     state.SkipWithError("matmul differs from the plain i-j-k loop");
   }
 }

@@ -15,7 +15,7 @@
 
 #include "testing/child.h"
 
-namespace nms_bench {
+namespace nms::bench {
 namespace {
 
 double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; }
@@ -24,7 +24,7 @@ double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_u
 
 ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
                        const std::map<std::string, std::string>& env) {
-  std::vector<std::string> strings = nms_testing::EnvironmentWith(env);
+  std::vector<std::string> strings = nms::test_support::EnvironmentWith(env);
   std::vector<char*> envp;
   for (auto& s : strings) envp.push_back(s.data());
   envp.push_back(nullptr);
@@ -72,4 +72,4 @@ bool CopyFile(const std::string& from, const std::string& to) {
                                     ec);
 }
 
-}  // namespace nms_bench
+}  // namespace nms::bench

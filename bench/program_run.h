@@ -1,3 +1,5 @@
+// Internal to the benchmarks: not installed.
+//
 // Whole-program runs for benchmarks: wall time and peak memory of a child.
 #ifndef NMS_BENCH_PROGRAM_RUN_H_
 #define NMS_BENCH_PROGRAM_RUN_H_
@@ -5,7 +7,7 @@
 #include <map>
 #include <string>
 
-namespace nms_bench {
+namespace nms::bench {
 
 struct ProgramRun {
   double seconds = 0;   // wall time from start to the end of the wait
@@ -26,6 +28,6 @@ void EnsureCityFiles(const std::string& dir, int ndat);
 // A file copy; false when it fails.
 bool CopyFile(const std::string& from, const std::string& to);
 
-}  // namespace nms_bench
+}  // namespace nms::bench
 
 #endif  // NMS_BENCH_PROGRAM_RUN_H_

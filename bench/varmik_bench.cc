@@ -43,13 +43,13 @@ void RemoveOutputs(const std::string& work) {
 std::string PrepareWork(const std::string& name, int ndat) {
   const std::string data = NMS_BINARY_DIR "/bench-data/cities-" + std::to_string(ndat);
   const std::string work = NMS_BINARY_DIR "/bench-work/" + name + "-" + std::to_string(ndat);
-  nms_bench::EnsureCityFiles(data, ndat);
+  nms::bench::EnsureCityFiles(data, ndat);
   std::filesystem::create_directories(work);
   for (const char* f : {"initdata.dat", "resdata.dat"}) {
-    nms_bench::CopyFile(data + "/" + f, work + "/" + f);
+    nms::bench::CopyFile(data + "/" + f, work + "/" + f);
   }
   for (const char* f : {"bordfin.dat", "bordala.dat"}) {
-    nms_bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f), work + "/" + f);
+    nms::bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f), work + "/" + f);
   }
   return work;
 }
@@ -66,7 +66,7 @@ void RunVarmikBenchmark(benchmark::State& state, bool new_files) {
   double best_seconds = 0;
   for (auto _ : state) {
     if (new_files) RemoveOutputs(work);
-    const nms_bench::ProgramRun run = nms_bench::RunMeasured(kVarmik, work, {{"PATH", path}});
+    const nms::bench::ProgramRun run = nms::bench::RunMeasured(kVarmik, work, {{"PATH", path}});
     if (run.status != 0) {
       state.SkipWithError("varmik did not end with status 0");
       break;
@@ -102,9 +102,9 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   double varmik_total = 0, numpy_total = 0, varmik_best = 0, numpy_best = 0;
   for (auto _ : state) {
     RemoveOutputs(numpy_work);
-    const nms_bench::ProgramRun numpy = nms_bench::RunMeasured(kNumpyReference, numpy_work, env);
+    const nms::bench::ProgramRun numpy = nms::bench::RunMeasured(kNumpyReference, numpy_work, env);
     RemoveOutputs(varmik_work);
-    const nms_bench::ProgramRun varmik = nms_bench::RunMeasured(kVarmik, varmik_work, env);
+    const nms::bench::ProgramRun varmik = nms::bench::RunMeasured(kVarmik, varmik_work, env);
     if (numpy.status != 0 || varmik.status != 0) {
       state.SkipWithError(numpy.status != 0 ? "the NumPy reference did not run (python3-numpy?)"
                                             : "varmik did not end with status 0");
@@ -124,8 +124,8 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   state.counters["time_ratio"] = varmik_total / numpy_total;
   // The same output: 1 when the two grid files are byte for byte the same.
   state.counters["same_grid"] =
-      nms_testing::ReadFile(varmik_work + "/griddat.dat") ==
-              nms_testing::ReadFile(numpy_work + "/griddat.dat")
+      nms::test_support::ReadFile(varmik_work + "/griddat.dat") ==
+              nms::test_support::ReadFile(numpy_work + "/griddat.dat")
           ? 1
           : 0;
 }

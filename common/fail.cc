@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <iostream>
 
-namespace nms {
+namespace nms::common {
 
 void AbortWithLine(const std::string& line) {
   std::cout << line << std::endl;
@@ -30,4 +30,4 @@ void ExitWithStderrText(const std::string& text) {
   std::exit(1);
 }
 
-}  // namespace nms
+}  // namespace nms::common

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <string>
 
-namespace nms {
+namespace nms::common {
 
 // Argument, dimension and shape errors: writes `line` and a line end to
 // standard output through the stream library, flushes it, then calls abort().
@@ -29,6 +29,6 @@ namespace nms {
 // standard error and exits with status 1.
 [[noreturn]] void ExitWithStderrText(const std::string& text);
 
-}  // namespace nms
+}  // namespace nms::common
 
 #endif  // NMS_COMMON_FAIL_H_

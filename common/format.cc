@@ -7,7 +7,7 @@
 
 #include "common/format_internal.h"
 
-namespace nms {
+namespace nms::common {
 namespace fixed {
 namespace plain {
 
@@ -53,4 +53,4 @@ void AppendFixedLeft(std::string& out, double value, int precision, int width) {
   if (len < width) out.append(static_cast<std::size_t>(width - len), ' ');
 }
 
-}  // namespace nms
+}  // namespace nms::common

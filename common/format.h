@@ -1,3 +1,5 @@
+// Internal to common: not installed.
+//
 // Fixed-point formatting with printf's exact results: the one writer of the
 // "%.Pf" and "%-W.Pf" numbers of the output files (coordinate lines, grid
 // values, map labels).
@@ -7,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace nms {
+namespace nms::common {
 
 // The most characters WriteFixed writes: printf's "%.Pf" of the largest
 // double has 309 digits before the point, and P is at most kMaxFixedPrecision.
@@ -37,6 +39,6 @@ char* WriteFixedLeft(char* out, double value, int precision, int width);
 // itself (a text of 511 characters or more is dropped).
 void AppendFixedLeft(std::string& out, double value, int precision, int width);
 
-}  // namespace nms
+}  // namespace nms::common
 
 #endif  // NMS_COMMON_FORMAT_H_

@@ -1,4 +1,4 @@
-// The fast form of nms::WriteFixed: exact integer arithmetic for the common
+// The fast form of nms::common::WriteFixed: exact integer arithmetic for the common
 // case, to_chars for the rest of the finite values, and the plain form for
 // what neither serves. Must give the plain form's text for every value and
 // precision; the tests compare the two.
@@ -12,7 +12,7 @@
 #include "common/format_fast.h"
 #include "common/format_internal.h"
 
-namespace nms::fixed::fast {
+namespace nms::common::fixed::fast {
 namespace {
 
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
@@ -144,4 +144,4 @@ char* WriteFixedLeft(char* out, double value, int precision, int width) {
   return out;
 }
 
-}  // namespace nms::fixed::fast
+}  // namespace nms::common::fixed::fast

@@ -1,6 +1,6 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
-// The fast form of nms::WriteFixed and nms::WriteFixedLeft (format_fast.cc),
+// The fast form of nms::common::WriteFixed and nms::common::WriteFixedLeft (format_fast.cc),
 // and the hot path of the latter inline: the fields of at most eight
 // characters with two decimals, the fields of every coordinate line, built
 // as one 64-bit word. It must give the plain form's text for every value;
@@ -14,7 +14,7 @@
 
 #include "common/swar.h"
 
-namespace nms::fixed::fast {
+namespace nms::common::fixed::fast {
 
 // By integer arithmetic where they can (see format_fast.cc).
 char* WriteFixed(char* out, double value, int precision);
@@ -47,7 +47,7 @@ __attribute__((always_inline)) inline char* WriteFixedLeftInline(char* out, floa
   constexpr int kWordPrecision = 2;
   constexpr int kWordWidth = 8;
   const double x = value;
-  if (!nms::swar::kLittleEndian || precision != kWordPrecision || width > kWordWidth) {
+  if (!nms::common::swar::kLittleEndian || precision != kWordPrecision || width > kWordWidth) {
     return WriteFixedLeft(out, x, precision, width);
   }
   // |x| * 100 is exact in double (24 significant bits and 7), so its rounding
@@ -88,6 +88,6 @@ __attribute__((always_inline)) inline char* WriteFixedLeftInline(char* out, floa
   return out + (len > width ? len : width);
 }
 
-}  // namespace nms::fixed::fast
+}  // namespace nms::common::fixed::fast
 
 #endif  // NMS_COMMON_FORMAT_FAST_H_

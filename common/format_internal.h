@@ -1,6 +1,6 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
-// The two forms of nms::WriteFixed and nms::WriteFixedLeft, and the one
+// The two forms of nms::common::WriteFixed and nms::common::WriteFixedLeft, and the one
 // choice between them. The plain form states the behaviour (it is printf
 // itself) and is the oracle of the tests; the fast form (common/format_fast.h
 // and format_fast.cc) computes the same digits without printf and must give
@@ -10,20 +10,20 @@
 
 #include "common/format_fast.h"
 
-namespace nms::fixed {
+namespace nms::common::fixed {
 
 namespace plain {
-// As nms::WriteFixed and nms::WriteFixedLeft, through snprintf.
+// As nms::common::WriteFixed and nms::common::WriteFixedLeft, through snprintf.
 char* WriteFixed(char* out, double value, int precision);
 char* WriteFixedLeft(char* out, double value, int precision, int width);
 }  // namespace plain
 
 enum class Form { kPlain, kFast };
-// The form nms::WriteFixed and nms::WriteFixedLeft use: the one without
+// The form nms::common::WriteFixed and nms::common::WriteFixedLeft use: the one without
 // printf (printf's own conversion took a quarter of a varmik run).
 inline constexpr Form kForm = Form::kFast;
 
-// nms::WriteFixed and nms::WriteFixedLeft through kForm. The public routines
+// nms::common::WriteFixed and nms::common::WriteFixedLeft through kForm. The public routines
 // call these; the writer of coordinate lines calls the float WriteLeft
 // itself, so that the fast form's hot path is inlined into it.
 inline char* Write(char* out, double value, int precision) {
@@ -42,6 +42,6 @@ inline char* WriteLeft(char* out, float value, int precision, int width) {
                               : plain::WriteFixedLeft(out, value, precision, width);
 }
 
-}  // namespace nms::fixed
+}  // namespace nms::common::fixed
 
 #endif  // NMS_COMMON_FORMAT_INTERNAL_H_

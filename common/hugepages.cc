@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace nms {
+namespace nms::common {
 
 namespace {
 
@@ -20,4 +20,4 @@ void AdviseHugePages(void* data, std::size_t bytes) {
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
 
-}  // namespace nms
+}  // namespace nms::common

@@ -1,3 +1,5 @@
+// Internal to common: not installed.
+//
 // Internal: not installed.
 //
 // Transparent huge pages for large buffers that a program fills once and
@@ -9,7 +11,7 @@
 
 #include <cstddef>
 
-namespace nms {
+namespace nms::common {
 
 // AdviseHugePages: asks the kernel to back the whole 2 MiB pages that lie
 // inside [data, data + bytes) with transparent huge pages. Call it before the
@@ -19,6 +21,6 @@ namespace nms {
 //   bytes  (in)  its length.
 void AdviseHugePages(void* data, std::size_t bytes);
 
-}  // namespace nms
+}  // namespace nms::common
 
 #endif  // NMS_COMMON_HUGEPAGES_H_

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace nms {
+namespace nms::common {
 namespace {
 
 // ".NAME.XXXXXX" in the directory of `name`.
@@ -88,4 +88,4 @@ void ReplacingFile::Discard() {
   temp_.clear();
 }
 
-}  // namespace nms
+}  // namespace nms::common

@@ -1,3 +1,5 @@
+// Internal to common: not installed.
+//
 // A file written in full under a temporary name and then renamed over its
 // own name, so that the name never holds a partly written file.
 //
@@ -12,7 +14,7 @@
 #include <cstddef>
 #include <string>
 
-namespace nms {
+namespace nms::common {
 
 class ReplacingFile {
  public:
@@ -58,6 +60,6 @@ class ReplacingFile {
   int error_ = 0;
 };
 
-}  // namespace nms
+}  // namespace nms::common
 
 #endif  // NMS_COMMON_REPLACEFILE_H_

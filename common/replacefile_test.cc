@@ -18,10 +18,10 @@
 
 namespace {
 
-using nms::ReplacingFile;
+using nms::common::ReplacingFile;
 
 // The names in `dir`, sorted.
-std::vector<std::string> Names(const nms_testing::ScratchDir& dir) {
+std::vector<std::string> Names(const nms::test_support::ScratchDir& dir) {
   std::vector<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     names.push_back(e.path().filename().string());
@@ -31,7 +31,7 @@ std::vector<std::string> Names(const nms_testing::ScratchDir& dir) {
 }
 
 TEST(ReplacingFile, TheNameHoldsTheOldFileUntilTheNewOneIsComplete) {
-  const nms_testing::ScratchDir dir;
+  const nms::test_support::ScratchDir dir;
   dir.Write("out", "old\n");
   ReplacingFile f(dir.file("out"));
   ASSERT_TRUE(f.Write("new ", 4));
@@ -44,7 +44,7 @@ TEST(ReplacingFile, TheNameHoldsTheOldFileUntilTheNewOneIsComplete) {
 }
 
 TEST(ReplacingFile, ALinkAtTheNameIsReplacedNotWrittenThrough) {
-  const nms_testing::ScratchDir dir;
+  const nms::test_support::ScratchDir dir;
   dir.Write("target", "keep\n");
   ASSERT_EQ(symlink("target", dir.file("out").c_str()), 0);
   ASSERT_EQ(link(dir.file("target").c_str(), dir.file("hard").c_str()), 0);
@@ -61,7 +61,7 @@ TEST(ReplacingFile, ALinkAtTheNameIsReplacedNotWrittenThrough) {
 }
 
 TEST(ReplacingFile, ANewFileGetsTheModeOfACreatedOne) {
-  const nms_testing::ScratchDir dir;
+  const nms::test_support::ScratchDir dir;
   const mode_t mask = umask(027);
   {
     ReplacingFile f(dir.file("out"));
@@ -74,7 +74,7 @@ TEST(ReplacingFile, ANewFileGetsTheModeOfACreatedOne) {
 }
 
 TEST(ReplacingFile, FailuresLeaveTheNameAsItWasAndNoTemporaryFile) {
-  const nms_testing::ScratchDir dir;
+  const nms::test_support::ScratchDir dir;
   // A directory at the name: the rename fails.
   ASSERT_EQ(mkdir(dir.file("taken").c_str(), 0700), 0);
   {
@@ -110,9 +110,9 @@ TEST(ReplacingFile, FailuresLeaveTheNameAsItWasAndNoTemporaryFile) {
 
 TEST(ReplacingFile, AFailedWriteIsReportedAtCommit) {
   // A file size limit stands in for a full disk: a write beyond it fails.
-  const nms_testing::ScratchDir dir;
+  const nms::test_support::ScratchDir dir;
   dir.Write("out", "old\n");
-  const nms_testing::ChildResult r = nms_testing::RunChild([&] {
+  const nms::test_support::ChildResult r = nms::test_support::RunChild([&] {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit = {100, 100};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);

@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-namespace nms {
+namespace nms::common {
 
 bool SameFile(const char* a, const char* b) {
   struct stat sa;
@@ -18,4 +18,4 @@ const char* FindSameFile(const char* output, std::initializer_list<const char*> 
   return nullptr;
 }
 
-}  // namespace nms
+}  // namespace nms::common

@@ -1,3 +1,5 @@
+// Internal to common: not installed.
+//
 // File identity: whether two names lead to one file.
 //
 // A run must never open one of its own inputs for writing (a symbolic or hard
@@ -9,7 +11,7 @@
 
 #include <initializer_list>
 
-namespace nms {
+namespace nms::common {
 
 // SameFile: true when both names exist (following symbolic links) and lead to
 // the same file: the same device and inode. A name that does not exist or
@@ -23,6 +25,6 @@ bool SameFile(const char* a, const char* b);
 //   inputs (in)  the names the run reads.
 const char* FindSameFile(const char* output, std::initializer_list<const char*> inputs);
 
-}  // namespace nms
+}  // namespace nms::common
 
 #endif  // NMS_COMMON_SAMEFILE_H_

@@ -11,7 +11,7 @@
 namespace {
 
 TEST(SameFile, NamesOfOneFile) {
-  const nms_testing::ScratchDir dir;
+  const nms::test_support::ScratchDir dir;
   dir.Write("input", "1\n");
   dir.Write("other", "1\n");
   const std::string input = dir.file("input"), other = dir.file("other");
@@ -20,15 +20,15 @@ TEST(SameFile, NamesOfOneFile) {
   ASSERT_EQ(symlink("input", soft.c_str()), 0);
   ASSERT_EQ(link(input.c_str(), hard.c_str()), 0);
 
-  EXPECT_TRUE(nms::SameFile(input.c_str(), input.c_str()));
-  EXPECT_TRUE(nms::SameFile(soft.c_str(), input.c_str()));
-  EXPECT_TRUE(nms::SameFile(hard.c_str(), input.c_str()));
-  EXPECT_FALSE(nms::SameFile(other.c_str(), input.c_str()));
-  EXPECT_FALSE(nms::SameFile(missing.c_str(), input.c_str()));
-  EXPECT_FALSE(nms::SameFile(missing.c_str(), missing.c_str()));
+  EXPECT_TRUE(nms::common::SameFile(input.c_str(), input.c_str()));
+  EXPECT_TRUE(nms::common::SameFile(soft.c_str(), input.c_str()));
+  EXPECT_TRUE(nms::common::SameFile(hard.c_str(), input.c_str()));
+  EXPECT_FALSE(nms::common::SameFile(other.c_str(), input.c_str()));
+  EXPECT_FALSE(nms::common::SameFile(missing.c_str(), input.c_str()));
+  EXPECT_FALSE(nms::common::SameFile(missing.c_str(), missing.c_str()));
 
-  EXPECT_EQ(nms::FindSameFile(soft.c_str(), {other.c_str(), input.c_str()}), input.c_str());
-  EXPECT_EQ(nms::FindSameFile(other.c_str(), {input.c_str(), missing.c_str()}), nullptr);
+  EXPECT_EQ(nms::common::FindSameFile(soft.c_str(), {other.c_str(), input.c_str()}), input.c_str());
+  EXPECT_EQ(nms::common::FindSameFile(other.c_str(), {input.c_str(), missing.c_str()}), nullptr);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
 // Word-at-a-time helpers: eight bytes of text handled as one 64-bit word,
 // loaded with memcpy (no alignment needed) in little-endian order, so that
@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace nms::swar {
+namespace nms::common::swar {
 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
 constexpr bool kLittleEndian = true;
@@ -42,6 +42,6 @@ constexpr bool HasZeroByte(std::uint64_t v) { return ZeroBytes(v) != 0; }
 // Whether one of the bytes of w is c.
 constexpr bool HasByte(std::uint64_t w, char c) { return HasZeroByte(w ^ Repeat(c)); }
 
-}  // namespace nms::swar
+}  // namespace nms::common::swar
 
 #endif  // NMS_COMMON_SWAR_H_

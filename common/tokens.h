@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
 // The white-space rule and the tokenizer of the system's text files (the
 // city files and the matrix files): a token is a run of bytes other than
@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace nms::text {
+namespace nms::common::text {
 
 // White space as the "%s", "%d" and "%f" conversions skip it: isspace in the
 // C locale (blank, tab, line feed, vertical tab, form feed, carriage return).
@@ -48,6 +48,6 @@ inline long long CountTokens(std::string_view text, std::size_t pos, long long l
   return count;
 }
 
-}  // namespace nms::text
+}  // namespace nms::common::text
 
 #endif  // NMS_COMMON_TOKENS_H_

@@ -1,8 +1,8 @@
-// internal: not installed.
+// Internal to common: not installed.
 //
 // The white-space rule of common/tokens.h for 64 bytes at once: the fast
 // tokenizers find token starts and ends in these masks. The tests hold the
-// masks to nms::text::IsSpace for every byte value.
+// masks to nms::common::text::IsSpace for every byte value.
 #ifndef NMS_COMMON_TOKENS_FAST_H_
 #define NMS_COMMON_TOKENS_FAST_H_
 
@@ -15,7 +15,7 @@
 #include <emmintrin.h>
 #endif
 
-namespace nms::text {
+namespace nms::common::text {
 
 // Bytes a space mask covers.
 constexpr std::size_t kMaskBytes = 64;
@@ -48,6 +48,6 @@ inline std::uint64_t SpaceMask64(const char* p) {
 #endif
 }
 
-}  // namespace nms::text
+}  // namespace nms::common::text
 
 #endif  // NMS_COMMON_TOKENS_FAST_H_

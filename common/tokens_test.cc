@@ -14,17 +14,17 @@ TEST(WhiteSpace, IsTheSixBytesOfTheCLocale) {
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b);
     const bool want = c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    EXPECT_EQ(nms::text::IsSpace(c), want) << b;
+    EXPECT_EQ(nms::common::text::IsSpace(c), want) << b;
   }
 }
 
 TEST(WhiteSpace, MasksFollowTheRuleForEveryByteInEveryPosition) {
   for (int b = 0; b < 256; ++b) {
-    for (std::size_t at = 0; at < nms::text::kMaskBytes; ++at) {
-      std::string block(nms::text::kMaskBytes, 'x');
+    for (std::size_t at = 0; at < nms::common::text::kMaskBytes; ++at) {
+      std::string block(nms::common::text::kMaskBytes, 'x');
       block[at] = static_cast<char>(b);
-      const std::uint64_t want = nms::text::IsSpace(block[at]) ? std::uint64_t{1} << at : 0;
-      ASSERT_EQ(nms::text::SpaceMask64(block.data()), want) << b << " at " << at;
+      const std::uint64_t want = nms::common::text::IsSpace(block[at]) ? std::uint64_t{1} << at : 0;
+      ASSERT_EQ(nms::common::text::SpaceMask64(block.data()), want) << b << " at " << at;
     }
   }
 }
@@ -46,16 +46,16 @@ TEST(Tokens, AreTheRunsBetweenWhiteSpace) {
   for (const TokensCase& c : cases) {
     std::vector<std::string> got;
     std::size_t pos = 0;
-    for (std::string_view t = nms::text::NextToken(c.text, pos); !t.empty();
-         t = nms::text::NextToken(c.text, pos)) {
+    for (std::string_view t = nms::common::text::NextToken(c.text, pos); !t.empty();
+         t = nms::common::text::NextToken(c.text, pos)) {
       got.emplace_back(t);
     }
     EXPECT_EQ(got, c.tokens) << c.text;
     EXPECT_EQ(pos, c.text.size()) << c.text;
     const long long all = static_cast<long long>(c.tokens.size());
-    EXPECT_EQ(nms::text::CountTokens(c.text, 0, 1000), all) << c.text;
+    EXPECT_EQ(nms::common::text::CountTokens(c.text, 0, 1000), all) << c.text;
     if (all > 0) {
-      EXPECT_EQ(nms::text::CountTokens(c.text, 0, all - 1), all - 1) << c.text;
+      EXPECT_EQ(nms::common::text::CountTokens(c.text, 0, all - 1), all - 1) << c.text;
     }
   }
 }

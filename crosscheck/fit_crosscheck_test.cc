@@ -18,7 +18,7 @@
 
 namespace {
 
-using nms_testing::kEps;
+using nms::test_support::kEps;
 constexpr long double kLongEps = std::numeric_limits<long double>::epsilon();
 // A backward-stable least-squares solve is within a small multiple of
 // eps*(kappa + kappa^2 * |r| / (|A| |c|)) of the exact solution (Golub & Van
@@ -33,12 +33,12 @@ struct Cities {
 };
 
 Cities SampleDataCities() {
-  const std::string text = nms_testing::ReadFile(NMS_SOURCE_DIR "/examples/finland/initdata.dat");
+  const std::string text = nms::test_support::ReadFile(NMS_SOURCE_DIR "/examples/finland/initdata.dat");
   Cities c;
   int count = 0;
-  EXPECT_TRUE(cityfile::ScanCount(text, true, count).ok());
-  const cityfile::Problem p =
-      cityfile::ParseRecords(text, count, [&](int, const cityfile::Record& r) {
+  EXPECT_TRUE(nms::varmik::cityfile::ScanCount(text, true, count).ok());
+  const nms::varmik::cityfile::Problem p =
+      nms::varmik::cityfile::ParseRecords(text, count, [&](int, const nms::varmik::cityfile::Record& r) {
         c.x.push_back(r.x);
         c.y.push_back(r.y);
         c.t.push_back(r.t);
@@ -146,16 +146,16 @@ TEST(FitCrossCheck, SVDsolveOnTheSampleMatchesLongDoubleNormalEquations) {
 }
 
 TEST(FitCrossCheck, VarmikPrintsTheReferenceCoefficients) {
-  nms_testing::ScratchDir dir;
+  nms::test_support::ScratchDir dir;
   for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms_testing::ReadFile(std::string(NMS_SOURCE_DIR "/examples/finland/") + f));
+    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR "/examples/finland/") + f));
   }
-  const auto r = nms_testing::RunProgram(NMS_BINARY_DIR "/temperature/varmik", {}, dir.path(),
-                                         {{"PATH", nms_testing::PathWithFakeGnuplot()},
+  const auto r = nms::test_support::RunProgram(NMS_BINARY_DIR "/temperature/varmik", {}, dir.path(),
+                                         {{"PATH", nms::test_support::PathWithFakeGnuplot()},
                                           {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.status, 0);
-  const auto lines = nms_testing::Lines(r.out);
+  const auto lines = nms::test_support::Lines(r.out);
   ASSERT_GE(lines.size(), 2u);
   ASSERT_EQ(lines[0], "coef= ");
   std::istringstream printed(lines[1]);

@@ -10,10 +10,10 @@
 
 namespace {
 
-using nms_crosscheck::kEps;
-using nms_crosscheck::LMat;
-using nms_crosscheck::RatioRecord;
-using nms_crosscheck::ZooMatrix;
+using nms::crosscheck::kEps;
+using nms::crosscheck::LMat;
+using nms::crosscheck::RatioRecord;
+using nms::crosscheck::ZooMatrix;
 
 // ||P*A - L*U|| / (||A|| n eps), ||A - Q*R|| / (||A|| n eps) and
 // ||Q^T*Q - I|| / (n eps): both factorisations are backward stable (partial
@@ -25,7 +25,7 @@ constexpr double kFactorResidualLimit = 30;
 
 TEST(LudcmpZoo, FactorsReproduceTheRowPermutedMatrix) {
   RatioRecord record("ludcmp ||P A - L U|| / (||A|| n eps)", kFactorResidualLimit);
-  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::SquareZoo()) {
     if (z.zero) continue;  // a zero row ends the process through the kit
     const int n = z.a.nrows();
     NRMat<double> lu(z.a);
@@ -49,7 +49,7 @@ TEST(LudcmpZoo, FactorsReproduceTheRowPermutedMatrix) {
         sum += r * r;
       }
     }
-    const long double norm = nms_crosscheck::Frobenius(LMat(z.a));
+    const long double norm = nms::crosscheck::Frobenius(LMat(z.a));
     record.Check(static_cast<double>(std::sqrt(sum) / (norm * n * kEps)), z.name);
   }
 }
@@ -74,7 +74,7 @@ LMat RebuildQ(const NRMat<double>& a, const NRVec<double>& c) {
 TEST(QrdcmpZoo, FactorsRebuildTheMatrixAndQIsOrthogonal) {
   RatioRecord residual("qrdcmp ||A - Q R|| / (||A|| n eps)", kFactorResidualLimit);
   RatioRecord orthogonality("qrdcmp ||Q^T Q - I|| / (n eps)", kFactorResidualLimit);
-  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::SquareZoo()) {
     const int n = z.a.nrows();
     NRMat<double> a(z.a);
     NRVec<double> c(n), d(n);
@@ -96,15 +96,15 @@ TEST(QrdcmpZoo, FactorsRebuildTheMatrixAndQIsOrthogonal) {
       for (int j = i + 1; j < n; ++j) r(i, j) = a[i][j];
     }
     const LMat a_exact(z.a);
-    const long double err = nms_crosscheck::Distance(q * r, a_exact);
-    const long double norm = nms_crosscheck::Frobenius(a_exact);
+    const long double err = nms::crosscheck::Distance(q * r, a_exact);
+    const long double norm = nms::crosscheck::Frobenius(a_exact);
     if (z.zero) {
       EXPECT_EQ(err, 0.0L) << z.name;
     } else {
       residual.Check(static_cast<double>(err / (norm * n * kEps)), z.name);
     }
     const long double orth =
-        nms_crosscheck::Distance(nms_crosscheck::Transpose(q) * q, LMat::Identity(n));
+        nms::crosscheck::Distance(nms::crosscheck::Transpose(q) * q, LMat::Identity(n));
     orthogonality.Check(static_cast<double>(orth / (n * kEps)), z.name);
   }
 }

@@ -18,8 +18,8 @@
 
 namespace {
 
-using nms_crosscheck::kEps;
-using nms_crosscheck::RatioRecord;
+using nms::crosscheck::kEps;
+using nms::crosscheck::RatioRecord;
 
 // The line search's fractional tolerance in lambda and the absolute floor of
 // Brent's tolerance, as the kit states them: at the end the minimum lies

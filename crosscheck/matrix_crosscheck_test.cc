@@ -15,10 +15,10 @@
 
 namespace {
 
-using nms_crosscheck::kEps;
-using nms_crosscheck::LMat;
-using nms_crosscheck::RatioRecord;
-using nms_crosscheck::ZooMatrix;
+using nms::crosscheck::kEps;
+using nms::crosscheck::LMat;
+using nms::crosscheck::RatioRecord;
+using nms::crosscheck::ZooMatrix;
 
 // ||A*Ainv - I|| / (||A|| ||Ainv|| n eps) and ||Ainv*A - I|| / (the same):
 // the normwise residuals of an inverse from Gauss-Jordan elimination with
@@ -62,10 +62,10 @@ TEST(InvmatZoo, ResidualsAndAgreementWithLapack) {
   RatioRecord left("invmat ||Ainv A - I|| / (||A|| ||Ainv|| n eps)", kInverseResidualLimit);
   RatioRecord agree("invmat ||Ainv - X_dgesv|| / (||X_dgesv|| cond n eps)", kForwardErrorLimit);
   int screened = 0, candidates = 0;
-  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::SquareZoo()) {
     if (z.zero) continue;  // gaussj refuses it
     ++candidates;
-    if (!nms_crosscheck::GaussjRunsThrough(z)) {
+    if (!nms::crosscheck::GaussjRunsThrough(z)) {
       ++screened;
       continue;
     }
@@ -75,17 +75,17 @@ TEST(InvmatZoo, ResidualsAndAgreementWithLapack) {
     invmat(a, inverse);
     const LMat la(z.a), li(inverse), id = LMat::Identity(n);
     const long double scale =
-        nms_crosscheck::Frobenius(la) * nms_crosscheck::Frobenius(li) * n * kEps;
-    right.Check(static_cast<double>(nms_crosscheck::Distance(la * li, id) / scale), z.name);
-    left.Check(static_cast<double>(nms_crosscheck::Distance(li * la, id) / scale), z.name);
+        nms::crosscheck::Frobenius(la) * nms::crosscheck::Frobenius(li) * n * kEps;
+    right.Check(static_cast<double>(nms::crosscheck::Distance(la * li, id) / scale), z.name);
+    left.Check(static_cast<double>(nms::crosscheck::Distance(li * la, id) / scale), z.name);
 
-    const double cond = Condition(nms_crosscheck::LapackSingularValues(z.a));
+    const double cond = Condition(nms::crosscheck::LapackSingularValues(z.a));
     if (!(cond * n * kEps <= kWellConditioned)) continue;
     NRMat<double> x(n, n);
-    ASSERT_TRUE(nms_crosscheck::LapackLuSolve(z.a, nms_testing::Identity(n), x)) << z.name;
+    ASSERT_TRUE(nms::crosscheck::LapackLuSolve(z.a, nms::test_support::Identity(n), x)) << z.name;
     const LMat lx(x);
     agree.Check(
-        static_cast<double>(nms_crosscheck::Distance(li, lx) / nms_crosscheck::Frobenius(lx)) /
+        static_cast<double>(nms::crosscheck::Distance(li, lx) / nms::crosscheck::Frobenius(lx)) /
             (cond * n * kEps),
         z.name);
   }
@@ -99,10 +99,10 @@ TEST(DetmatZoo, AgreesWithTheDiagonalOfLapacksLu) {
   RatioRecord record("detmat |det - det_dgetrf| / (n eps sigma_1 ... sigma_{n-1})",
                      kDeterminantLimit);
   int out_of_range = 0;
-  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::SquareZoo()) {
     const int n = z.a.nrows();
     if (n < 2 || z.zero) continue;  // refused, or a zero row ending in the kit
-    const nms_crosscheck::LapackDet ref = nms_crosscheck::LapackDeterminant(z.a);
+    const nms::crosscheck::LapackDet ref = nms::crosscheck::LapackDeterminant(z.a);
     NRMat<double> a(z.a);
     const double det = detmat(a);
     if (!ref.in_range) {
@@ -111,7 +111,7 @@ TEST(DetmatZoo, AgreesWithTheDiagonalOfLapacksLu) {
       ++out_of_range;
       continue;
     }
-    const std::vector<double> s = nms_crosscheck::LapackSingularValues(z.a);
+    const std::vector<double> s = nms::crosscheck::LapackSingularValues(z.a);
     long double bound = n * kEps * static_cast<long double>(s[0]);
     for (int i = 0; i + 1 < n; ++i) bound *= s[static_cast<std::size_t>(i)];
     record.Check(static_cast<double>(std::fabs(det - ref.det) / bound), z.name);
@@ -123,7 +123,7 @@ TEST(DetmatZoo, AgreesWithTheDiagonalOfLapacksLu) {
 TEST(CondZoo, AgreesWithLapacksSingularValues) {
   RatioRecord record("cond |s - s_dgesdd| / ((sigma_max + s_dgesdd) n eps), s = sigma_min + 1e-100",
                      kSingularValueLimit);
-  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::SquareZoo()) {
     const int n = z.a.nrows();
     NRMat<double> a(z.a);
     const double c = cond(a);
@@ -131,7 +131,7 @@ TEST(CondZoo, AgreesWithLapacksSingularValues) {
       EXPECT_EQ(c, 0.0) << z.name;
       continue;
     }
-    const std::vector<double> s = nms_crosscheck::LapackSingularValues(z.a);
+    const std::vector<double> s = nms::crosscheck::LapackSingularValues(z.a);
     const long double sigma_max = s.front();
     const long double s_ref = static_cast<long double>(s.back()) + kGuard;
     // cond = sigma_max / (sigma_min + guard) of the kit's decomposition; with

@@ -1,3 +1,5 @@
+// Internal to the cross-checks: not installed.
+//
 // Test support for the reference cross-checks: LAPACK's own solves,
 // factorisations and singular values (through LAPACKE, row-major), on copies
 // of the kit's matrices. Not part of any library.
@@ -13,7 +15,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace nms_crosscheck {
+namespace nms::crosscheck {
 
 inline std::vector<double> RowMajor(const NRMat<double>& a) {
   std::vector<double> e(static_cast<std::size_t>(a.nrows()) * a.ncols());
@@ -135,6 +137,6 @@ inline bool LapackPseudoInverse(const NRMat<double>& a, double rcond, NRMat<doub
   return true;
 }
 
-}  // namespace nms_crosscheck
+}  // namespace nms::crosscheck
 
 #endif  // NMS_CROSSCHECK_REF_LAPACK_H_

@@ -1,3 +1,5 @@
+// Internal to the cross-checks: not installed.
+//
 // Test support for the reference cross-checks: a zoo of matrices of many
 // shapes and kinds, long-double matrices for residuals, and a record of the
 // largest ratio each check met. Not part of any library.
@@ -27,9 +29,9 @@
 #endif
 #endif
 
-namespace nms_crosscheck {
+namespace nms::crosscheck {
 
-using nms_testing::kEps;
+using nms::test_support::kEps;
 
 // The sanitizer build runs an order of magnitude slower: its zoo stops at
 // smaller sizes so that the whole suite stays within a few seconds there too.
@@ -179,7 +181,7 @@ struct ZooMatrix {
 
 inline std::string Shape(int m, int n) { return std::to_string(m) + "x" + std::to_string(n); }
 
-using nms_testing::Hilbert;
+using nms::test_support::Hilbert;
 
 // Rows (1, t, t^2, ...) at m equally spaced nodes t in [0, 1].
 inline NRMat<double> Vandermonde(int m, int n) {
@@ -196,13 +198,13 @@ inline NRMat<double> Vandermonde(int m, int n) {
 // each product sum rounded once; the rounding leaves singular values of the
 // order of eps times the largest in place of the zero ones.
 inline NRMat<double> LowRank(int m, int n, int r, std::uint64_t seed) {
-  return nms_testing::PlainProduct(nms_testing::RandomMatrix(m, r, seed),
-                                   nms_testing::RandomMatrix(r, n, seed + 1));
+  return nms::test_support::PlainProduct(nms::test_support::RandomMatrix(m, r, seed),
+                                   nms::test_support::RandomMatrix(r, n, seed + 1));
 }
 
 // A random matrix with row i scaled by 10^(-decades * i / (m - 1)).
 inline NRMat<double> GradedRows(int m, int n, double decades, std::uint64_t seed) {
-  NRMat<double> a = nms_testing::RandomMatrix(m, n, seed);
+  NRMat<double> a = nms::test_support::RandomMatrix(m, n, seed);
   for (int i = 0; i < m; ++i) {
     const double s = m > 1 ? std::pow(10.0, -decades * i / (m - 1)) : 1.0;
     for (int j = 0; j < n; ++j) a[i][j] *= s;
@@ -212,7 +214,7 @@ inline NRMat<double> GradedRows(int m, int n, double decades, std::uint64_t seed
 
 // A random matrix with column j scaled by 10^(-decades * j / (n - 1)).
 inline NRMat<double> GradedColumns(int m, int n, double decades, std::uint64_t seed) {
-  NRMat<double> a = nms_testing::RandomMatrix(m, n, seed);
+  NRMat<double> a = nms::test_support::RandomMatrix(m, n, seed);
   for (int j = 0; j < n; ++j) {
     const double s = n > 1 ? std::pow(10.0, -decades * j / (n - 1)) : 1.0;
     for (int i = 0; i < m; ++i) a[i][j] *= s;
@@ -255,7 +257,7 @@ inline std::vector<ZooMatrix> SquareZoo() {
   const int top = kLargeSide;
   for (int n : {1, 2, 3, 4, 5, 8, 13, 21, 32, 50, 64, 100, 128, 200}) {
     AddIf(zoo, top, n, [](int k) {
-      return ZooMatrix{"random " + Shape(k, k), nms_testing::RandomMatrix(k, k, 7000 + k)};
+      return ZooMatrix{"random " + Shape(k, k), nms::test_support::RandomMatrix(k, k, 7000 + k)};
     });
   }
   for (int n : {2, 3, 5, 8, 11, 14, 20}) {
@@ -291,11 +293,11 @@ inline std::vector<ZooMatrix> SquareZoo() {
   for (int n : {2, 3, 32, 100}) {
     AddIf(zoo, top, n, [](int k) {
       return ZooMatrix{"tiny " + Shape(k, k),
-                       Scaled(nms_testing::RandomMatrix(k, k, 7500 + k), kTinyScale)};
+                       Scaled(nms::test_support::RandomMatrix(k, k, 7500 + k), kTinyScale)};
     });
     AddIf(zoo, top, n, [](int k) {
       return ZooMatrix{"huge " + Shape(k, k),
-                       Scaled(nms_testing::RandomMatrix(k, k, 7600 + k), kHugeScale)};
+                       Scaled(nms::test_support::RandomMatrix(k, k, 7600 + k), kHugeScale)};
     });
   }
   for (int n : {1, 4, 50}) {
@@ -319,10 +321,10 @@ inline std::vector<ZooMatrix> ShapeZoo() {
   for (Dims d :
        {Dims{1, 1}, Dims{1, 6}, Dims{6, 1}, Dims{3, 2}, Dims{2, 3}, Dims{17, 9}, Dims{9, 17},
         Dims{60, 40}, Dims{40, 60}, Dims{mid, mid}, Dims{big, mid}, Dims{mid, big}}) {
-    zoo.push_back({"random " + Shape(d.m, d.n), nms_testing::RandomMatrix(d.m, d.n, ++seed)});
+    zoo.push_back({"random " + Shape(d.m, d.n), nms::test_support::RandomMatrix(d.m, d.n, ++seed)});
   }
   // Square and well conditioned: random with a dominant diagonal.
-  NRMat<double> dominant = nms_testing::RandomMatrix(50, 50, ++seed);
+  NRMat<double> dominant = nms::test_support::RandomMatrix(50, 50, ++seed);
   for (int i = 0; i < 50; ++i) dominant[i][i] += 50.0;
   zoo.push_back({"diagonally dominant 50x50", dominant});
   for (Dims d : {Dims{30, 20}, Dims{20, 30}, Dims{big, mid}, Dims{mid, big}}) {
@@ -339,9 +341,9 @@ inline std::vector<ZooMatrix> ShapeZoo() {
   zoo.push_back({"vandermonde transposed 4x30", Transposed(Vandermonde(30, 4))});
   for (Dims d : {Dims{60, 40}, Dims{40, 60}}) {
     zoo.push_back({"tiny " + Shape(d.m, d.n),
-                   Scaled(nms_testing::RandomMatrix(d.m, d.n, ++seed), kTinyScale)});
+                   Scaled(nms::test_support::RandomMatrix(d.m, d.n, ++seed), kTinyScale)});
     zoo.push_back({"huge " + Shape(d.m, d.n),
-                   Scaled(nms_testing::RandomMatrix(d.m, d.n, ++seed), kHugeScale)});
+                   Scaled(nms::test_support::RandomMatrix(d.m, d.n, ++seed), kHugeScale)});
   }
   for (Dims d : {Dims{7, 3}, Dims{3, 7}, Dims{big, mid}}) {
     zoo.push_back({"zero " + Shape(d.m, d.n), NRMat<double>(0.0, d.m, d.n), true, true});
@@ -355,7 +357,7 @@ inline std::vector<ZooMatrix> ShapeZoo() {
 // QrdcmpFlagsSingular runs qrdcmp on a copy.
 inline bool GaussjRunsThrough(const ZooMatrix& z) {
   if (!z.deficient) return true;
-  const nms_testing::ChildResult r = nms_testing::RunChild([&z] {
+  const nms::test_support::ChildResult r = nms::test_support::RunChild([&z] {
     NRMat<double> a(z.a);
     NRMat<double> b(1.0, z.a.nrows(), 1);
     NR::gaussj(a, b);
@@ -372,6 +374,6 @@ inline bool QrdcmpFlagsSingular(const ZooMatrix& z) {
   return sing;
 }
 
-}  // namespace nms_crosscheck
+}  // namespace nms::crosscheck
 
 #endif  // NMS_CROSSCHECK_REF_ZOO_H_

@@ -20,11 +20,11 @@
 
 namespace {
 
-using nms_testing::AllZero;
-using nms_crosscheck::kEps;
-using nms_crosscheck::LMat;
-using nms_crosscheck::RatioRecord;
-using nms_crosscheck::ZooMatrix;
+using nms::test_support::AllZero;
+using nms::crosscheck::kEps;
+using nms::crosscheck::LMat;
+using nms::crosscheck::RatioRecord;
+using nms::crosscheck::ZooMatrix;
 
 // ||A*x - b|| / (||A|| ||x|| n eps). LU with partial pivoting and Householder
 // QR are backward stable, so the ratio stays of order 1 even on singular and
@@ -82,7 +82,7 @@ const NamedSolver kSolvers[] = {{"LUsolve", LUsolve}, {"QRsolve", QRsolve}, {"GJ
 // element rounded once from long double.
 NRVec<double> RightHandSide(const NRMat<double>& a, std::uint64_t seed) {
   const int n = a.nrows();
-  const NRVec<double> x = nms_testing::RandomVector(a.ncols(), seed);
+  const NRVec<double> x = nms::test_support::RandomVector(a.ncols(), seed);
   NRVec<double> b(n);
   for (int i = 0; i < n; ++i) {
     long double sum = 0.0L;
@@ -100,8 +100,8 @@ double Condition(const std::vector<double>& s) {
 // an exactly zero pivot: the rank-deficient matrices are screened for both.
 bool Solvable(const NamedSolver& solver, const ZooMatrix& z) {
   if (!z.deficient) return true;
-  if (solver.solve == QRsolve) return !nms_crosscheck::QrdcmpFlagsSingular(z);
-  if (solver.solve == GJsolve) return nms_crosscheck::GaussjRunsThrough(z);
+  if (solver.solve == QRsolve) return !nms::crosscheck::QrdcmpFlagsSingular(z);
+  if (solver.solve == GJsolve) return nms::crosscheck::GaussjRunsThrough(z);
   return true;
 }
 
@@ -131,14 +131,14 @@ TEST(SquareSolvesKahan, GaussJordanIsNotBackwardStable) {
   constexpr double kTheta = 1.2;
   const NRMat<double> a = Kahan(kOrder, kTheta);
   const NRVec<double> b0 = RightHandSide(a, 61);
-  const long double norm_a = nms_crosscheck::Frobenius(LMat(a));
+  const long double norm_a = nms::crosscheck::Frobenius(LMat(a));
   auto ratio = [&](void (*solve)(NRMat<double>&, NRVec<double>&, NRVec<double>&)) {
     NRMat<double> m(a);
     NRVec<double> b(b0);
     NRVec<double> x(kOrder);
     solve(m, b, x);
-    return static_cast<double>(nms_crosscheck::ResidualNorm(a, x, b0) /
-                               (norm_a * nms_crosscheck::Norm(x) * kOrder * kEps));
+    return static_cast<double>(nms::crosscheck::ResidualNorm(a, x, b0) /
+                               (norm_a * nms::crosscheck::Norm(x) * kOrder * kEps));
   };
   const double lu = ratio(LUsolve);
   const double gj = ratio(GJsolve);
@@ -154,11 +154,11 @@ TEST(SquareSolvesZoo, BackwardErrors) {
   RatioRecord* records[] = {&lu, &qr, &gj};
   int screened = 0;
   std::uint64_t seed = 500;
-  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::SquareZoo()) {
     if (z.zero) continue;  // every solve refuses a zero row or column
     const int n = z.a.nrows();
     const NRVec<double> b0 = RightHandSide(z.a, ++seed);
-    const long double norm_a = nms_crosscheck::Frobenius(LMat(z.a));
+    const long double norm_a = nms::crosscheck::Frobenius(LMat(z.a));
     for (int s = 0; s < 3; ++s) {
       const NamedSolver& solver = kSolvers[s];
       if (!Solvable(solver, z)) {
@@ -169,8 +169,8 @@ TEST(SquareSolvesZoo, BackwardErrors) {
       NRVec<double> b(b0);
       NRVec<double> x(n);
       solver.solve(a, b, x);
-      records[s]->Check(static_cast<double>(nms_crosscheck::ResidualNorm(z.a, x, b0) /
-                                            (norm_a * nms_crosscheck::Norm(x) * n * kEps)),
+      records[s]->Check(static_cast<double>(nms::crosscheck::ResidualNorm(z.a, x, b0) /
+                                            (norm_a * nms::crosscheck::Norm(x) * n * kEps)),
                         z.name);
     }
   }
@@ -184,16 +184,16 @@ TEST(SquareSolvesZoo, AgreeWithLapackLuAndQrWhereWellConditioned) {
   RatioRecord vs_qr("||x - x_dgels|| / (||x_dgels|| cond n eps)", kForwardErrorLimit);
   std::uint64_t seed = 600;
   int candidates = 0;
-  for (const ZooMatrix& z : nms_crosscheck::SquareZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::SquareZoo()) {
     if (z.zero) continue;
     ++candidates;
     const int n = z.a.nrows();
-    const double cond = Condition(nms_crosscheck::LapackSingularValues(z.a));
+    const double cond = Condition(nms::crosscheck::LapackSingularValues(z.a));
     const NRVec<double> b0 = RightHandSide(z.a, ++seed);
     if (!(cond * n * kEps <= kWellConditioned)) continue;
     NRVec<double> x_lu(n), x_qr(n);
-    ASSERT_TRUE(nms_crosscheck::LapackLuSolve(z.a, b0, x_lu)) << z.name;
-    ASSERT_TRUE(nms_crosscheck::LapackQrSolve(z.a, b0, x_qr)) << z.name;
+    ASSERT_TRUE(nms::crosscheck::LapackLuSolve(z.a, b0, x_lu)) << z.name;
+    ASSERT_TRUE(nms::crosscheck::LapackQrSolve(z.a, b0, x_qr)) << z.name;
     const double scale = cond * n * kEps;
     for (const NamedSolver& solver : kSolvers) {
       NRMat<double> a(z.a);
@@ -201,8 +201,8 @@ TEST(SquareSolvesZoo, AgreeWithLapackLuAndQrWhereWellConditioned) {
       NRVec<double> x(n);
       solver.solve(a, b, x);
       const std::string where = z.name + " " + solver.name;
-      vs_lu.Check(nms_crosscheck::RelativeDistance(x, x_lu) / scale, where);
-      vs_qr.Check(nms_crosscheck::RelativeDistance(x, x_qr) / scale, where);
+      vs_lu.Check(nms::crosscheck::RelativeDistance(x, x_lu) / scale, where);
+      vs_qr.Check(nms::crosscheck::RelativeDistance(x, x_qr) / scale, where);
     }
   }
   // Most of the zoo is well conditioned: at least half of it is compared.
@@ -225,7 +225,7 @@ struct Spectrum {
 // and for psinv called directly.
 Spectrum SpectrumOf(const NRMat<double>& a, bool normal) {
   const int m = a.nrows(), n = a.ncols();
-  const std::vector<double> s = nms_crosscheck::LapackSingularValues(a);
+  const std::vector<double> s = nms::crosscheck::LapackSingularValues(a);
   Spectrum sp{};
   sp.wide = normal;
   sp.cut = normal ? kWideCut : kDirectCut;
@@ -262,7 +262,7 @@ NRMat<double> PseudoInverse(const NRMat<double>& a_in) {
   NRMat<double> a(a_in);
   NRMat<double> p(std::numeric_limits<double>::quiet_NaN(), a.ncols(), a.nrows());
   pseudoinv(a, p);
-  EXPECT_TRUE(nms_testing::SameBits(a, a_in));
+  EXPECT_TRUE(nms::test_support::SameBits(a, a_in));
   return p;
 }
 
@@ -285,11 +285,11 @@ void CheckAgainstLapack(const ZooMatrix& z, const NRMat<double>& p, const Spectr
   }
   NRMat<double> ref(n, m);
   int rank = -1;
-  ASSERT_TRUE(nms_crosscheck::LapackPseudoInverse(z.a, sp.cut / sp.sigma_max, ref, rank)) << z.name;
+  ASSERT_TRUE(nms::crosscheck::LapackPseudoInverse(z.a, sp.cut / sp.sigma_max, ref, rank)) << z.name;
   EXPECT_EQ(rank, sp.kept) << z.name;
   const LMat lref(ref);
-  const double err = static_cast<double>(nms_crosscheck::Distance(LMat(p), lref) /
-                                         nms_crosscheck::Frobenius(lref));
+  const double err = static_cast<double>(nms::crosscheck::Distance(LMat(p), lref) /
+                                         nms::crosscheck::Frobenius(lref));
   record.Check(err / (sp.kappa * std::max(m, n) * kEps), z.name);
 }
 
@@ -299,7 +299,7 @@ TEST(PseudoinvZoo, AgreesWithLapackMinimumNormSolve) {
   RatioRecord wide("pseudoinv wide ||P - P_dgelsd|| / (||P_dgelsd|| kappa^2 max(m,n) eps)",
                    kPseudoinverseLimit);
   int skipped = 0;
-  for (const ZooMatrix& z : nms_crosscheck::ShapeZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::ShapeZoo()) {
     const Spectrum sp = SpectrumOf(z.a);
     CheckAgainstLapack(z, PseudoInverse(z.a), sp, sp.wide ? wide : direct, skipped);
   }
@@ -312,12 +312,12 @@ TEST(PsinvZoo, SquareAndWideAgreeWithLapackMinimumNormSolve) {
   RatioRecord record("psinv ||P - P_dgelsd|| / (||P_dgelsd|| kappa^2 max(m,n) eps)",
                      kPseudoinverseLimit);
   int skipped = 0;
-  for (const ZooMatrix& z : nms_crosscheck::ShapeZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::ShapeZoo()) {
     if (z.a.nrows() > z.a.ncols()) continue;  // psinv refuses a tall A
     NRMat<double> a(z.a);
     NRMat<double> p(std::numeric_limits<double>::quiet_NaN(), a.ncols(), a.nrows());
     psinv(a, p);
-    EXPECT_TRUE(nms_testing::SameBits(a, z.a)) << z.name;
+    EXPECT_TRUE(nms::test_support::SameBits(a, z.a)) << z.name;
     CheckAgainstLapack(z, p, SpectrumOf(z.a, true), record, skipped);
   }
   EXPECT_LE(skipped, 3);
@@ -335,18 +335,18 @@ TEST(PseudoinvZoo, MoorePenroseConditionsOnTheLargeZoo) {
   RatioRecord direct("pseudoinv max Moore-Penrose ratio / (max(m,n) eps)", kMoorePenroseLimit);
   RatioRecord wide("pseudoinv wide max Moore-Penrose ratio / (kappa^2 max(m,n) eps)",
                    kMoorePenroseLimit);
-  for (const ZooMatrix& z : nms_crosscheck::ShapeZoo()) {
+  for (const ZooMatrix& z : nms::crosscheck::ShapeZoo()) {
     const int m = z.a.nrows(), n = z.a.ncols();
     const Spectrum sp = SpectrumOf(z.a);
     if (sp.kept == 0) continue;  // P = 0, seen above
     if (sp.noisy) continue;      // which side of the cut-off the noise falls on is chance
     const LMat a(z.a), p(PseudoInverse(z.a));
-    const long double na = nms_crosscheck::Frobenius(a), np = nms_crosscheck::Frobenius(p);
+    const long double na = nms::crosscheck::Frobenius(a), np = nms::crosscheck::Frobenius(p);
     const LMat ap = a * p, pa = p * a;
     const double scale = std::max(m, n) * kEps;
     const double ratios[] = {
-        static_cast<double>(nms_crosscheck::Distance(ap * a, a) / (na * np * na)),
-        static_cast<double>(nms_crosscheck::Distance(pa * p, p) / (np * na * np)),
+        static_cast<double>(nms::crosscheck::Distance(ap * a, a) / (na * np * na)),
+        static_cast<double>(nms::crosscheck::Distance(pa * p, p) / (np * na * np)),
         static_cast<double>(Asymmetry(ap) / (na * np)),
         static_cast<double>(Asymmetry(pa) / (np * na)),
     };
@@ -370,20 +370,20 @@ TEST(PseudoinvZoo, WideMatrixOfLargeNormDropsTheNoiseOfAtA) {
   // Identity limit: kappa^2 * n * eps with kappa near 3 for these matrices.
   constexpr double kIdentityLimit = 1e-12;
   for (double scale : {1.0, 1e4, 1e6, 1e150}) {
-    NRMat<double> a = nms_crosscheck::Scaled(nms_testing::FromRows({{1, 0, 2}, {-1, 3, 1}}), scale);
+    NRMat<double> a = nms::crosscheck::Scaled(nms::test_support::FromRows({{1, 0, 2}, {-1, 3, 1}}), scale);
     const LMat ap = LMat(a) * LMat(PseudoInverse(a));
-    EXPECT_LT(static_cast<double>(nms_crosscheck::Distance(ap, LMat::Identity(2))), kIdentityLimit)
+    EXPECT_LT(static_cast<double>(nms::crosscheck::Distance(ap, LMat::Identity(2))), kIdentityLimit)
         << "scale " << scale;
   }
   const NRMat<double> huge =
-      nms_crosscheck::Scaled(nms_testing::RandomMatrix(40, 60, 9000), nms_crosscheck::kHugeScale);
+      nms::crosscheck::Scaled(nms::test_support::RandomMatrix(40, 60, 9000), nms::crosscheck::kHugeScale);
   const Spectrum sp = SpectrumOf(huge);
   NRMat<double> ref(60, 40);
   int rank = -1;
-  ASSERT_TRUE(nms_crosscheck::LapackPseudoInverse(huge, sp.cut / sp.sigma_max, ref, rank));
+  ASSERT_TRUE(nms::crosscheck::LapackPseudoInverse(huge, sp.cut / sp.sigma_max, ref, rank));
   const LMat lref(ref);
-  const double err = static_cast<double>(nms_crosscheck::Distance(LMat(PseudoInverse(huge)), lref) /
-                                         nms_crosscheck::Frobenius(lref));
+  const double err = static_cast<double>(nms::crosscheck::Distance(LMat(PseudoInverse(huge)), lref) /
+                                         nms::crosscheck::Frobenius(lref));
   EXPECT_LT(err / (sp.kappa * 60 * kEps), kPseudoinverseLimit);
 }
 

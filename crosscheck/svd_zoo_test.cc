@@ -23,7 +23,7 @@
 
 namespace {
 
-using nms_testing::kEps;
+using nms::test_support::kEps;
 // LAPACK's test ratios (residual of the factors, orthogonality of U and V,
 // and the error of the least-squares solutions) stay O(1) for a backward
 // stable method; 30 leaves room for its constants without hiding a fault.
@@ -93,7 +93,7 @@ std::vector<Zoo> MakeZoo() {
     }
   }
   for (int n : {4, 8, 12}) {
-    add("Hilbert " + std::to_string(n), nms_testing::Hilbert(n));
+    add("Hilbert " + std::to_string(n), nms::test_support::Hilbert(n));
   }
   for (int m : {6, 50, 2000}) {
     NRMat<double> v(m, 6);  // points in [0, 1]: ill-conditioned columns

@@ -1,3 +1,5 @@
+// Internal to dravin: not installed.
+//
 // dravin: the steepest-descent program.
 //
 // It minimises the test function f(x) = 100*(x0^2 - x1)^2 + (x0 - 1)^2

@@ -11,8 +11,8 @@
 
 namespace {
 
-using nms_testing::RunProgram;
-using nms_testing::ScratchDir;
+using nms::test_support::RunProgram;
+using nms::test_support::ScratchDir;
 
 const std::string kDravin = NMS_BINARY_DIR "/descent/dravin";
 

@@ -10,8 +10,8 @@
 
 namespace {
 
-using nms_testing::Lines;
-using nms_testing::ScratchDir;
+using nms::test_support::Lines;
+using nms::test_support::ScratchDir;
 
 const std::string kDravin = NMS_BINARY_DIR "/descent/dravin";
 
@@ -19,14 +19,14 @@ constexpr int kSteps = 20;
 constexpr int kPlots = 10;
 
 TEST(DravinGnuplot, EveryPlotDrawsWithoutComplaint) {
-  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
   ScratchDir dir;
   // Empty standard input: each "pause -1" returns at once.
-  const auto r = nms_testing::RunProgram(
-      kDravin, {}, dir.path(), {{"PATH", real_gnuplot::kSystemPath}, {"GNUTERM", "dumb"}});
+  const auto r = nms::test_support::RunProgram(
+      kDravin, {}, dir.path(), {{"PATH", nms::plot::real_gnuplot::kSystemPath}, {"GNUTERM", "dumb"}});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
+  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
   // Ten text pictures, each framed above and below, and the table at the end.
   int frames = 0;
   const auto out = Lines(r.out);

@@ -15,12 +15,12 @@
 
 namespace {
 
-using nms_testing::Lines;
-using nms_testing::ReadFile;
-using nms_testing::RunProgram;
-using nms_testing::ScratchDir;
-using route_test::kRouteCmd;
-using route_test::Pairs;
+using nms::test_support::Lines;
+using nms::test_support::ReadFile;
+using nms::test_support::RunProgram;
+using nms::test_support::ScratchDir;
+using nms::dravin::route_test::kRouteCmd;
+using nms::dravin::route_test::Pairs;
 
 const std::string kDravin = NMS_BINARY_DIR "/descent/dravin";
 
@@ -59,7 +59,7 @@ bool ParseRow(const std::string& line, Row& row) {
 TEST(Dravin, TwentyStepsNinePlotsAndTheRoute) {
   ScratchDir dir, log;
   const auto r = RunProgram(kDravin, {}, dir.path(),
-                            {{"PATH", nms_testing::PathWithFakeGnuplot()},
+                            {{"PATH", nms::test_support::PathWithFakeGnuplot()},
                              {"FAKE_GNUPLOT_LOG", log.path()}});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.status, 0) << r.err;

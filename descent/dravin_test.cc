@@ -21,13 +21,13 @@
 
 namespace {
 
-using nms_testing::kEps;
-using nms_testing::ReadFile;
-using nms_testing::RunChild;
-using nms_testing::ScratchDir;
-using nms_testing::VecOf;
-using route_test::kRouteCmd;
-using route_test::Pairs;
+using nms::test_support::kEps;
+using nms::test_support::ReadFile;
+using nms::test_support::RunChild;
+using nms::test_support::ScratchDir;
+using nms::test_support::VecOf;
+using nms::dravin::route_test::kRouteCmd;
+using nms::dravin::route_test::Pairs;
 
 // A value of the test function compared with another evaluation of it at a
 // point a rounding apart: a few roundings of its size.
@@ -218,12 +218,12 @@ std::string Default(double v) {
 }
 
 struct OnlineRun {
-  nms_testing::ChildResult result;
+  nms::test_support::ChildResult result;
   ScratchDir dir, log;
 };
 
 void RunOnline(OnlineRun& run, const NRVec<double>& a, const NRVec<double>& b) {
-  run.result = nms_testing::RunChildWithFakeGnuplot([&] { PlotfOnline(a, b, func); },
+  run.result = nms::test_support::RunChildWithFakeGnuplot([&] { PlotfOnline(a, b, func); },
                                                     run.dir.path(), run.log.path());
 }
 
@@ -233,7 +233,7 @@ TEST(PlotfOnline, ProfileAndPointReached) {
   RunOnline(run, a, b);
   ASSERT_EQ(run.result.status, 0) << run.result.err;
   const std::string profile = run.dir.Read("zsteep.dat");
-  const auto lines = nms_testing::Lines(profile);
+  const auto lines = nms::test_support::Lines(profile);
   ASSERT_EQ(lines.size(), 50u);
   // Line i + 1 holds t = 2i/50 and f(a + t (b - a)); the values worked out
   // in exact rational arithmetic and rounded to six significant digits.

@@ -1,3 +1,5 @@
+// Internal to dravin: not installed.
+//
 // Shared by the tests of the steepest-descent program: reading route files
 // back and the command file every plot of the program writes.
 #ifndef NMS_DESCENT_ROUTE_TEST_UTIL_H_
@@ -8,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace route_test {
+namespace nms::dravin::route_test {
 
 // The number pairs of a route file's text, in order.
 inline std::vector<std::pair<double, double>> Pairs(const std::string& text) {
@@ -26,6 +28,6 @@ inline const char* const kRouteCmd =
     "plot 'mnmx.dat' notitle w dots, 'zsteep.dat' notitle w l lt 1 lw 3,"
     "'zsteep2.dat' notitle w p lt 2 pt 1 ps 4\npause -1\n";
 
-}  // namespace route_test
+}  // namespace nms::dravin::route_test
 
 #endif  // NMS_DESCENT_ROUTE_TEST_UTIL_H_

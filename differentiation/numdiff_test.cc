@@ -13,7 +13,7 @@
 
 namespace {
 
-using nms_testing::kEps;
+using nms::test_support::kEps;
 
 // An estimate sums five products whose weights add up to at most 128/12 < 11
 // in magnitude; with a rounding in every weight, product and sum, and in the
@@ -139,7 +139,7 @@ TEST(Numder, DegreeFiveIsNotExact) {
 
 TEST(Numder, TooFewPointsReportsAndLeavesDfUntouched) {
   for (int n : {4, 1, 0, -3}) {
-    const auto r = nms_testing::RunChild([n] {
+    const auto r = nms::test_support::RunChild([n] {
       NRVec<double> f = Filled(8, 1.0);
       NRVec<double> df = Filled(8, kSentinel);
       numder(f, df, 0.5, n);

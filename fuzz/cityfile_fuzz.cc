@@ -39,11 +39,11 @@ void Check(bool ok, const char* what) {
 }
 
 void CheckTokens(std::string_view text) {
-  cityfile::fast::Tokenizer tokens(text);
+  nms::varmik::cityfile::fast::Tokenizer tokens(text);
   std::size_t pos = 0;
   long long count = 0;
   for (;;) {
-    const std::string_view want = nms::text::NextToken(text, pos);
+    const std::string_view want = nms::common::text::NextToken(text, pos);
     const std::string_view got = tokens.Next();
     Check(got.size() == want.size() && got.data() == want.data(), "tokenizers disagree");
     if (want.empty()) break;
@@ -56,7 +56,7 @@ void CheckTokens(std::string_view text) {
     expected = std::strtof(token.c_str(), &end);
     const bool whole = end == token.c_str() + token.size() && token.find('\0') == std::string::npos;
     float parsed = 0.0f;
-    const bool ok = cityfile::ParseFloat(want, parsed);
+    const bool ok = nms::varmik::cityfile::ParseFloat(want, parsed);
     Check(ok == whole, "ParseFloat accepts differently from strtof");
     if (ok && !std::isnan(expected)) {
       Check(std::memcmp(&parsed, &expected, sizeof parsed) == 0, "ParseFloat differs from strtof");
@@ -66,19 +66,19 @@ void CheckTokens(std::string_view text) {
       std::snprintf(want_line, sizeof want_line, "%-8.2f%-8.2f\n", static_cast<double>(parsed),
                     static_cast<double>(-parsed));
       std::string line;
-      cityfile::AppendCoordinateLine(line, parsed, -parsed);
+      nms::varmik::cityfile::AppendCoordinateLine(line, parsed, -parsed);
       Check(line == want_line, "coordinate line differs from snprintf");
     }
   }
-  Check(cityfile::fast::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
-  Check(cityfile::fast::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
+  Check(nms::varmik::cityfile::fast::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
+  Check(nms::varmik::cityfile::fast::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
 }
 
 // The count at the head of `text` as a first read finds it, 0 when none.
 int HeadCount(std::string_view text) {
-  std::size_t pos = text.size() - cityfile::SkipByteOrderMark(text).size();
+  std::size_t pos = text.size() - nms::varmik::cityfile::SkipByteOrderMark(text).size();
   int count = 0;
-  if (!cityfile::ParseInt(nms::text::NextToken(text, pos), count)) count = 0;
+  if (!nms::varmik::cityfile::ParseInt(nms::common::text::NextToken(text, pos), count)) count = 0;
   return count;
 }
 
@@ -92,49 +92,49 @@ bool HasControlByte(const char* name) {
 
 void CheckRecords(std::string_view text, bool need_cities) {
   int count = -1;
-  const cityfile::Problem scan = cityfile::ScanCount(text, need_cities, count);
+  const nms::varmik::cityfile::Problem scan = nms::varmik::cityfile::ScanCount(text, need_cities, count);
   long long visited = 0;
   const long long expected = scan.ok() ? count : HeadCount(text);
-  const cityfile::Problem parse =
-      cityfile::ParseRecords(text, expected, [&](int i, const cityfile::Record& r) {
+  const nms::varmik::cityfile::Problem parse =
+      nms::varmik::cityfile::ParseRecords(text, expected, [&](int i, const nms::varmik::cityfile::Record& r) {
         Check(i == visited, "records out of order");
-        Check(std::strlen(r.name) <= cityfile::kMaxNameLength, "name too long");
+        Check(std::strlen(r.name) <= nms::varmik::cityfile::kMaxNameLength, "name too long");
         Check(!HasControlByte(r.name), "a name with a control character was accepted");
         Check(std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.t), "value not finite");
         ++visited;
       });
   if (scan.ok()) {
-    Check(parse.fault != cityfile::Fault::kMissingRecord &&
-              parse.fault != cityfile::Fault::kCountNotInteger &&
-              parse.fault != cityfile::Fault::kCountNegative,
+    Check(parse.fault != nms::varmik::cityfile::Fault::kMissingRecord &&
+              parse.fault != nms::varmik::cityfile::Fault::kCountNotInteger &&
+              parse.fault != nms::varmik::cityfile::Fault::kCountNegative,
           "ScanCount accepted what ParseRecords finds short");
     if (parse.ok()) Check(visited == count, "not every counted record was visited");
-  } else if (scan.fault == cityfile::Fault::kMissingRecord) {
+  } else if (scan.fault == nms::varmik::cityfile::Fault::kMissingRecord) {
     Check(!parse.ok(), "ParseRecords read records ScanCount found missing");
     Check(parse.record <= scan.record, "ParseRecords went past the missing record");
-    if (parse.fault == cityfile::Fault::kMissingRecord) {
+    if (parse.fault == nms::varmik::cityfile::Fault::kMissingRecord) {
       Check(parse.record == scan.record && parse.found == scan.found,
             "the two find different missing records");
     }
-  } else if (scan.fault == cityfile::Fault::kCountNotInteger ||
-             scan.fault == cityfile::Fault::kCountNegative) {
+  } else if (scan.fault == nms::varmik::cityfile::Fault::kCountNotInteger ||
+             scan.fault == nms::varmik::cityfile::Fault::kCountNegative) {
     Check(parse.fault == scan.fault, "the two read the count differently");
   }
-  (void)cityfile::Describe("initdata.dat", parse);
+  (void)nms::varmik::cityfile::Describe("initdata.dat", parse);
   // Another count than the first read's: a changed file, nothing visited.
-  if (parse.fault != cityfile::Fault::kCountNotInteger &&
-      parse.fault != cityfile::Fault::kCountNegative) {
+  if (parse.fault != nms::varmik::cityfile::Fault::kCountNotInteger &&
+      parse.fault != nms::varmik::cityfile::Fault::kCountNegative) {
     long long seen = 0;
-    const cityfile::Problem changed = cityfile::ParseRecords(
-        text, expected + 1, [&](int, const cityfile::Record&) { ++seen; });
-    Check(changed.fault == cityfile::Fault::kFileChanged && changed.found == expected && seen == 0,
+    const nms::varmik::cityfile::Problem changed = nms::varmik::cityfile::ParseRecords(
+        text, expected + 1, [&](int, const nms::varmik::cityfile::Record&) { ++seen; });
+    Check(changed.fault == nms::varmik::cityfile::Fault::kFileChanged && changed.found == expected && seen == 0,
           "another count is not a changed file");
   }
 }
 
 // The records a parser visits, each as its name up to the NUL and the bytes
 // of its three values.
-void Collect(void* context, int index, const cityfile::Record& r) {
+void Collect(void* context, int index, const nms::varmik::cityfile::Record& r) {
   auto& out = *static_cast<std::string*>(context);
   out += std::to_string(index);
   out += ':';
@@ -149,10 +149,10 @@ void CheckRecordForms(std::string_view text) {
   const long long head = HeadCount(text);
   for (const long long expected : {head, head + 1}) {
     std::string plain_records, fast_records;
-    const cityfile::Problem a =
-        cityfile::plain::ParseRecordsWith(text, expected, &Collect, &plain_records);
-    const cityfile::Problem b =
-        cityfile::fast::ParseRecordsWith(text, expected, &Collect, &fast_records);
+    const nms::varmik::cityfile::Problem a =
+        nms::varmik::cityfile::plain::ParseRecordsWith(text, expected, &Collect, &plain_records);
+    const nms::varmik::cityfile::Problem b =
+        nms::varmik::cityfile::fast::ParseRecordsWith(text, expected, &Collect, &fast_records);
     Check(a.fault == b.fault && a.record == b.record && a.field == b.field &&
               a.found == b.found && a.expected == b.expected,
           "the plain and fast record parsers find different problems");
@@ -163,27 +163,27 @@ void CheckRecordForms(std::string_view text) {
 // Feeds `text` to RecordsExtent in pieces of `step` bytes, as a reader does,
 // and checks that where it stops, the prefix read says what the whole says.
 void CheckExtent(std::string_view text, std::size_t step) {
-  cityfile::RecordsExtent extent;
+  nms::varmik::cityfile::RecordsExtent extent;
   std::size_t have = 0;
-  cityfile::RecordsExtent::State state = cityfile::RecordsExtent::State::kMore;
-  while (state == cityfile::RecordsExtent::State::kMore) {
+  nms::varmik::cityfile::RecordsExtent::State state = nms::varmik::cityfile::RecordsExtent::State::kMore;
+  while (state == nms::varmik::cityfile::RecordsExtent::State::kMore) {
     have = std::min(text.size(), have + step);
     state = extent.Update(text.substr(0, have), have == text.size());
   }
-  Check(state == cityfile::RecordsExtent::State::kEnough, "a short text is too large");
+  Check(state == nms::varmik::cityfile::RecordsExtent::State::kEnough, "a short text is too large");
   const std::string_view prefix = text.substr(0, have);
   int whole_count = -1, prefix_count = -1;
-  const cityfile::Problem whole = cityfile::ScanCount(text, false, whole_count);
-  const cityfile::Problem part = cityfile::ScanCount(prefix, false, prefix_count);
+  const nms::varmik::cityfile::Problem whole = nms::varmik::cityfile::ScanCount(text, false, whole_count);
+  const nms::varmik::cityfile::Problem part = nms::varmik::cityfile::ScanCount(prefix, false, prefix_count);
   Check(whole.fault == part.fault && whole.record == part.record && whole.found == part.found &&
             whole_count == prefix_count,
         "the text read so far is judged unlike the whole");
   if (!whole.ok()) return;
   std::string names_whole, names_part;
-  const cityfile::Problem a = cityfile::ParseRecords(
-      text, whole_count, [&](int, const cityfile::Record& r) { names_whole += r.name; });
-  const cityfile::Problem b = cityfile::ParseRecords(
-      prefix, whole_count, [&](int, const cityfile::Record& r) { names_part += r.name; });
+  const nms::varmik::cityfile::Problem a = nms::varmik::cityfile::ParseRecords(
+      text, whole_count, [&](int, const nms::varmik::cityfile::Record& r) { names_whole += r.name; });
+  const nms::varmik::cityfile::Problem b = nms::varmik::cityfile::ParseRecords(
+      prefix, whole_count, [&](int, const nms::varmik::cityfile::Record& r) { names_part += r.name; });
   Check(a.fault == b.fault && a.record == b.record && names_whole == names_part,
         "the records read so far differ from the whole text's");
 }

@@ -71,7 +71,7 @@ bool TakesOneDoubleOnly(const std::string& format) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   const std::string format(bytes, strnlen(bytes, size));
-  const std::string fault = matutl02_detail::CheckElementFormat(format.c_str());
+  const std::string fault = nms::matutl02::CheckElementFormat(format.c_str());
   if (!fault.empty()) return 0;
   Check(TakesOneDoubleOnly(format), "accepted a format that does not take exactly one double");
 

@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(asked <= static_cast<long long>(existing.size()) + 1, "asked too often");
     return existing.count(candidate) > 0;
   };
-  const matutl02_detail::ChosenFileName chosen =
-      matutl02_detail::ChooseFileName(name.c_str(), readable);
+  const nms::matutl02::ChosenFileName chosen =
+      nms::matutl02::ChooseFileName(name.c_str(), readable);
 
   if (chosen.fault.empty()) {
     Check(asked >= 1, "chose without asking");

@@ -87,9 +87,9 @@ bool HoldsMarkup(const std::string& name) {
   return false;
 }
 
-std::string LabelLine(mapscript::Form form, const std::string& name) {
-  std::string out(mapscript::LabelLineLimit(name.size()), '\0');
-  char* end = mapscript::WriteLabelLineIn(form, out.data(), name, 1.25, 2.5);
+std::string LabelLine(nms::varmik::mapscript::Form form, const std::string& name) {
+  std::string out(nms::varmik::mapscript::LabelLineLimit(name.size()), '\0');
+  char* end = nms::varmik::mapscript::WriteLabelLineIn(form, out.data(), name, 1.25, 2.5);
   Check(static_cast<std::size_t>(end - out.data()) <= out.size(), "label line overruns its room");
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
@@ -100,16 +100,16 @@ std::string LabelLine(mapscript::Form form, const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   const std::string name(bytes, strnlen(bytes, size));
-  const std::string escaped = mapscript::EscapeLabelName(name);
+  const std::string escaped = nms::varmik::mapscript::EscapeLabelName(name);
   Check(escaped.size() <= 4 * name.size(), "longer than four times the name");
   std::string shown;
   Check(Unescape(escaped, shown), "not one gnuplot string between double quotes");
   Check(shown == name, "gnuplot would show another name");
 
-  const std::string line = LabelLine(mapscript::Form::kFast, name);
-  Check(line == LabelLine(mapscript::Form::kPlain, name), "the two forms differ");
+  const std::string line = LabelLine(nms::varmik::mapscript::Form::kFast, name);
+  Check(line == LabelLine(nms::varmik::mapscript::Form::kPlain, name), "the two forms differ");
   const std::string tail = HoldsMarkup(name) ? "\" at 1.25,2.50 noenhanced\n" : "\" at 1.25,2.50\n";
   Check(line == "set label \"" + escaped + tail, "not the label line of the escaped name");
-  Check(mapscript::HasTextMarkup(name) == HoldsMarkup(name), "markup missed or invented");
+  Check(nms::varmik::mapscript::HasTextMarkup(name) == HoldsMarkup(name), "markup missed or invented");
   return 0;
 }

@@ -65,10 +65,10 @@ bool SameValue(double a, double b) {
 // ParseMatrix over `text` in chunks of at most `largest` bytes: it must agree
 // with ParseMatrixText.
 void CheckChunkedReading(std::string_view text, std::size_t largest,
-                         const matutl02_detail::ParsedMatrix& whole) {
+                         const nms::matutl02::ParsedMatrix& whole) {
   std::size_t handed = 0;
-  const matutl02_detail::ParsedMatrix chunked =
-      matutl02_detail::ParseMatrix([&](char* buffer, std::size_t room) {
+  const nms::matutl02::ParsedMatrix chunked =
+      nms::matutl02::ParseMatrix([&](char* buffer, std::size_t room) {
         const std::size_t got = std::min({room, largest, text.size() - handed});
         std::memcpy(buffer, text.data() + handed, got);
         handed += got;
@@ -92,7 +92,7 @@ void CheckChunkedReading(std::string_view text, std::size_t largest,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const matutl02_detail::ParsedMatrix parsed = matutl02_detail::ParseMatrixText(text);
+  const nms::matutl02::ParsedMatrix parsed = nms::matutl02::ParseMatrixText(text);
   CheckChunkedReading(text, size > 0 ? std::size_t{1} + data[0] % 64 : 1, parsed);
   if (!parsed.fault.empty()) return 0;
 
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       elements * sizeof(double) + static_cast<std::size_t>(a.nrows()) * sizeof(double*);
   Check(storage <= 16 * size + kFixedStorageAllowance, "storage out of proportion to the text");
 
-  const matutl02_detail::ParsedMatrix again = matutl02_detail::ParseMatrixText(Putmat2Text(a));
+  const nms::matutl02::ParsedMatrix again = nms::matutl02::ParseMatrixText(Putmat2Text(a));
   Check(again.fault.empty(), "the putmat2 text of an accepted matrix is refused");
   Check(again.matrix.nrows() == a.nrows() && again.matrix.ncols() == a.ncols(),
         "the putmat2 text reads back in another shape");

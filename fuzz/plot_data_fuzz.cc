@@ -116,7 +116,7 @@ bool ReadNumber(std::string_view text, std::size_t& pos, double& value) {
   return true;
 }
 
-int ReadPairsSimply(std::string_view text, plot_internal::Bounds& b) {
+int ReadPairsSimply(std::string_view text, nms::plot::Bounds& b) {
   int count = 0;
   std::size_t pos = 0;
   double x, y;
@@ -136,18 +136,18 @@ int ReadPairsSimply(std::string_view text, plot_internal::Bounds& b) {
   return count;
 }
 
-int ReadPairsFromMemory(std::string_view text, plot_internal::Bounds& b) {
+int ReadPairsFromMemory(std::string_view text, nms::plot::Bounds& b) {
   if (text.empty()) {
     std::FILE* in = std::tmpfile();
     Check(in != nullptr, "no temporary file");
-    const int count = plot_internal::ReadPairs(in, b);
+    const int count = nms::plot::ReadPairs(in, b);
     std::fclose(in);
     return count;
   }
   std::string copy(text);
   std::FILE* in = fmemopen(copy.data(), copy.size(), "r");
   Check(in != nullptr, "fmemopen failed");
-  const int count = plot_internal::ReadPairs(in, b);
+  const int count = nms::plot::ReadPairs(in, b);
   std::fclose(in);
   return count;
 }
@@ -163,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view first = rest.substr(0, split);
   const std::string_view second = rest.substr(split);
 
-  plot_internal::Bounds got, want;
+  nms::plot::Bounds got, want;
   Check(ReadPairsFromMemory(first, got) == ReadPairsSimply(first, want),
         "first file: the pair counts differ");
   Check(ReadPairsFromMemory(second, got) == ReadPairsSimply(second, want),
@@ -172,6 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(SameBits(got.xmin, want.xmin) && SameBits(got.xmax, want.xmax) &&
             SameBits(got.ymin, want.ymin) && SameBits(got.ymax, want.ymax),
         "the bounds differ");
-  (void)plot_internal::BoundsText(got);
+  (void)nms::plot::BoundsText(got);
   return 0;
 }

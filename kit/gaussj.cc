@@ -83,8 +83,7 @@ void Exchange(NRMat<double>& a, NRMat<double>& b, int c) {
 
 }  // namespace
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
   const int n = a.nrows();
@@ -94,7 +93,7 @@ void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
 
   for (int step = 0; step < n; ++step) {
     const Pivot p = ChoosePivot(a, used);
-    if (a[p.row][p.col] == 0.0) nrerror("gaussj: Singular Matrix");
+    if (a[p.row][p.col] == 0.0) NR::nrerror("gaussj: Singular Matrix");
     if (p.row != p.col) {
       SwapRows(a, p.row, p.col);
       SwapRows(b, p.row, p.col);
@@ -112,7 +111,9 @@ void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
   }
 }
 
-}  // namespace nr_internal
+}  // namespace nms::kit
+
+namespace NR {
 
 // The one dispatch point: the elimination that finds each next pivot while it
 // updates the rows, its exchange pass four-wide where the processor has AVX2,
@@ -121,9 +122,9 @@ void gaussj(NRMat<double>& a, NRMat<double>& b) {
   const int n = a.nrows();
   if (a.ncols() != n) nrerror("gaussj: the matrix is not square");
   if (b.nrows() != n) nrerror("gaussj: the right-hand sides do not match the matrix");
-  static const bool avx2 = nr_internal::HaveGaussjAvx2Kernel();
-  nr_internal::GaussJordanFused(a, b,
-                                avx2 ? nr_internal::ExchangeAvx2 : nr_internal::ExchangeTwoWide);
+  static const bool avx2 = nms::kit::HaveGaussjAvx2Kernel();
+  nms::kit::GaussJordanFused(a, b,
+                                avx2 ? nms::kit::ExchangeAvx2 : nms::kit::ExchangeTwoWide);
 }
 
 }  // namespace NR

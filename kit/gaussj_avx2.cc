@@ -5,8 +5,7 @@
 // code that the linker could share with baseline files.
 #include "kit/gaussj_fast.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 namespace {
 
 // Four doubles handled as one value, and four 64-bit integers; every
@@ -22,5 +21,4 @@ void ExchangeAvx2(const ExchangePass& pass, PivotSearch& search) {
   Exchange<Quad, QuadBits, 4>::Run(pass, search);
 }
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit

@@ -1,3 +1,5 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the exchange pass of gaussj's fused elimination,
 // written once over a vector type and included by gaussj_fused.cc (two-wide,
 // the x86-64 baseline) and gaussj_avx2.cc (four-wide, compiled for AVX2). It

@@ -1,11 +1,12 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the forms of the exchange pass of gaussj's fused
 // elimination, on raw row tables. Not part of the kit's interface; gaussj
 // chooses one, and the kit's tests call each to compare them.
 #ifndef NMS_KIT_GAUSSJ_FAST_H_
 #define NMS_KIT_GAUSSJ_FAST_H_
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // The running search for the next pivot: the element of largest magnitude,
 // the first met on ties. row < 0 while no element has been met.
@@ -51,7 +52,6 @@ void ExchangeAvx2(const ExchangePass& pass, PivotSearch& search);
 // True when this build carries ExchangeAvx2 and the processor runs it.
 bool HaveGaussjAvx2Kernel();
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_GAUSSJ_FAST_H_

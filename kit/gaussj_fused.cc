@@ -13,8 +13,7 @@
 #include "kit/gaussj_internal.h"
 #include "kit/nr.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 namespace {
 
 // Two doubles handled as one value, and two 64-bit integers; every operation
@@ -76,7 +75,7 @@ void GaussJordanFused(NRMat<double>& a, NRMat<double>& b, ExchangeFn exchange) {
   for (int i = 0; i < n; ++i) Exchange<Pair, PairBits, 2>::SearchOneByOne(a[i], i, all, search);
   Pivot p{search.row, search.col};
   for (int step = 0; step < n; ++step) {
-    if (a[p.row][p.col] == 0.0) nrerror("gaussj: Singular Matrix");
+    if (a[p.row][p.col] == 0.0) NR::nrerror("gaussj: Singular Matrix");
     if (p.row != p.col) {
       SwapRows(a, p.row, p.col);
       SwapRows(b, p.row, p.col);
@@ -115,5 +114,4 @@ void GaussJordanFused(NRMat<double>& a, NRMat<double>& b, ExchangeFn exchange) {
   }
 }
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit

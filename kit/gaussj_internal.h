@@ -1,3 +1,5 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the two forms of gaussj's elimination, chosen in
 // gaussj.cc. Not part of the kit's interface; the kit's tests call both to
 // compare them.
@@ -7,8 +9,7 @@
 #include "kit/gaussj_fast.h"
 #include "kit/nrtypes.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // gaussj after its shape checks (a n x n, b n x k): the same outputs and the
 // same failure.
@@ -24,7 +25,6 @@ void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b);
 // plain form's, whichever form of the pass.
 void GaussJordanFused(NRMat<double>& a, NRMat<double>& b, ExchangeFn exchange);
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_GAUSSJ_INTERNAL_H_

@@ -11,9 +11,9 @@
 
 namespace {
 
-using nms_testing::FromRows;
-using nms_testing::kEps;
-using nms_testing::RunChild;
+using nms::test_support::FromRows;
+using nms::test_support::kEps;
+using nms::test_support::RunChild;
 
 // ||A*X - I|| / (||A|| ||X|| n eps) for the inverse X, and the same with B
 // for the solutions: Gauss-Jordan with complete pivoting keeps these small.
@@ -21,19 +21,19 @@ constexpr double kBackwardErrorLimit = 30;
 
 TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
   for (int n : {1, 2, 3, 8, 33, 90}) {
-    const NRMat<double> a = nms_testing::RandomMatrix(n, n, 300 + n);
-    const NRMat<double> b = nms_testing::RandomMatrix(n, 3, 400 + n);
+    const NRMat<double> a = nms::test_support::RandomMatrix(n, n, 300 + n);
+    const NRMat<double> b = nms::test_support::RandomMatrix(n, 3, 400 + n);
     NRMat<double> inverse(a), x(b);
     NR::gaussj(inverse, x);
 
     const double inverse_ratio =
-        nms_testing::ProductMinusNorm(a, inverse, nms_testing::Identity(n)) /
-        (nms_testing::Frobenius(a) * nms_testing::Frobenius(inverse) * n * kEps);
+        nms::test_support::ProductMinusNorm(a, inverse, nms::test_support::Identity(n)) /
+        (nms::test_support::Frobenius(a) * nms::test_support::Frobenius(inverse) * n * kEps);
     EXPECT_LT(inverse_ratio, kBackwardErrorLimit) << "n = " << n;
 
     const double solve_ratio =
-        nms_testing::ProductMinusNorm(a, x, b) /
-        ((nms_testing::Frobenius(a) * nms_testing::Frobenius(x) + nms_testing::Frobenius(b)) * n *
+        nms::test_support::ProductMinusNorm(a, x, b) /
+        ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(x) + nms::test_support::Frobenius(b)) * n *
          kEps);
     EXPECT_LT(solve_ratio, kBackwardErrorLimit) << "n = " << n;
   }
@@ -51,9 +51,9 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   };
   std::vector<Case> cases;
   for (int n : {1, 2, 3, 8, 33, 90}) {
-    cases.push_back({"random" + std::to_string(n), nms_testing::RandomMatrix(n, n, 500 + n), 2});
+    cases.push_back({"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 500 + n), 2});
   }
-  NRMat<double> ties = nms_testing::RandomMatrix(40, 40, 9);
+  NRMat<double> ties = nms::test_support::RandomMatrix(40, 40, 9);
   for (int i = 0; i < 40; ++i) {
     for (int j = 0; j < 40; ++j) ties[i][j] = std::round(ties[i][j] * 3.0);
     ties[i][i] = 4.0;
@@ -64,11 +64,11 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   cases.push_back({"permutation", permutation, 7});
   cases.push_back({"sparse", FromRows({{0, 2, 0, 0}, {1, 0, 0, 3}, {0, 0, 5, 0}, {0, 1, 0, 1}}), 0});
   for (int n : {5, 7, 13, 130}) {
-    cases.push_back({"random" + std::to_string(n), nms_testing::RandomMatrix(n, n, 700 + n), 1});
+    cases.push_back({"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 700 + n), 1});
   }
   // Mostly zeros: many factors are zero, and the rows they leave alone stay
   // as they are.
-  NRMat<double> mostly_zero = nms_testing::RandomMatrix(50, 50, 13);
+  NRMat<double> mostly_zero = nms::test_support::RandomMatrix(50, 50, 13);
   for (int i = 0; i < 50; ++i) {
     for (int j = 0; j < 50; ++j) {
       if ((i * 7 + j * 3) % 5 != 0 && i != j) mostly_zero[i][j] = 0.0;
@@ -84,13 +84,13 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   cases.push_back({"signs_and_zeros", signs, 2});
   // A NaN or an infinity met by the searches (only the one-by-one search
   // sees a NaN the same way).
-  NRMat<double> nan = nms_testing::RandomMatrix(9, 9, 10);
+  NRMat<double> nan = nms::test_support::RandomMatrix(9, 9, 10);
   nan[6][3] = std::nan("");
   cases.push_back({"nan", nan, 1});
-  NRMat<double> nan_first = nms_testing::RandomMatrix(6, 6, 11);
+  NRMat<double> nan_first = nms::test_support::RandomMatrix(6, 6, 11);
   nan_first[0][0] = std::nan("");
   cases.push_back({"nan_first", nan_first, 1});
-  NRMat<double> inf = nms_testing::RandomMatrix(10, 10, 12);
+  NRMat<double> inf = nms::test_support::RandomMatrix(10, 10, 12);
   inf[4][8] = -HUGE_VAL;
   cases.push_back({"infinity", inf, 1});
 
@@ -98,29 +98,29 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   // processor runs it.
   struct Form {
     const char* name;
-    NR::nr_internal::ExchangeFn fn;
+    nms::kit::ExchangeFn fn;
   };
-  std::vector<Form> forms = {{"two-wide", NR::nr_internal::ExchangeTwoWide}};
-  if (NR::nr_internal::HaveGaussjAvx2Kernel()) {
-    forms.push_back({"four-wide", NR::nr_internal::ExchangeAvx2});
+  std::vector<Form> forms = {{"two-wide", nms::kit::ExchangeTwoWide}};
+  if (nms::kit::HaveGaussjAvx2Kernel()) {
+    forms.push_back({"four-wide", nms::kit::ExchangeAvx2});
   }
 
   for (const Case& c : cases) {
     const int n = c.a.nrows();
-    const NRMat<double> b = nms_testing::RandomMatrix(n, c.rhs, 600 + n);
+    const NRMat<double> b = nms::test_support::RandomMatrix(n, c.rhs, 600 + n);
     NRMat<double> plain(c.a), plain_b(b);
-    NR::nr_internal::GaussJordanPlain(plain, plain_b);
+    nms::kit::GaussJordanPlain(plain, plain_b);
     for (const Form& form : forms) {
       NRMat<double> fused(c.a), fused_b(b);
-      NR::nr_internal::GaussJordanFused(fused, fused_b, form.fn);
-      EXPECT_TRUE(nms_testing::SameBits(fused, plain)) << c.name << " " << form.name;
-      EXPECT_TRUE(nms_testing::SameBits(fused_b, plain_b)) << c.name << " " << form.name;
+      nms::kit::GaussJordanFused(fused, fused_b, form.fn);
+      EXPECT_TRUE(nms::test_support::SameBits(fused, plain)) << c.name << " " << form.name;
+      EXPECT_TRUE(nms::test_support::SameBits(fused_b, plain_b)) << c.name << " " << form.name;
     }
     // gaussj itself, through its dispatch, gives the same.
     NRMat<double> dispatched(c.a), dispatched_b(b);
     NR::gaussj(dispatched, dispatched_b);
-    EXPECT_TRUE(nms_testing::SameBits(dispatched, plain)) << c.name;
-    EXPECT_TRUE(nms_testing::SameBits(dispatched_b, plain_b)) << c.name;
+    EXPECT_TRUE(nms::test_support::SameBits(dispatched, plain)) << c.name;
+    EXPECT_TRUE(nms::test_support::SameBits(dispatched_b, plain_b)) << c.name;
   }
 }
 
@@ -129,8 +129,8 @@ TEST(Gaussj, ExactCases) {
   NRMat<double> diag = FromRows({{2, 0, 0}, {0, 0.25, 0}, {0, 0, -8}});
   NRMat<double> rhs = FromRows({{1, 2}, {1, 0}, {4, 8}});
   NR::gaussj(diag, rhs);
-  EXPECT_TRUE(nms_testing::SameValues(diag, FromRows({{0.5, 0, 0}, {0, 4, 0}, {0, 0, -0.125}})));
-  EXPECT_TRUE(nms_testing::SameValues(rhs, FromRows({{0.5, 1}, {4, 0}, {-0.5, -1}})));
+  EXPECT_TRUE(nms::test_support::SameValues(diag, FromRows({{0.5, 0, 0}, {0, 4, 0}, {0, 0, -0.125}})));
+  EXPECT_TRUE(nms::test_support::SameValues(rhs, FromRows({{0.5, 1}, {4, 0}, {-0.5, -1}})));
 
   // A permutation: its inverse is its transpose.
   NRMat<double> perm = FromRows({{0, 1, 0, 0}, {0, 0, 0, 1}, {1, 0, 0, 0}, {0, 0, 1, 0}});
@@ -140,7 +140,7 @@ TEST(Gaussj, ExactCases) {
   }
   NRMat<double> none(4, 0);
   NR::gaussj(perm, none);
-  EXPECT_TRUE(nms_testing::SameValues(perm, perm_t));
+  EXPECT_TRUE(nms::test_support::SameValues(perm, perm_t));
 
   NRMat<double> one = FromRows({{4.0}});
   NRMat<double> b = FromRows({{2.0}});
@@ -155,7 +155,7 @@ TEST(Gaussj, FullPivotingHandlesAZeroLeadingElement) {
   const NRMat<double> original(a);
   NRMat<double> none(3, 0);
   NR::gaussj(a, none);
-  const double residual = nms_testing::ProductMinusNorm(original, a, nms_testing::Identity(3));
+  const double residual = nms::test_support::ProductMinusNorm(original, a, nms::test_support::Identity(3));
   EXPECT_LT(residual, kBackwardErrorLimit * 3 * kEps);
 }
 
@@ -177,7 +177,7 @@ TEST(Gaussj, ZeroPivotEndsThroughTheKit) {
     });
     EXPECT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, nms_testing::KitFailureText("gaussj: Singular Matrix")) << c.name;
+    EXPECT_EQ(r.err, nms::test_support::KitFailureText("gaussj: Singular Matrix")) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
   }
 }
@@ -188,16 +188,16 @@ TEST(Gaussj, ShapeErrorsEndThroughTheKit) {
     NR::gaussj(a, b);
   });
   EXPECT_EQ(not_square.status, 1);
-  EXPECT_EQ(not_square.err, nms_testing::KitFailureText("gaussj: the matrix is not square"));
+  EXPECT_EQ(not_square.err, nms::test_support::KitFailureText("gaussj: the matrix is not square"));
 
   auto rhs_rows = RunChild([] {
-    NRMat<double> a = nms_testing::Identity(2);
+    NRMat<double> a = nms::test_support::Identity(2);
     NRMat<double> b(3, 1);
     NR::gaussj(a, b);
   });
   EXPECT_EQ(rhs_rows.status, 1);
   EXPECT_EQ(rhs_rows.err,
-            nms_testing::KitFailureText("gaussj: the right-hand sides do not match the matrix"));
+            nms::test_support::KitFailureText("gaussj: the right-hand sides do not match the matrix"));
 }
 
 }  // namespace

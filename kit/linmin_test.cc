@@ -12,7 +12,7 @@
 
 namespace {
 
-using nms_testing::kEps;
+using nms::test_support::kEps;
 
 // The line search's fractional tolerance and the absolute floor of Brent's
 // tolerance, as the contract states them.
@@ -101,7 +101,7 @@ TEST(Brent, TooManyIterationsEndsWithTheKitMessage) {
   // on one straight arm, so every step is a golden-section step, and 100 of
   // them shrink the interval by only 0.382^100, far from the absolute
   // tolerance that rules at 0.
-  const auto r = nms_testing::RunChild([] {
+  const auto r = nms::test_support::RunChild([] {
     double xmin = 0;
     NR::brent(-1, 0, 1e300, [](double x) { return std::fabs(x); }, kTol, xmin);
     std::printf("returned\n");
@@ -110,14 +110,14 @@ TEST(Brent, TooManyIterationsEndsWithTheKitMessage) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            nms_testing::KitFailureText("Too many iterations in brent"));
+            nms::test_support::KitFailureText("Too many iterations in brent"));
 }
 
 TEST(Linmin, FunctionUnboundedBelowEndsThroughBrent) {
   // Along a line where func falls for ever the bracketing runs until the
   // abscissae overflow; Brent's method cannot converge on that and the kit
   // ends the process.
-  const auto r = nms_testing::RunChild([] {
+  const auto r = nms::test_support::RunChild([] {
     NRVec<double> p(0.0, 1);
     NRVec<double> d(1.0, 1);
     double fret = 0;
@@ -128,7 +128,7 @@ TEST(Linmin, FunctionUnboundedBelowEndsThroughBrent) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
-            nms_testing::KitFailureText("Too many iterations in brent"));
+            nms::test_support::KitFailureText("Too many iterations in brent"));
 }
 
 // --- linmin --------------------------------------------------------------

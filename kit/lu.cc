@@ -24,8 +24,7 @@ bool RowIsZero(const NRMat<double>& a, int i, int n) {
 
 }  // namespace
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d) {
   d = 1.0;
@@ -49,7 +48,9 @@ void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d) {
   }
 }
 
-}  // namespace nr_internal
+}  // namespace nms::kit
+
+namespace NR {
 
 // The one dispatch point: the blocked elimination above one block, its
 // trailing update four-wide where the processor has AVX2, else two-wide; the
@@ -64,13 +65,13 @@ void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
     if (RowIsZero(a, i, n)) nrerror("Singular matrix in routine ludcmp");
   }
 
-  if (n > nr_internal::kLuBlock) {
-    static const bool avx2 = nr_internal::HaveLuAvx2Kernel();
-    nr_internal::EliminateBlocked(a, n, indx, d,
-                                  avx2 ? nr_internal::UpdateTrailingAvx2
-                                       : nr_internal::UpdateTrailingTwoWide);
+  if (n > nms::kit::kLuBlock) {
+    static const bool avx2 = nms::kit::HaveLuAvx2Kernel();
+    nms::kit::EliminateBlocked(a, n, indx, d,
+                                  avx2 ? nms::kit::UpdateTrailingAvx2
+                                       : nms::kit::UpdateTrailingTwoWide);
   } else {
-    nr_internal::EliminatePlain(a, n, indx, d);
+    nms::kit::EliminatePlain(a, n, indx, d);
   }
 }
 

@@ -5,8 +5,7 @@
 // code that the linker could share with baseline files.
 #include "kit/lu_fast.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 namespace {
 
 // Four doubles handled as one value; every operation on it is the
@@ -21,5 +20,4 @@ void UpdateTrailingAvx2(double* const* rows, int n, int k0, int k1) {
   TrailingUpdate<Quad, 4>::Run(rows, n, k0, k1);
 }
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit

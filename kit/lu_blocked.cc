@@ -16,8 +16,7 @@
 
 #include "kit/lu_internal.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 namespace {
 
 // Two doubles handled as one value; every operation on it is the element-wise
@@ -102,5 +101,4 @@ void UpdateTrailingAvx2(double* const* rows, int n, int k0, int k1) {
 }
 #endif
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit

@@ -1,11 +1,12 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the forms of the trailing update of ludcmp's blocked
 // elimination, on raw row tables. Not part of the kit's interface; ludcmp
 // chooses one, and the kit's tests call each to compare them.
 #ifndef NMS_KIT_LU_FAST_H_
 #define NMS_KIT_LU_FAST_H_
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // rows[i] is the start of row i of an n-column matrix (the rows distinct).
 // Rows and columns k1 .. n-1 get the corrections of steps k0 .. k1-1,
@@ -23,7 +24,6 @@ void UpdateTrailingAvx2(double* const* rows, int n, int k0, int k1);
 // True when this build carries UpdateTrailingAvx2 and the processor runs it.
 bool HaveLuAvx2Kernel();
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_LU_FAST_H_

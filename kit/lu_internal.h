@@ -1,3 +1,5 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the two forms of ludcmp's elimination, chosen in
 // lu.cc, and the pieces they share. Not part of the kit's interface; the
 // kit's tests call both forms to compare them.
@@ -10,8 +12,7 @@
 #include "kit/lu_fast.h"
 #include "kit/nrtypes.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // Stands in for a pivot that is exactly zero, so that the elimination can go
 // on; the factors then describe a nearby matrix and a solve with them gives
@@ -63,7 +64,6 @@ void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d);
 void EliminateBlocked(NRMat<double>& a, int n, NRVec<int>& indx, double& d,
                       TrailingUpdateFn update);
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_LU_INTERNAL_H_

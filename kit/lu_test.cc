@@ -12,10 +12,10 @@
 
 namespace {
 
-using nms_testing::FromRows;
-using nms_testing::kEps;
-using nms_testing::RunChild;
-using nms_testing::VecOf;
+using nms::test_support::FromRows;
+using nms::test_support::kEps;
+using nms::test_support::RunChild;
+using nms::test_support::VecOf;
 
 // Backward-error ratios ||P*A - L*U|| / (||A|| n eps) and
 // ||A*x - b|| / ((||A|| ||x|| + ||b||) n eps) of partial pivoting stay far
@@ -73,7 +73,7 @@ void ExpectFactorsOf(const NRMat<double>& a) {
   }
   const NRMat<double> pa = Permuted(a, indx);
   const double ratio =
-      nms_testing::ProductMinusNorm(l, u, pa) / (nms_testing::Frobenius(a) * n * kEps);
+      nms::test_support::ProductMinusNorm(l, u, pa) / (nms::test_support::Frobenius(a) * n * kEps);
   EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
 }
 
@@ -82,7 +82,7 @@ TEST(Ludcmp, FactorsReproduceTheRowPermutedMatrix) {
   ExpectFactorsOf(FromRows({{1, 2}, {3, 4}}));
   ExpectFactorsOf(FromRows({{0, 1, 2}, {3, 0, 1}, {1, 5, 0}}));
   ExpectFactorsOf(FromRows({{1e-8, 1}, {1, 1}}));
-  for (int n : {2, 3, 7, 40, 101}) ExpectFactorsOf(nms_testing::RandomMatrix(n, n, 100 + n));
+  for (int n : {2, 3, 7, 40, 101}) ExpectFactorsOf(nms::test_support::RandomMatrix(n, n, 100 + n));
 }
 
 // The blocked elimination against the plain one: the same corrections of each
@@ -97,15 +97,15 @@ TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
   };
   std::vector<Case> cases;
   for (int n : {1, 2, 31, 32, 33, 38, 45, 63, 64, 65, 76, 97, 130, 203}) {
-    cases.push_back({"random" + std::to_string(n), nms_testing::RandomMatrix(n, n, 300 + n)});
+    cases.push_back({"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 300 + n)});
   }
-  NRMat<double> ties = nms_testing::RandomMatrix(70, 70, 5);
+  NRMat<double> ties = nms::test_support::RandomMatrix(70, 70, 5);
   for (int i = 0; i < 70; ++i) {
     for (int j = 0; j < 70; ++j) ties[i][j] = std::round(ties[i][j] * 2.0);
     ties[i][(i * 7) % 70] = 3.0;  // no row entirely zero
   }
   cases.push_back({"integer_ties", ties});
-  NRMat<double> repeated = nms_testing::RandomMatrix(80, 80, 6);
+  NRMat<double> repeated = nms::test_support::RandomMatrix(80, 80, 6);
   for (int j = 0; j < 80; ++j) {
     repeated[50][j] = repeated[10][j];
     repeated[71][j] = repeated[3][j];
@@ -116,22 +116,22 @@ TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
     for (int j = 0; j < 70; ++j) rank_one[i][j] = (i + 1.0) * (j % 5 + 1.0);
   }
   cases.push_back({"rank_one", rank_one});
-  NRMat<double> graded = nms_testing::RandomMatrix(66, 66, 7);
+  NRMat<double> graded = nms::test_support::RandomMatrix(66, 66, 7);
   for (int i = 0; i < 66; ++i) {
     for (int j = 0; j < 66; ++j) graded[i][j] *= std::ldexp(1.0, (j % 11) * 40 - 200);
   }
   cases.push_back({"graded_columns", graded});
-  cases.push_back({"wide", nms_testing::RandomMatrix(45, 49, 8)});
+  cases.push_back({"wide", nms::test_support::RandomMatrix(45, 49, 8)});
 
   // Each form of the trailing update; the four-wide one only where the
   // processor runs it.
   struct Update {
     const char* name;
-    NR::nr_internal::TrailingUpdateFn fn;
+    nms::kit::TrailingUpdateFn fn;
   };
-  std::vector<Update> updates = {{"two-wide", NR::nr_internal::UpdateTrailingTwoWide}};
-  if (NR::nr_internal::HaveLuAvx2Kernel()) {
-    updates.push_back({"four-wide", NR::nr_internal::UpdateTrailingAvx2});
+  std::vector<Update> updates = {{"two-wide", nms::kit::UpdateTrailingTwoWide}};
+  if (nms::kit::HaveLuAvx2Kernel()) {
+    updates.push_back({"four-wide", nms::kit::UpdateTrailingAvx2});
   }
 
   for (const Case& c : cases) {
@@ -139,13 +139,13 @@ TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
     NRMat<double> plain(c.a);
     NRVec<int> plain_indx(n);
     double plain_d = 0.0;
-    NR::nr_internal::EliminatePlain(plain, n, plain_indx, plain_d);
+    nms::kit::EliminatePlain(plain, n, plain_indx, plain_d);
     for (const Update& update : updates) {
       NRMat<double> blocked(c.a);
       NRVec<int> blocked_indx(n);
       double blocked_d = 0.0;
-      NR::nr_internal::EliminateBlocked(blocked, n, blocked_indx, blocked_d, update.fn);
-      EXPECT_TRUE(nms_testing::SameBits(blocked, plain)) << c.name << " " << update.name;
+      nms::kit::EliminateBlocked(blocked, n, blocked_indx, blocked_d, update.fn);
+      EXPECT_TRUE(nms::test_support::SameBits(blocked, plain)) << c.name << " " << update.name;
       for (int k = 0; k < n; ++k) {
         EXPECT_EQ(blocked_indx[k], plain_indx[k]) << c.name << " " << update.name << " " << k;
       }
@@ -156,7 +156,7 @@ TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
     NRVec<int> dispatched_indx(n);
     double dispatched_d = 0.0;
     NR::ludcmp(dispatched, dispatched_indx, dispatched_d);
-    EXPECT_TRUE(nms_testing::SameBits(dispatched, plain)) << c.name;
+    EXPECT_TRUE(nms::test_support::SameBits(dispatched, plain)) << c.name;
   }
 }
 
@@ -176,7 +176,7 @@ TEST(Ludcmp, ParityFollowsTheInterchanges) {
     double d;
   };
   std::vector<Case> cases;
-  cases.push_back({"identity", nms_testing::Identity(3), 1.0});
+  cases.push_back({"identity", nms::test_support::Identity(3), 1.0});
   cases.push_back({"one swap", FromRows({{0, 1, 0}, {1, 0, 0}, {0, 0, 1}}), -1.0});
   cases.push_back({"three-cycle", FromRows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}), 1.0});
   for (auto& c : cases) {
@@ -206,7 +206,7 @@ TEST(Ludcmp, AllZeroRowEndsThroughTheKit) {
     });
     EXPECT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, nms_testing::KitFailureText("Singular matrix in routine ludcmp")) << c.name;
+    EXPECT_EQ(r.err, nms::test_support::KitFailureText("Singular matrix in routine ludcmp")) << c.name;
     EXPECT_EQ(r.out, "") << c.name;
   }
 }
@@ -252,16 +252,16 @@ TEST(Ludcmp, ShapeErrorsEndThroughTheKit) {
   });
   EXPECT_EQ(fewer_columns.status, 1);
   EXPECT_EQ(fewer_columns.err,
-            nms_testing::KitFailureText("ludcmp: the matrix has fewer columns than rows"));
+            nms::test_support::KitFailureText("ludcmp: the matrix has fewer columns than rows"));
 
   auto short_indx = RunChild([] {
-    NRMat<double> a = nms_testing::Identity(3);
+    NRMat<double> a = nms::test_support::Identity(3);
     NRVec<int> indx(2);
     double d;
     NR::ludcmp(a, indx, d);
   });
   EXPECT_EQ(short_indx.status, 1);
-  EXPECT_EQ(short_indx.err, nms_testing::KitFailureText(
+  EXPECT_EQ(short_indx.err, nms::test_support::KitFailureText(
                                 "ludcmp: the permutation vector does not match the matrix"));
 }
 
@@ -282,8 +282,8 @@ TEST(Lubksb, SolvesAKnownSystem) {
 
 TEST(Lubksb, SmallBackwardErrorOnRandomSystems) {
   for (int n : {1, 2, 5, 30, 120}) {
-    const NRMat<double> a = nms_testing::RandomMatrix(n, n, 7 * n);
-    const NRVec<double> b = nms_testing::RandomVector(n, 11 * n);
+    const NRMat<double> a = nms::test_support::RandomMatrix(n, n, 7 * n);
+    const NRVec<double> b = nms::test_support::RandomVector(n, 11 * n);
     NRMat<double> lu(a);
     NRVec<int> indx(n);
     double d;
@@ -297,8 +297,8 @@ TEST(Lubksb, SmallBackwardErrorOnRandomSystems) {
       bm[i][0] = b[i];
     }
     const double ratio =
-        nms_testing::ProductMinusNorm(a, xm, bm) /
-        ((nms_testing::Frobenius(a) * nms_testing::Frobenius(xm) + nms_testing::Frobenius(bm)) * n *
+        nms::test_support::ProductMinusNorm(a, xm, bm) /
+        ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(xm) + nms::test_support::Frobenius(bm)) * n *
          kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
   }
@@ -306,7 +306,7 @@ TEST(Lubksb, SmallBackwardErrorOnRandomSystems) {
 
 TEST(Lubksb, ShapeErrorsEndThroughTheKit) {
   auto r = RunChild([] {
-    NRMat<double> a = nms_testing::Identity(2);
+    NRMat<double> a = nms::test_support::Identity(2);
     NRVec<int> indx(2);
     double d;
     NR::ludcmp(a, indx, d);
@@ -314,7 +314,7 @@ TEST(Lubksb, ShapeErrorsEndThroughTheKit) {
     NR::lubksb(a, indx, b);
   });
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, nms_testing::KitFailureText(
+  EXPECT_EQ(r.err, nms::test_support::KitFailureText(
                        "lubksb: the factors, permutation and right-hand side do not match"));
 }
 

@@ -11,7 +11,7 @@
 #include "kit/nr.h"
 #include "kit/nrtypes.h"
 
-namespace nr_storage {
+namespace nms::kit::storage {
 
 void VectorFailed(int n) {
   char message[96];
@@ -29,8 +29,8 @@ void MatrixFailed(int m, int n) {
 
 namespace {
 
-using nr_memory::kHugePage;
-using nr_memory::kLargeBlock;
+using nms::kit::memory::kHugePage;
+using nms::kit::memory::kLargeBlock;
 
 constexpr std::size_t MappedSize(std::size_t bytes) {
   return (bytes + kHugePage - 1) / kHugePage * kHugePage;
@@ -71,4 +71,4 @@ void ReleaseBytes(void* block, std::size_t bytes) noexcept {
   }
 }
 
-}  // namespace nr_storage
+}  // namespace nms::kit::storage

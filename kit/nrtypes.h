@@ -23,7 +23,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace nr_storage {
+namespace nms::kit::storage {
 
 // AllocateBytes: `bytes` (at least 1) uninitialised bytes aligned for any
 // element type, or nullptr when they cannot be had. Defined with the kit
@@ -70,7 +70,7 @@ void Release(T* p, std::size_t n) noexcept {
   }
 }
 
-}  // namespace nr_storage
+}  // namespace nms::kit::storage
 
 template <class T>
 class NRVec {
@@ -103,7 +103,7 @@ class NRVec {
   NRVec& operator=(const NRVec& rhs) {
     if (this == &rhs) return *this;
     if (n_ != rhs.n_) {
-      nr_storage::Release(v_, Count());
+      nms::kit::storage::Release(v_, Count());
       v_ = nullptr;
       Allocate(rhs.n_);
     }
@@ -113,14 +113,14 @@ class NRVec {
 
   NRVec& operator=(NRVec&& rhs) noexcept {
     if (this != &rhs) {
-      nr_storage::Release(v_, Count());
+      nms::kit::storage::Release(v_, Count());
       n_ = std::exchange(rhs.n_, 0);
       v_ = std::exchange(rhs.v_, nullptr);
     }
     return *this;
   }
 
-  ~NRVec() { nr_storage::Release(v_, Count()); }
+  ~NRVec() { nms::kit::storage::Release(v_, Count()); }
 
   T& operator[](int i) {
     assert(i >= 0 && i < n_);
@@ -138,8 +138,8 @@ class NRVec {
 
   void Allocate(int n) {
     bool failed;
-    v_ = nr_storage::Allocate<T>(static_cast<std::size_t>(n), failed);
-    if (failed) nr_storage::VectorFailed(n);
+    v_ = nms::kit::storage::Allocate<T>(static_cast<std::size_t>(n), failed);
+    if (failed) nms::kit::storage::VectorFailed(n);
     n_ = n;
   }
 
@@ -220,17 +220,17 @@ class NRMat {
     const std::size_t rows = static_cast<std::size_t>(m);
     const std::size_t cols = static_cast<std::size_t>(n);
     bool failed = cols != 0 && rows > static_cast<std::size_t>(-1) / cols;
-    if (!failed) block_ = nr_storage::Allocate<T>(rows * cols, failed);
-    if (!failed) rows_ = nr_storage::Allocate<T*>(rows, failed);
-    if (failed) nr_storage::MatrixFailed(m, n);
+    if (!failed) block_ = nms::kit::storage::Allocate<T>(rows * cols, failed);
+    if (!failed) rows_ = nms::kit::storage::Allocate<T*>(rows, failed);
+    if (failed) nms::kit::storage::MatrixFailed(m, n);
     m_ = m;
     n_ = n;
     for (std::size_t i = 0; i < rows; ++i) rows_[i] = block_ + i * cols;
   }
 
   void Release() {
-    nr_storage::Release(block_, Count());
-    nr_storage::Release(rows_, static_cast<std::size_t>(m_));
+    nms::kit::storage::Release(block_, Count());
+    nms::kit::storage::Release(rows_, static_cast<std::size_t>(m_));
     block_ = nullptr;
     rows_ = nullptr;
     m_ = 0;

@@ -17,9 +17,9 @@
 
 namespace {
 
-using nms_testing::ChildResult;
-using nms_testing::KitFailureText;
-using nms_testing::RunChild;
+using nms::test_support::ChildResult;
+using nms::test_support::KitFailureText;
+using nms::test_support::RunChild;
 
 TEST(NRVec, CopyIsDeepAndAssignmentTakesTheSourceSize) {
   NRVec<double> a(1.5, 3);
@@ -106,17 +106,17 @@ TEST(NRMat, MatricesWithoutRowsOrColumnsAreValid) {
 // Large byte blocks: each is aligned to a huge page and usable over its
 // whole size, also when blocks of other sizes were released just before.
 TEST(LargeBlocks, AreAlignedAndWholeWhetherFreshOrReused) {
-  using nr_memory::kLargeBlock;
+  using nms::kit::memory::kLargeBlock;
   const std::size_t sizes[] = {kLargeBlock, 3 * kLargeBlock + 17, kLargeBlock + 1,
                                kLargeBlock + 1, 2 * kLargeBlock, kLargeBlock};
   for (const std::size_t bytes : sizes) {
-    auto* block = static_cast<unsigned char*>(nr_storage::AllocateBytes(bytes));
+    auto* block = static_cast<unsigned char*>(nms::kit::storage::AllocateBytes(bytes));
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % nr_memory::kHugePage, 0u) << bytes;
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % nms::kit::memory::kHugePage, 0u) << bytes;
     std::memset(block, 0xA5, bytes);
     EXPECT_EQ(block[0], 0xA5);
     EXPECT_EQ(block[bytes - 1], 0xA5);
-    nr_storage::ReleaseBytes(block, bytes);
+    nms::kit::storage::ReleaseBytes(block, bytes);
   }
 }
 
@@ -132,15 +132,15 @@ TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
     threads.emplace_back([t, &failures] {
       const unsigned char mark = static_cast<unsigned char>(0x10 + t);
       for (int round = 0; round < kRounds; ++round) {
-        const std::size_t bytes = nr_memory::kLargeBlock + (static_cast<std::size_t>(
+        const std::size_t bytes = nms::kit::memory::kLargeBlock + (static_cast<std::size_t>(
             (t * 7 + round * 3) % 5) << 20);
-        auto* block = static_cast<unsigned char*>(nr_storage::AllocateBytes(bytes));
+        auto* block = static_cast<unsigned char*>(nms::kit::storage::AllocateBytes(bytes));
         std::memset(block, mark, bytes);
         std::this_thread::yield();
         if (std::count(block, block + bytes, mark) != static_cast<std::ptrdiff_t>(bytes)) {
           ++failures[t];
         }
-        nr_storage::ReleaseBytes(block, bytes);
+        nms::kit::storage::ReleaseBytes(block, bytes);
       }
     });
   }
@@ -151,7 +151,7 @@ TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
 // A large vector behaves like a small one: a copy is deep, and a vector made
 // after a larger one was freed still holds exactly what it is given.
 TEST(LargeBlocks, LargeVectorsAndMatricesKeepTheirValues) {
-  const int n = static_cast<int>(nr_memory::kLargeBlock / sizeof(double)) + 3;
+  const int n = static_cast<int>(nms::kit::memory::kLargeBlock / sizeof(double)) + 3;
   {
     NRVec<double> freed(-1.0, 2 * n);
   }
@@ -173,7 +173,7 @@ TEST(LargeBlocks, LargeVectorsAndMatricesKeepTheirValues) {
 constexpr unsigned long long kAddressSpaceCap = 1ULL << 32;  // 4 GiB
 
 ChildResult RunCapped(const std::function<void()>& body) {
-  return nms_testing::RunChildWithAddressSpaceCap(body, kAddressSpaceCap);
+  return nms::test_support::RunChildWithAddressSpaceCap(body, kAddressSpaceCap);
 }
 
 struct AllocationCase {
@@ -197,7 +197,7 @@ TEST(Allocation, StorageThatCannotBeHadEndsThroughNrerrorNamingTheShape) {
        "allocation failure in NRMat: no storage for a 2147483647 x 0 matrix"},
   };
   for (const AllocationCase& c : cases) {
-    if (c.needs_cap && !nms_testing::kAddressSpaceCapWorks) continue;
+    if (c.needs_cap && !nms::test_support::kAddressSpaceCapWorks) continue;
     const ChildResult r = c.needs_cap ? RunCapped(c.body) : RunChild(c.body);
     EXPECT_TRUE(r.exited) << c.what << " signal " << r.signal;
     EXPECT_EQ(r.status, 1) << c.what;
@@ -209,7 +209,7 @@ TEST(Allocation, StorageThatCannotBeHadEndsThroughNrerrorNamingTheShape) {
 // A copy or an assignment that needs new storage fails the same way, after
 // the source was made.
 TEST(Allocation, CopiesAndAssignmentsThatNeedStorageFailTheSameWay) {
-  if (!nms_testing::kAddressSpaceCapWorks) {
+  if (!nms::test_support::kAddressSpaceCapWorks) {
     GTEST_SKIP() << "an address-space cap does not fail allocations under AddressSanitizer";
   }
   constexpr int kRows = 10000;

@@ -13,7 +13,7 @@
 #include "kit/nr.h"
 #include "kit/qr_internal.h"
 
-namespace NR {
+namespace nms::kit {
 namespace {
 
 // y := (I - beta * v * v^T) * y on rows k..n-1, where v is column k of `a`
@@ -29,7 +29,6 @@ void Reflect(const NRMat<double>& a, int k, double beta, Element y) {
 
 }  // namespace
 
-namespace nr_internal {
 
 // The reflector of step k for column k of a, rows k..n-1: writes v on and
 // below the diagonal, returns beta through `beta` and the new diagonal element
@@ -72,7 +71,7 @@ bool MakeReflector(NRMat<double>& a, int k, double& beta, double& diag) {
 void CheckQrShapes(const NRMat<double>& a, const NRVec<double>& c, const NRVec<double>& d) {
   const int n = a.nrows();
   if (a.ncols() != n || c.size() != n || d.size() != n) {
-    nrerror("qrdcmp: a must be square and c, d must have n elements");
+    NR::nrerror("qrdcmp: a must be square and c, d must have n elements");
   }
 }
 
@@ -108,15 +107,17 @@ void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec
   }
 }
 
-}  // namespace nr_internal
+}  // namespace nms::kit
+
+namespace NR {
 
 // The one dispatch point: the row walk with each step's corrections fused
 // into the next step's dot products, four-wide where the processor has AVX2,
 // else two-wide; the same bits as the plain form.
 void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
-  static const bool avx2 = nr_internal::HaveQrAvx2Kernel();
-  nr_internal::QrdcmpFused(a, c, d, sing,
-                           avx2 ? nr_internal::WalkRowsAvx2 : nr_internal::WalkRowsTwoWide);
+  static const bool avx2 = nms::kit::HaveQrAvx2Kernel();
+  nms::kit::QrdcmpFused(a, c, d, sing,
+                           avx2 ? nms::kit::WalkRowsAvx2 : nms::kit::WalkRowsTwoWide);
 }
 
 void qrsolv(const NRMat<double>& a, const NRVec<double>& c,
@@ -125,7 +126,7 @@ void qrsolv(const NRMat<double>& a, const NRVec<double>& c,
   // Q^T = H_{n-2} ... H_0: apply the reflectors to b in the order they were made.
   for (int k = 0; k + 1 < n; ++k) {
     if (c[k] == 0.0) continue;
-    Reflect(a, k, c[k], [&b](int i) -> double& { return b[i]; });
+    nms::kit::Reflect(a, k, c[k], [&b](int i) -> double& { return b[i]; });
   }
   rsolv(a, d, b);
 }

@@ -5,8 +5,7 @@
 // share with baseline files.
 #include "kit/qr_fast.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 namespace {
 
 // Four doubles handled as one value; every operation on it is the
@@ -19,5 +18,4 @@ typedef double Quad __attribute__((vector_size(4 * sizeof(double))));
 
 void WalkRowsAvx2(const RowWalk& walk) { RowWalker<Quad, 4>::Run(walk); }
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit

@@ -1,11 +1,12 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the forms of the row walk of qrdcmp's fused form, on
 // raw row tables. Not part of the kit's interface; qrdcmp chooses one, and
 // the kit's tests call each to compare them.
 #ifndef NMS_KIT_QR_FAST_H_
 #define NMS_KIT_QR_FAST_H_
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // One walk of step k over the rows of an n x n matrix, rows[i] being the
 // start of row i, on columns j0 .. j0 + count - 1 (j0 = k + 1). With
@@ -39,7 +40,6 @@ void WalkRowsAvx2(const RowWalk& walk);
 // True when this build carries WalkRowsAvx2 and the processor runs it.
 bool HaveQrAvx2Kernel();
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_QR_FAST_H_

@@ -1,3 +1,5 @@
+// Internal to the kit: not installed.
+//
 // Internal to the kit: the two forms of qrdcmp's trailing update, chosen in
 // qr.cc. Not part of the kit's interface; the kit's tests call them to
 // compare the fast form with the plain one.
@@ -7,8 +9,7 @@
 #include "kit/nrtypes.h"
 #include "kit/qr_fast.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 
 // The trailing update of qrdcmp's step k: columns k+1 .. n-1 of rows
 // k .. n-1 of `a` are reflected by I - beta * v * v^T, v being column k of
@@ -49,7 +50,6 @@ bool MakeReflector(NRMat<double>& a, int k, double& beta, double& diag);
 // d have n elements.
 void CheckQrShapes(const NRMat<double>& a, const NRVec<double>& c, const NRVec<double>& d);
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit
 
 #endif  // NMS_KIT_QR_INTERNAL_H_

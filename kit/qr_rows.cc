@@ -10,8 +10,7 @@
 #include "kit/nr.h"
 #include "kit/qr_internal.h"
 
-namespace NR {
-namespace nr_internal {
+namespace nms::kit {
 namespace {
 
 // Two doubles handled as one value; every operation on it is the element-wise
@@ -116,5 +115,4 @@ void QrdcmpFused(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sin
   }
 }
 
-}  // namespace nr_internal
-}  // namespace NR
+}  // namespace nms::kit

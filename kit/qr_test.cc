@@ -17,10 +17,10 @@
 
 namespace {
 
-using nms_testing::FromRows;
-using nms_testing::Frobenius;
-using nms_testing::kEps;
-using nms_testing::RandomMatrix;
+using nms::test_support::FromRows;
+using nms::test_support::Frobenius;
+using nms::test_support::kEps;
+using nms::test_support::RandomMatrix;
 
 // Householder QR is backward stable: ||Q*R - A|| and ||Q^T*Q - I|| stay within
 // a small multiple of n*eps (times ||A|| for the first). 30 leaves room for
@@ -163,33 +163,33 @@ TEST(Qrdcmp, RowWalkBitForBitThePlainColumnWalk) {
   };
   const std::vector<Form> forms = {
       {"rows", [](Decomposition& f) {
-         NR::nr_internal::QrdcmpWith(NR::nr_internal::ReflectTrailingByRows, f.a, f.c, f.d,
+         nms::kit::QrdcmpWith(nms::kit::ReflectTrailingByRows, f.a, f.c, f.d,
                                      f.sing);
        }},
       {"fused two-wide",
        [](Decomposition& f) {
-         NR::nr_internal::QrdcmpFused(f.a, f.c, f.d, f.sing, NR::nr_internal::WalkRowsTwoWide);
+         nms::kit::QrdcmpFused(f.a, f.c, f.d, f.sing, nms::kit::WalkRowsTwoWide);
        }},
       {"qrdcmp", [](Decomposition& f) { NR::qrdcmp(f.a, f.c, f.d, f.sing); }},
   };
   std::vector<Form> all_forms = forms;
-  if (NR::nr_internal::HaveQrAvx2Kernel()) {  // only where the processor runs it
+  if (nms::kit::HaveQrAvx2Kernel()) {  // only where the processor runs it
     all_forms.push_back({"fused four-wide", [](Decomposition& f) {
-                           NR::nr_internal::QrdcmpFused(f.a, f.c, f.d, f.sing,
-                                                        NR::nr_internal::WalkRowsAvx2);
+                           nms::kit::QrdcmpFused(f.a, f.c, f.d, f.sing,
+                                                        nms::kit::WalkRowsAvx2);
                          }});
   }
   for (const ZooCase& z : cases) {
     const int n = z.a.nrows();
     Decomposition plain{z.a, NRVec<double>(n), NRVec<double>(n)};
-    NR::nr_internal::QrdcmpWith(NR::nr_internal::ReflectTrailingByColumns, plain.a, plain.c,
+    nms::kit::QrdcmpWith(nms::kit::ReflectTrailingByColumns, plain.a, plain.c,
                                 plain.d, plain.sing);
     for (const Form& form : all_forms) {
       Decomposition fast{z.a, NRVec<double>(n), NRVec<double>(n)};
       form.run(fast);
-      EXPECT_TRUE(nms_testing::SameBits(fast.a, plain.a)) << z.name << " " << form.name;
-      EXPECT_TRUE(nms_testing::SameBits(fast.c, plain.c)) << z.name << " " << form.name;
-      EXPECT_TRUE(nms_testing::SameBits(fast.d, plain.d)) << z.name << " " << form.name;
+      EXPECT_TRUE(nms::test_support::SameBits(fast.a, plain.a)) << z.name << " " << form.name;
+      EXPECT_TRUE(nms::test_support::SameBits(fast.c, plain.c)) << z.name << " " << form.name;
+      EXPECT_TRUE(nms::test_support::SameBits(fast.d, plain.d)) << z.name << " " << form.name;
       EXPECT_EQ(fast.sing, plain.sing) << z.name << " " << form.name;
     }
   }
@@ -246,7 +246,7 @@ TEST(Qrdcmp, ZeroColumnStepIsTheIdentity) {
 
 TEST(Qrdcmp, WrongShapesEndThroughTheKit) {
   auto run = [](int rows, int cols, int nc, int nd) {
-    return nms_testing::RunChild([=] {
+    return nms::test_support::RunChild([=] {
       NRMat<double> a(1.0, rows, cols);
       NRVec<double> c(nc), d(nd);
       bool sing;

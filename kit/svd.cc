@@ -28,11 +28,11 @@
 #include "kit/nr.h"
 #include "kit/svd_internal.h"
 
-namespace NR {
+namespace nms::kit::svd {
 namespace {
 
-using svd_internal::Driver;
-using svd_internal::kNoConvergence;
+using nms::kit::svd::Driver;
+using nms::kit::svd::kNoConvergence;
 
 // One pass over A: false when an element is not finite; else amax is the
 // largest magnitude.
@@ -85,7 +85,7 @@ void GeneralFactor(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver 
   const std::size_t mn = static_cast<std::size_t>(m) * n;
   const bool divide_and_conquer =
       driver == Driver::kDivideAndConquer ||
-      (driver == Driver::kBySize && k >= svd_internal::kDivideAndConquerMinOrder);
+      (driver == Driver::kBySize && k >= nms::kit::svd::kDivideAndConquerMinOrder);
   // For m >= n, V_B^T (n x m) goes directly into U_A's storage.
   std::vector<double> wide_vbt(m < n ? static_cast<std::size_t>(m) * m : 0);
   double* vbt = m >= n ? a[0] : wide_vbt.data();
@@ -102,7 +102,7 @@ void GeneralFactor(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver 
     b = saved;
     info = FactorTransposed(false, m, n, b.data(), s.data(), ub.data(), vbt);
   }
-  if (info != 0) nrerror(kNoConvergence);
+  if (info != 0) NR::nrerror(kNoConvergence);
 
   if (m < n) {
     // U_A is V_B padded with zero columns.
@@ -120,15 +120,14 @@ void GeneralFactor(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver 
 
 }  // namespace
 
-namespace svd_internal {
 
 bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v,
                     double& amax) {
   const int n = a.ncols();
   if (w.size() != n || v.nrows() != n || v.ncols() != n) {
-    nrerror("svdcmp: w must have n elements and v must be n x n");
+    NR::nrerror("svdcmp: w must have n elements and v must be n x n");
   }
-  if (!ScanFinite(a, amax)) nrerror(kNoConvergence);
+  if (!ScanFinite(a, amax)) NR::nrerror(kNoConvergence);
   for (int j = 0; j < n; ++j) w[j] = 0.0;
   if (a.nrows() == 0 || n == 0) {
     SetIdentity(v);
@@ -142,15 +141,17 @@ void SvdcmpGeneral(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver 
   if (PrepareFactors(a, w, v, amax)) GeneralFactor(a, w, v, driver);
 }
 
-}  // namespace svd_internal
+}  // namespace nms::kit::svd
+
+namespace NR {
 
 void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
   double amax = 0.0;
-  if (!svd_internal::PrepareFactors(a, w, v, amax)) return;
-  if (svd_internal::UseTallPath(a.nrows(), a.ncols())) {
-    svd_internal::TallFactor(a, amax, w, v);
+  if (!nms::kit::svd::PrepareFactors(a, w, v, amax)) return;
+  if (nms::kit::svd::UseTallPath(a.nrows(), a.ncols())) {
+    nms::kit::svd::TallFactor(a, amax, w, v);
   } else {
-    GeneralFactor(a, w, v, Driver::kBySize);
+    nms::kit::svd::GeneralFactor(a, w, v, nms::kit::svd::Driver::kBySize);
   }
 }
 
@@ -159,7 +160,7 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w) {
   const int n = a.ncols();
   if (w.size() != n) nrerror("svdvals: w must have n elements");
   double amax = 0.0;
-  if (!ScanFinite(a, amax)) nrerror(kNoConvergence);
+  if (!nms::kit::svd::ScanFinite(a, amax)) nrerror(nms::kit::svd::kNoConvergence);
   for (int j = 0; j < n; ++j) w[j] = 0.0;
   if (m == 0 || n == 0) return;
   const int k = m < n ? m : n;
@@ -175,7 +176,7 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w) {
     info = LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'N', 'N', n, m, b.data(), n, s.data(), nullptr, 1,
                           nullptr, 1, superb.data());
   }
-  if (info != 0) nrerror(kNoConvergence);
+  if (info != 0) nrerror(nms::kit::svd::kNoConvergence);
   for (int j = 0; j < k; ++j) w[j] = s[j];
 }
 

@@ -58,11 +58,11 @@ extern "C" lapack_int LAPACKE_dgesvd(int layout, char jobu, char jobvt, lapack_i
 
 namespace {
 
-using nms_testing::RandomMatrix;
-using nms_testing::SameBits;
+using nms::test_support::RandomMatrix;
+using nms::test_support::SameBits;
 
 void GeneralQr(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
-  NR::svd_internal::SvdcmpGeneral(a, w, v, NR::svd_internal::Driver::kQrIteration);
+  nms::kit::svd::SvdcmpGeneral(a, w, v, nms::kit::svd::Driver::kQrIteration);
 }
 
 struct Shape {
@@ -70,7 +70,7 @@ struct Shape {
 };
 
 // Orders from kDivideAndConquerMinOrder on take divide and conquer first.
-constexpr int kDc = NR::svd_internal::kDivideAndConquerMinOrder;
+constexpr int kDc = nms::kit::svd::kDivideAndConquerMinOrder;
 constexpr Shape kShapes[] = {{kDc + 14, kDc}, {kDc, kDc}, {kDc, kDc + 14}};
 
 TEST(SvdFallback, QrIterationTakesOverFromTheSameMatrix) {
@@ -103,7 +103,7 @@ TEST(SvdFallback, QrIterationTakesOverFromTheSameMatrix) {
 TEST(SvdFallback, BothFailingEndsThroughTheKitError) {
   for (const Shape s : kShapes) {
     for (bool values_only : {false, true}) {
-      const auto r = nms_testing::RunChild([s, values_only] {
+      const auto r = nms::test_support::RunChild([s, values_only] {
         g_dgesvd_fails = true;
         NRMat<double> a = RandomMatrix(s.m, s.n, 5);
         NRVec<double> w(s.n);
@@ -117,7 +117,7 @@ TEST(SvdFallback, BothFailingEndsThroughTheKitError) {
       EXPECT_TRUE(r.exited);
       EXPECT_EQ(r.status, 1);
       EXPECT_EQ(r.err,
-                nms_testing::KitFailureText("no convergence in 30 svdcmp iterations"));
+                nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
       EXPECT_EQ(r.out, "");
     }
   }

@@ -1,3 +1,5 @@
+// Internal to the kit: not installed.
+//
 // Inside the kit's singular value decomposition: the two ways to the factors
 // behind NR::svdcmp's one dispatch point, reachable one by one for the kit's
 // own tests. Not part of the kit's interface.
@@ -6,8 +8,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace NR {
-namespace svd_internal {
+namespace nms::kit::svd {
 
 inline constexpr const char* kNoConvergence = "no convergence in 30 svdcmp iterations";
 
@@ -55,7 +56,6 @@ void SvdcmpTall(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
 // (already of size n and n x n) receive the singular values and V.
 void TallFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v);
 
-}  // namespace svd_internal
-}  // namespace NR
+}  // namespace nms::kit::svd
 
 #endif  // NMS_KIT_SVD_INTERNAL_H_

@@ -33,8 +33,7 @@
 #include "kit/nr.h"
 #include "kit/svd_internal.h"
 
-namespace NR {
-namespace svd_internal {
+namespace nms::kit::svd {
 namespace {
 // Blocks of the tall path hold about this many elements (16 KiB), so a block
 // stays in the first-level cache through all of its Householder steps.
@@ -398,7 +397,7 @@ void TallSvd(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v) 
       for (int j = 0; j < N; ++j) rc[j * N + i] = r[i * N + j];
     const int info = LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'A', 'A', N, N, rc, N, s, ur, N, vrt,
                                     N, superb);
-    if (info != 0) nrerror(kNoConvergence);
+    if (info != 0) NR::nrerror(kNoConvergence);
     for (int i = 0; i < N; ++i) {
       for (int j = 0; j < N; ++j) {
         mult[i * N + j] = ur[j * N + i];
@@ -424,11 +423,10 @@ void TallFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& 
 }
 
 void SvdcmpTall(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
-  if (!UseTallPath(a.nrows(), a.ncols())) nrerror("svdcmp: shape outside the tall path");
+  if (!UseTallPath(a.nrows(), a.ncols())) NR::nrerror("svdcmp: shape outside the tall path");
   double amax = 0.0;
   if (!PrepareFactors(a, w, v, amax)) return;
   TallFactor(a, amax, w, v);
 }
 
-}  // namespace svd_internal
-}  // namespace NR
+}  // namespace nms::kit::svd

@@ -14,20 +14,20 @@
 
 namespace {
 
-using nms_testing::kEps;
+using nms::test_support::kEps;
 // LAPACK-style ratios: a backward-stable factorisation keeps them O(1); 30
 // leaves room for the constants of the algorithm without hiding a real fault.
 constexpr double kRatioLimit = 30.0;
 
 NRMat<double> RandomMatrix(int m, int n, unsigned seed, double scale = 1.0) {
-  NRMat<double> a = nms_testing::RandomMatrix(m, n, seed);
+  NRMat<double> a = nms::test_support::RandomMatrix(m, n, seed);
   for (int i = 0; i < m; ++i)
     for (int j = 0; j < n; ++j) a[i][j] *= scale;
   return a;
 }
 
-using nms_testing::Frobenius;
-using nms_testing::Hilbert;
+using nms::test_support::Frobenius;
+using nms::test_support::Hilbert;
 
 struct SvdRatios {
   double backward;  // ||A - U diag(w) V^T|| / (||A|| max(m,n) eps)
@@ -178,7 +178,7 @@ TEST(Svdcmp, ZeroAndEmptyMatrices) {
 TEST(Svdcmp, NonFiniteInputEndsThroughTheKitError) {
   for (double bad : {std::numeric_limits<double>::quiet_NaN(),
                      std::numeric_limits<double>::infinity()}) {
-    const auto r = nms_testing::RunChild([bad] {
+    const auto r = nms::test_support::RunChild([bad] {
       NRMat<double> a(1.0, 3, 2);
       a[1][1] = bad;
       NRVec<double> w(2);
@@ -188,7 +188,7 @@ TEST(Svdcmp, NonFiniteInputEndsThroughTheKitError) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              nms_testing::KitFailureText("no convergence in 30 svdcmp iterations"));
+              nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
     EXPECT_EQ(r.out, "");
   }
 }
@@ -212,7 +212,7 @@ TEST(Svbksb, ZeroSingularValuesContributeNothing) {
 
 // --- the ways to the factors, held to one another -------------------------
 
-namespace si = NR::svd_internal;
+namespace si = nms::kit::svd;
 
 void General(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
   si::SvdcmpGeneral(a, w, v);
@@ -245,8 +245,8 @@ double ValueRatio(const NRVec<double>& w1, const NRVec<double>& w2, int m) {
 }
 
 bool SameBits(const Factors& x, const Factors& y) {
-  return nms_testing::SameBits(x.u, y.u) && nms_testing::SameBits(x.v, y.v) &&
-         nms_testing::SameBits(x.w, y.w);
+  return nms::test_support::SameBits(x.u, y.u) && nms::test_support::SameBits(x.v, y.v) &&
+         nms::test_support::SameBits(x.w, y.w);
 }
 
 // A random matrix, scaled as a whole, or with one column far below the rest
@@ -322,7 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TallCase{70000, 6, true}));
 
 TEST(SvdTallPath, RefusesShapesOutsideIt) {
-  const auto r = nms_testing::RunChild([] {
+  const auto r = nms::test_support::RunChild([] {
     NRMat<double> a(1.0, kMinRows - 1, 1);
     NRVec<double> w(1);
     NRMat<double> v(1, 1);
@@ -330,7 +330,7 @@ TEST(SvdTallPath, RefusesShapesOutsideIt) {
   });
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, nms_testing::KitFailureText("svdcmp: shape outside the tall path"));
+  EXPECT_EQ(r.err, nms::test_support::KitFailureText("svdcmp: shape outside the tall path"));
 }
 
 class SvdDrivers : public ::testing::TestWithParam<Shape> {};
@@ -390,7 +390,7 @@ TEST_P(SvdValues, AgreeWithTheDecompositionsValues) {
     const NRMat<double> before(a);
     NRVec<double> w(s.n);
     NR::svdvals(a, w);
-    EXPECT_TRUE(nms_testing::SameBits(a, before));
+    EXPECT_TRUE(nms::test_support::SameBits(a, before));
     const Factors f = Factor(a, &GeneralQr);
     EXPECT_LT(ValueRatio(w, f.w, s.m), kRatioLimit) << "scale " << scale;
     for (int j = 0; j < s.n; ++j) {
@@ -409,7 +409,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, SvdValues,
 
 TEST(Svdvals, KnownValuesAndDegenerateMatrices) {
   NRVec<double> w(3);
-  NR::svdvals(nms_testing::FromRows({{0, 3, 0}, {0, 0, 0}, {-4, 0, 0}, {0, 0, 0}}), w);
+  NR::svdvals(nms::test_support::FromRows({{0, 3, 0}, {0, 0, 0}, {-4, 0, 0}, {0, 0, 0}}), w);
   const std::vector<double> got = Sorted(w);
   EXPECT_EQ(got[0], 0.0);
   EXPECT_NEAR(got[1], 3.0, 4 * kEps * 4);
@@ -426,7 +426,7 @@ TEST(Svdvals, KnownValuesAndDegenerateMatrices) {
 TEST(Svdvals, NonFiniteInputEndsThroughTheKitError) {
   for (double bad : {std::numeric_limits<double>::quiet_NaN(),
                      -std::numeric_limits<double>::infinity()}) {
-    const auto r = nms_testing::RunChild([bad] {
+    const auto r = nms::test_support::RunChild([bad] {
       NRMat<double> a(1.0, 40, 30);
       a[20][10] = bad;
       NRVec<double> w(30);
@@ -435,7 +435,7 @@ TEST(Svdvals, NonFiniteInputEndsThroughTheKitError) {
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err,
-              nms_testing::KitFailureText("no convergence in 30 svdcmp iterations"));
+              nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
     EXPECT_EQ(r.out, "");
   }
 }

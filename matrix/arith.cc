@@ -55,14 +55,14 @@ void MultiplyInto(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>&
   for (int i = 0; i < m; ++i) a_rows[static_cast<std::size_t>(i)] = A[i];
   for (int k = 0; k < depth; ++k) b_rows[static_cast<std::size_t>(k)] = B[k];
   for (int i = 0; i < m; ++i) p_rows[static_cast<std::size_t>(i)] = P[i];
-  std::vector<double> panel(static_cast<std::size_t>(nms_matmul::kPanelDoubles));
-  const nms_matmul::Operands operands{a_rows.data(), b_rows.data(), p_rows.data(),
+  std::vector<double> panel(static_cast<std::size_t>(nms::matutl02::matmul::kPanelDoubles));
+  const nms::matutl02::matmul::Operands operands{a_rows.data(), b_rows.data(), p_rows.data(),
                                       m, depth, n, panel.data()};
-  static const bool avx2 = nms_matmul::HaveAvx2Kernel();
+  static const bool avx2 = nms::matutl02::matmul::HaveAvx2Kernel();
   if (avx2) {
-    nms_matmul::MultiplyBlockedAvx2(operands);
+    nms::matutl02::matmul::MultiplyBlockedAvx2(operands);
   } else {
-    nms_matmul::MultiplyBlocked(operands);
+    nms::matutl02::matmul::MultiplyBlocked(operands);
   }
 }
 
@@ -80,7 +80,7 @@ void TransposeInto(const NRMat<double>& A, NRMat<double>& B) {
                                            const NRVec<double>& v, const NRVec<double>& w) {
   std::ostringstream line;
   line << message << A.nrows() << ", " << A.ncols() << ", " << v.size() << ", " << w.size();
-  nms::AbortWithLine(line.str());
+  nms::common::AbortWithLine(line.str());
 }
 
 // Copies the elements of the vector `from` into `to`, which has its size.
@@ -128,7 +128,7 @@ void matsum(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P) {
     line << "Incompatible matrix dimensions/matsum: "
          << " ma, na= " << A.nrows() << " " << A.ncols()
          << " mb, nb= " << B.nrows() << " " << B.ncols();
-    nms::AbortWithLine(line.str());
+    nms::common::AbortWithLine(line.str());
   }
   for (int i = 0; i < A.nrows(); ++i) {
     for (int j = 0; j < A.ncols(); ++j) P[i][j] = A[i][j] + B[i][j];
@@ -140,7 +140,7 @@ void matmul(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P) {
     std::ostringstream line;
     line << "Incompatible matrix dimensions/matmul: "
          << " na, mb= " << A.ncols() << " " << B.nrows();
-    nms::AbortWithLine(line.str());
+    nms::common::AbortWithLine(line.str());
   }
   if (&P == &A || &P == &B) {
     // The product of a matrix with itself as the result goes through a
@@ -187,7 +187,7 @@ void matvecmul(NRMat<double>& A, NRVec<double>& v, NRVec<double>& w) {
 
 double residual(NRMat<double>& A, NRVec<double>& x, NRVec<double>& b) {
   if (A.ncols() != x.size() || A.nrows() != b.size()) {
-    nms::AbortWithLine("Argument error in residual");
+    nms::common::AbortWithLine("Argument error in residual");
   }
   NRVec<double> r(A.nrows());
   matvecmul(A, x, r);

@@ -13,10 +13,10 @@
 
 namespace {
 
-using nms_testing::FromRows;
-using nms_testing::RunChild;
-using nms_testing::SameBits;
-using nms_testing::VecOf;
+using nms::test_support::FromRows;
+using nms::test_support::RunChild;
+using nms::test_support::SameBits;
+using nms::test_support::VecOf;
 
 // Summing (1, 1e16, -1e16) from 0 in ascending order gives 0 (the 1 is lost
 // in 1 + 1e16); any other order gives 1 or a different value. A product whose
@@ -87,11 +87,11 @@ TEST(Matmul, BitForBitThePlainLoop) {
                                      {3, 1, 8},   {130, 5, 517}};
   std::uint64_t seed = 1;
   for (const Shape& s : shapes) {
-    NRMat<double> a = nms_testing::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
-    NRMat<double> b = nms_testing::RandomMatrix(s.n, s.p, seed++, -1.0, 1.0);
+    NRMat<double> a = nms::test_support::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
+    NRMat<double> b = nms::test_support::RandomMatrix(s.n, s.p, seed++, -1.0, 1.0);
     NRMat<double> p(s.m, s.p);
     matmul(a, b, p);
-    EXPECT_TRUE(SameBits(p, nms_testing::PlainProduct(a, b)))
+    EXPECT_TRUE(SameBits(p, nms::test_support::PlainProduct(a, b)))
         << s.m << " x " << s.n << " times " << s.n << " x " << s.p;
   }
 }
@@ -109,21 +109,21 @@ TEST(Matmul, BlockedFormsBitForBitThePlainLoop) {
                                      {3, 1, 8},     {130, 5, 517}, {12, 3, 1023},  {9, 200, 7}};
   struct Form {
     const char* name;
-    void (*multiply)(const nms_matmul::Operands&);
+    void (*multiply)(const nms::matutl02::matmul::Operands&);
     bool available;
   };
   const std::vector<Form> forms = {
-      {"two-wide", nms_matmul::MultiplyBlocked, true},
-      {"four-wide", nms_matmul::MultiplyBlockedAvx2, nms_matmul::HaveAvx2Kernel()}};
+      {"two-wide", nms::matutl02::matmul::MultiplyBlocked, true},
+      {"four-wide", nms::matutl02::matmul::MultiplyBlockedAvx2, nms::matutl02::matmul::HaveAvx2Kernel()}};
   std::uint64_t seed = 101;
   for (const Shape& s : shapes) {
-    NRMat<double> a = nms_testing::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
-    NRMat<double> b = nms_testing::RandomMatrix(s.n, s.p, seed++, -1.0, 1.0);
-    const NRMat<double> plain = nms_testing::PlainProduct(a, b);
+    NRMat<double> a = nms::test_support::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
+    NRMat<double> b = nms::test_support::RandomMatrix(s.n, s.p, seed++, -1.0, 1.0);
+    const NRMat<double> plain = nms::test_support::PlainProduct(a, b);
     std::vector<const double*> a_rows, b_rows;
     for (int i = 0; i < s.m; ++i) a_rows.push_back(a[i]);
     for (int k = 0; k < s.n; ++k) b_rows.push_back(b[k]);
-    std::vector<double> panel(nms_matmul::kPanelDoubles);
+    std::vector<double> panel(nms::matutl02::matmul::kPanelDoubles);
     for (const Form& form : forms) {
       if (!form.available) continue;
       NRMat<double> p(7.0, s.m, s.p);
@@ -157,9 +157,9 @@ TEST(Matmul, NoColumnsGivesZerosAndLargerResultKeepsTheRest) {
 }
 
 TEST(Matmul, ResultMayBeAnOperand) {
-  NRMat<double> a = nms_testing::RandomMatrix(6, 6, 42);
-  NRMat<double> b = nms_testing::RandomMatrix(6, 6, 43);
-  const NRMat<double> expected = nms_testing::PlainProduct(a, b);
+  NRMat<double> a = nms::test_support::RandomMatrix(6, 6, 42);
+  NRMat<double> b = nms::test_support::RandomMatrix(6, 6, 43);
+  const NRMat<double> expected = nms::test_support::PlainProduct(a, b);
   NRMat<double> a2(a);
   matmul(a2, b, a2);
   EXPECT_TRUE(SameBits(a2, expected));
@@ -229,8 +229,8 @@ TEST(VectorProducts, SumsInAscendingOrder) {
 }
 
 TEST(VectorProducts, BitForBitThePlainLoopAndMayWriteIntoV) {
-  const NRMat<double> a = nms_testing::RandomMatrix(37, 37, 5);
-  const NRVec<double> v = nms_testing::RandomVector(37, 6);
+  const NRMat<double> a = nms::test_support::RandomMatrix(37, 37, 5);
+  const NRVec<double> v = nms::test_support::RandomVector(37, 6);
   NRVec<double> left(37), right(37);
   for (int j = 0; j < 37; ++j) {
     double s = 0.0, t = 0.0;

@@ -14,7 +14,7 @@ constexpr double kSingularValueGuard = 1e-100;
 double cond(NRMat<double>& A) {
   const int n = A.nrows();
   if (n != A.ncols() || n == 0) {
-    nms::AbortWithLine("Matrix/vector dimension error in cond. ");
+    nms::common::AbortWithLine("Matrix/vector dimension error in cond. ");
   }
   // Only the values are used: the vectors, most of a decomposition's work,
   // are not formed.
@@ -33,7 +33,7 @@ double cond(NRMat<double>& A) {
 double detmat(NRMat<double>& A) {
   const int n = A.nrows();
   if (n < 2 || A.ncols() < n) {
-    nms::AbortWithLine("Matrix/vector dimension error in detmat. ");
+    nms::common::AbortWithLine("Matrix/vector dimension error in detmat. ");
   }
   NRMat<double> M(A);
   NRVec<int> r(n);
@@ -48,7 +48,7 @@ double detmat(NRMat<double>& A) {
 void invmat(NRMat<double>& A, NRMat<double>& Ainv) {
   const int n = A.nrows();
   if (A.ncols() != n || Ainv.nrows() != Ainv.ncols() || Ainv.nrows() != n || n == 0) {
-    nms::AbortWithLine("Matrix/vector dimension error in invmat. ");
+    nms::common::AbortWithLine("Matrix/vector dimension error in invmat. ");
   }
   NRMat<double> W(A);
   NRMat<double> b(1.0, n, 1);

@@ -12,10 +12,10 @@
 
 namespace {
 
-using nms_testing::FromRows;
-using nms_testing::kEps;
-using nms_testing::RunChild;
-using nms_testing::SameBits;
+using nms::test_support::FromRows;
+using nms::test_support::kEps;
+using nms::test_support::RunChild;
+using nms::test_support::SameBits;
 
 // Relative error allowed in a condition number or determinant computed from a
 // matrix built as Q*D*Q^T: building it rounds each element (error about
@@ -64,11 +64,11 @@ void ExpectKitFailure(const std::function<void()>& call, const std::string& mess
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, nms_testing::KitFailureText(message));
+  EXPECT_EQ(r.err, nms::test_support::KitFailureText(message));
 }
 
 TEST(Cond, KnownConditionNumbers) {
-  NRMat<double> identity = nms_testing::Identity(4);
+  NRMat<double> identity = nms::test_support::Identity(4);
   EXPECT_EQ(cond(identity), 1.0);
   NRMat<double> diag = FromRows({{2, 0}, {0, 0.5}});
   EXPECT_NEAR(cond(diag), 4.0, 4 * kEps * 4.0);
@@ -135,7 +135,7 @@ TEST(Detmat, ZeroRowEndsThroughTheKit) {
 TEST(Invmat, InverseTimesAIsTheIdentity) {
   std::vector<NRMat<double>> matrices;
   matrices.push_back(Spectral(Householder({1, -2, 3, 0.5}), {10, 1, 0.1, 2}));
-  matrices.push_back(nms_testing::RandomMatrix(25, 25, 77));
+  matrices.push_back(nms::test_support::RandomMatrix(25, 25, 77));
   matrices.push_back(FromRows({{1e-3, 1}, {1, 1}}));
   for (auto& a : matrices) {
     const int n = a.nrows();
@@ -143,8 +143,8 @@ TEST(Invmat, InverseTimesAIsTheIdentity) {
     NRMat<double> inverse(n, n);
     invmat(a, inverse);
     EXPECT_TRUE(SameBits(a, before));
-    const double ratio = nms_testing::ProductMinusNorm(inverse, a, nms_testing::Identity(n)) /
-                         (nms_testing::Frobenius(a) * nms_testing::Frobenius(inverse) * n * kEps);
+    const double ratio = nms::test_support::ProductMinusNorm(inverse, a, nms::test_support::Identity(n)) /
+                         (nms::test_support::Frobenius(a) * nms::test_support::Frobenius(inverse) * n * kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }
@@ -153,14 +153,14 @@ TEST(Invmat, ExactInversesAndInPlace) {
   NRMat<double> perm = FromRows({{0, 0, 1}, {1, 0, 0}, {0, 1, 0}});
   NRMat<double> inverse(3, 3);
   invmat(perm, inverse);
-  EXPECT_TRUE(nms_testing::SameValues(inverse, FromRows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}})));
+  EXPECT_TRUE(nms::test_support::SameValues(inverse, FromRows({{0, 1, 0}, {0, 0, 1}, {1, 0, 0}})));
 
   NRMat<double> diag = FromRows({{4, 0}, {0, -0.5}});
   invmat(diag, diag);
-  EXPECT_TRUE(nms_testing::SameValues(diag, FromRows({{0.25, 0}, {0, -2}})));
+  EXPECT_TRUE(nms::test_support::SameValues(diag, FromRows({{0.25, 0}, {0, -2}})));
 
   // Same result in place as into a separate matrix.
-  NRMat<double> a = nms_testing::RandomMatrix(6, 6, 9);
+  NRMat<double> a = nms::test_support::RandomMatrix(6, 6, 9);
   NRMat<double> separate(6, 6);
   invmat(a, separate);
   invmat(a, a);

@@ -42,7 +42,7 @@ const char* ReadField(const char* p, long& value) {
 
 }  // namespace
 
-namespace matutl02_detail {
+namespace nms::matutl02 {
 
 std::string CheckElementFormat(const char* format) {
   if (format == nullptr) return "no format given";
@@ -70,7 +70,7 @@ std::string CheckElementFormat(const char* format) {
   return "";
 }
 
-}  // namespace matutl02_detail
+}  // namespace nms::matutl02
 
 void showvec(NRVec<double>& v) {
   std::cout.precision(kDisplayPrecision);
@@ -93,9 +93,9 @@ void showmat(NRMat<double>& A) {
 }
 
 void showmat2(NRMat<double>& A, const char* format) {
-  const std::string fault = matutl02_detail::CheckElementFormat(format);
+  const std::string fault = nms::matutl02::CheckElementFormat(format);
   if (!fault.empty()) {
-    nms::AbortWithLine("Format error in showmat2: the element format must convert exactly "
+    nms::common::AbortWithLine("Format error in showmat2: the element format must convert exactly "
                        "one double (" + fault + ")");
   }
   WriteMatrixHeader(A);

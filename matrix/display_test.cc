@@ -13,9 +13,9 @@
 
 namespace {
 
-using nms_testing::FromRows;
-using nms_testing::RunChild;
-using nms_testing::VecOf;
+using nms::test_support::FromRows;
+using nms::test_support::RunChild;
+using nms::test_support::VecOf;
 
 // Standard output of `body` run in a child that ended normally.
 std::string Shown(const std::function<void()>& body) {
@@ -97,7 +97,7 @@ TEST(Showmat2, RefusesFormatsThatDoNotConvertExactlyOneDouble) {
   };
   for (const char* format : bad) {
     SCOPED_TRACE(format ? format : "(null)");
-    EXPECT_NE(matutl02_detail::CheckElementFormat(format), "");
+    EXPECT_NE(nms::matutl02::CheckElementFormat(format), "");
   }
   const std::vector<const char*> good = {
       "%f", "%10.4f", "%-12.5e ", "%+#0g", "% a", "%E", "%G", "%A", "%F",
@@ -105,7 +105,7 @@ TEST(Showmat2, RefusesFormatsThatDoNotConvertExactlyOneDouble) {
   };
   for (const char* format : good) {
     SCOPED_TRACE(format);
-    EXPECT_EQ(matutl02_detail::CheckElementFormat(format), "");
+    EXPECT_EQ(nms::matutl02::CheckElementFormat(format), "");
   }
 
   // The refusal comes before any output.

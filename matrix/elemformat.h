@@ -1,3 +1,5 @@
+// Internal to matutl02: not installed.
+//
 // The check of the caller's element format of showmat2, apart from the
 // display so that tests and fuzz targets can drive it directly.
 #ifndef NMS_MATRIX_ELEMFORMAT_H_
@@ -5,7 +7,7 @@
 
 #include <string>
 
-namespace matutl02_detail {
+namespace nms::matutl02 {
 
 // Checks that `format` is a printf format that converts exactly one double:
 // ordinary text and "%%" anywhere, and one conversion
@@ -18,6 +20,6 @@ namespace matutl02_detail {
 // description of the fault.
 std::string CheckElementFormat(const char* format);
 
-}  // namespace matutl02_detail
+}  // namespace nms::matutl02
 
 #endif  // NMS_MATRIX_ELEMFORMAT_H_

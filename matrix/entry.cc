@@ -13,7 +13,7 @@ namespace {
 // get_int asks at most this many times.
 constexpr int kAttempts = 3;
 
-[[noreturn]] void InputFailed() { nms::AbortWithLine("Input failed."); }
+[[noreturn]] void InputFailed() { nms::common::AbortWithLine("Input failed."); }
 
 // Asks for every element of A, row by row, and echoes each value read.
 void EnterElements(NRMat<double>& A) {
@@ -58,7 +58,7 @@ NRMat<double> entermat2(int lo, int hi) {
   // A size whose storage cannot be had ends in the matrix constructor,
   // through the kit's error routine.
   if (m < 0 || n < 0) {
-    nms::AbortWithLine("Argument error in entermat2: a matrix size cannot be negative");
+    nms::common::AbortWithLine("Argument error in entermat2: a matrix size cannot be negative");
   }
   NRMat<double> A(m, n);
   EnterElements(A);

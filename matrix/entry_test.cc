@@ -11,8 +11,8 @@
 
 namespace {
 
-using nms_testing::ChildResult;
-using nms_testing::RunChild;
+using nms::test_support::ChildResult;
+using nms::test_support::RunChild;
 
 const std::string kPrompt15 = "Please enter integer in [1,5]: \n";
 
@@ -199,11 +199,11 @@ TEST(Entermat2, SizesOutsideTheBoundsEndAsGetInt) {
 // prompts and before any element is asked for. The child's address space is
 // capped so that the allocation fails whatever the machine's memory.
 TEST(Entermat2, StorageThatCannotBeHadEndsThroughTheKitsErrorRoutine) {
-  if (!nms_testing::kAddressSpaceCapWorks) {
+  if (!nms::test_support::kAddressSpaceCapWorks) {
     GTEST_SKIP() << "an address-space cap does not fail allocations under AddressSanitizer";
   }
   constexpr unsigned long long kAddressSpaceCap = 1ULL << 32;  // 4 GiB
-  auto r = nms_testing::RunChildWithAddressSpaceCap(
+  auto r = nms::test_support::RunChildWithAddressSpaceCap(
       [] { entermat2(0, 100000); }, kAddressSpaceCap, "100000 100000\n1\n");
   EXPECT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.status, 1);

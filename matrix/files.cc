@@ -44,12 +44,12 @@ constexpr std::size_t kMaxTokenLength = 1 << 16;
 // number read is at most one such chunk.
 constexpr std::size_t kChunkSize = 4096;
 
-// Hands out the white-space separated tokens (nms::text's, as in the city
+// Hands out the white-space separated tokens (nms::common::text's, as in the city
 // files) of a byte source one at a time, reading no more than it needs to see
 // where the current token ends.
 class Tokens {
  public:
-  explicit Tokens(const matutl02_detail::ByteSource& source) : source_(source) {}
+  explicit Tokens(const nms::matutl02::ByteSource& source) : source_(source) {}
 
   enum Status { kToken, kEnd, kTooLong, kReadError };
 
@@ -60,12 +60,12 @@ class Tokens {
     token.clear();
     for (;;) {
       if (!Fill()) return error_ ? kReadError : kEnd;
-      pos_ = nms::text::SkipSpace(Buffered(), pos_);
+      pos_ = nms::common::text::SkipSpace(Buffered(), pos_);
       if (pos_ < size_) break;
     }
     for (;;) {
       if (!Fill()) return error_ ? kReadError : kToken;
-      const std::size_t end = nms::text::SkipToken(Buffered(), pos_);
+      const std::size_t end = nms::common::text::SkipToken(Buffered(), pos_);
       const std::size_t room = kMaxTokenLength - token.size();
       if (end - pos_ > room) {
         token.append(buffer_ + pos_, room);
@@ -95,7 +95,7 @@ class Tokens {
     return size_ > 0;
   }
 
-  const matutl02_detail::ByteSource& source_;
+  const nms::matutl02::ByteSource& source_;
   char buffer_[kChunkSize];
   std::size_t pos_ = 0;
   std::size_t size_ = 0;
@@ -175,7 +175,7 @@ std::size_t MemoryBytes() {
 
 // The failure of putmat and getmat for a file that cannot be opened.
 [[noreturn]] void CannotOpen(const std::string& name) {
-  nms::AbortWithText("File  " + name + " could not be opened.\n" + "\n");
+  nms::common::AbortWithText("File  " + name + " could not be opened.\n" + "\n");
 }
 
 // The files this process has read through getmat: a writer must not empty
@@ -193,7 +193,7 @@ void RecordInput(const std::string& name) {
 // The first file read through getmat that `output` leads to, or null.
 const std::string* InputAt(const std::string& output) {
   for (const std::string& input : Inputs()) {
-    if (nms::SameFile(output.c_str(), input.c_str())) return &input;
+    if (nms::common::SameFile(output.c_str(), input.c_str())) return &input;
   }
   return nullptr;
 }
@@ -213,7 +213,7 @@ bool CanBeOpenedForReading(const std::string& name) {
 
 }  // namespace
 
-namespace matutl02_detail {
+namespace nms::matutl02 {
 
 ParsedMatrix ParseMatrix(const ByteSource& source) {
   ParsedMatrix result;
@@ -327,7 +327,7 @@ ChosenFileName ChooseFileName(const char* name,
   return result;
 }
 
-}  // namespace matutl02_detail
+}  // namespace nms::matutl02
 
 void putmat(NRMat<double>& A, const char* name) {
   const std::string file_name = name ? name : "";
@@ -360,12 +360,12 @@ void putmat(NRMat<double>& A, const char* name) {
 char* putmat2(NRMat<double>& A, const char* name) {
   char* fname = getfname(name);
   if (const std::string* input = InputAt(fname)) {
-    nms::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n" +
+    nms::common::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n" +
                             SameFileLine(fname, *input));
   }
   std::FILE* file = std::fopen(fname, "w");
   if (file == nullptr) {
-    nms::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n");
+    nms::common::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n");
   }
   std::fprintf(file, "%d %d\n", A.nrows(), A.ncols());
   for (int i = 0; i < A.nrows(); ++i) {
@@ -384,18 +384,18 @@ NRMat<double> getmat(const char* name) {
   // only look-ahead is the parser's own chunk, and a pipe that stays open
   // after the last number is not waited for.
   const int fd = fileno(file);
-  matutl02_detail::ParsedMatrix parsed =
-      matutl02_detail::ParseMatrix([fd](char* buffer, std::size_t size) -> std::ptrdiff_t {
+  nms::matutl02::ParsedMatrix parsed =
+      nms::matutl02::ParseMatrix([fd](char* buffer, std::size_t size) -> std::ptrdiff_t {
         for (;;) {
           const ssize_t got = ::read(fd, buffer, size);
           if (got >= 0) return got;
-          if (errno != EINTR) return matutl02_detail::kReadError;
+          if (errno != EINTR) return nms::matutl02::kReadError;
         }
       });
   std::fclose(file);
-  if (parsed.unreadable) nms::AbortWithText("File  " + file_name + " could not be read.\n" + "\n");
+  if (parsed.unreadable) nms::common::AbortWithText("File  " + file_name + " could not be read.\n" + "\n");
   if (!parsed.fault.empty()) {
-    nms::AbortWithText("File  " + file_name + " is not a matrix file: " + parsed.fault +
+    nms::common::AbortWithText("File  " + file_name + " is not a matrix file: " + parsed.fault +
                        ".\n" + "\n");
   }
   RecordInput(file_name);
@@ -403,9 +403,9 @@ NRMat<double> getmat(const char* name) {
 }
 
 char* getfname(const char* name) {
-  const matutl02_detail::ChosenFileName chosen =
-      matutl02_detail::ChooseFileName(name, CanBeOpenedForReading);
-  if (!chosen.fault.empty()) nms::AbortWithLine("File name error in getfname: " + chosen.fault);
+  const nms::matutl02::ChosenFileName chosen =
+      nms::matutl02::ChooseFileName(name, CanBeOpenedForReading);
+  if (!chosen.fault.empty()) nms::common::AbortWithLine("File name error in getfname: " + chosen.fault);
   char* result = new char[chosen.name.size() + 1];
   std::memcpy(result, chosen.name.c_str(), chosen.name.size() + 1);
   return result;

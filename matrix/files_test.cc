@@ -25,13 +25,13 @@
 
 namespace {
 
-using matutl02_detail::ChooseFileName;
-using matutl02_detail::ParseMatrix;
-using matutl02_detail::ParseMatrixText;
-using nms_testing::FromRows;
-using nms_testing::RunChild;
-using nms_testing::SameBits;
-using nms_testing::ScratchDir;
+using nms::matutl02::ChooseFileName;
+using nms::matutl02::ParseMatrix;
+using nms::matutl02::ParseMatrixText;
+using nms::test_support::FromRows;
+using nms::test_support::RunChild;
+using nms::test_support::SameBits;
+using nms::test_support::ScratchDir;
 
 // putmat keeps nine significant digits: a relative error of half a unit in
 // the ninth digit.
@@ -72,7 +72,7 @@ TEST(Putmat, LayoutAndReport) {
 }
 
 TEST(Putmat, ElementsAreTheTextOfPercentNineG) {
-  NRMat<double> a = nms_testing::RandomMatrix(3, 40, 17, -1e12, 1e12);
+  NRMat<double> a = nms::test_support::RandomMatrix(3, 40, 17, -1e12, 1e12);
   for (int j = 0; j < 40; ++j) a[1][j] = std::ldexp(a[1][j], 3 * j - 100);
   std::string expected = "3  40\n";
   char buffer[64];
@@ -134,7 +134,7 @@ TEST(RoundTrip, Putmat2ThenGetmatIsBitForBit) {
       std::nextafter(1.0, 2.0),     4.9406564584124654e-324 * 12345,
   };
   const int n = static_cast<int>(sizeof extremes / sizeof extremes[0]);
-  NRMat<double> a = nms_testing::RandomMatrix(5, n, 2024, -1e6, 1e6);
+  NRMat<double> a = nms::test_support::RandomMatrix(5, n, 2024, -1e6, 1e6);
   for (int j = 0; j < n; ++j) a[0][j] = extremes[j];
   // Spread exponents over the whole range in row 1.
   for (int j = 0; j < n; ++j) a[1][j] = std::ldexp(a[1][j], (j * 97) % 2000 - 1000);
@@ -150,7 +150,7 @@ TEST(RoundTrip, Putmat2ThenGetmatIsBitForBit) {
 }
 
 TEST(RoundTrip, PutmatThenGetmatKeepsNineDigits) {
-  NRMat<double> a = nms_testing::RandomMatrix(7, 9, 99, -1e3, 1e3);
+  NRMat<double> a = nms::test_support::RandomMatrix(7, 9, 99, -1e3, 1e3);
   a[0][0] = 1e-300;
   a[0][1] = -123456789.123;
   ScratchDir dir;
@@ -276,7 +276,7 @@ struct CountingSource {
   std::size_t fail_at = std::string::npos;
   std::size_t handed = 0;
   std::ptrdiff_t operator()(char* buffer, std::size_t size) {
-    if (handed >= fail_at) return matutl02_detail::kReadError;
+    if (handed >= fail_at) return nms::matutl02::kReadError;
     const std::size_t got = std::min({size, largest, text.size() - handed});
     std::memcpy(buffer, text.data() + handed, got);
     handed += got;
@@ -531,7 +531,7 @@ TEST(Getfname, ProbesTheFileSystemAndReturnsAnOwnedString) {
 
 // Runs `body` without the right to read files of others: as root, the child
 // first becomes the unprivileged user 65534 (the folder is opened to it).
-nms_testing::ChildResult RunUnprivileged(const ScratchDir& dir,
+nms::test_support::ChildResult RunUnprivileged(const ScratchDir& dir,
                                          const std::function<void()>& body) {
   if (geteuid() == 0) chmod(dir.path().c_str(), 0755);
   return RunChild([&] {
@@ -606,7 +606,7 @@ TEST(Putmat2, TargetThatIsAFileReadByGetmatIsRefusedAndKept) {
   const std::string original = "1 1\n2.5\n";
   auto r = RunChild([&] {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
-    nms_testing::WriteFile("in.dat", original);
+    nms::test_support::WriteFile("in.dat", original);
     if (link("in.dat", "out.dat") != 0) _exit(98);
     NRMat<double> a = getmat("in.dat");
     if (chmod("in.dat", 0200) != 0) _exit(97);

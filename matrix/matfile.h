@@ -1,3 +1,5 @@
+// Internal to matutl02: not installed.
+//
 // The parsing cores of the matrix files: the text of a matrix file and the
 // choice of a numbered file name. Neither ends the process; getmat and
 // getfname call them and then fail in their own style. Tests and fuzz targets
@@ -12,7 +14,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace matutl02_detail {
+namespace nms::matutl02 {
 
 // The longest name getfname accepts or generates, in characters.
 constexpr int kMaxFileNameLength = 19;
@@ -70,6 +72,6 @@ struct ChosenFileName {
 ChosenFileName ChooseFileName(const char* name,
                               const std::function<bool(const std::string&)>& readable);
 
-}  // namespace matutl02_detail
+}  // namespace nms::matutl02
 
 #endif  // NMS_MATRIX_MATFILE_H_

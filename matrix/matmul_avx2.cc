@@ -5,7 +5,7 @@
 // could share with baseline files.
 #include "matrix/matmul_fast.h"
 
-namespace nms_matmul {
+namespace nms::matutl02::matmul {
 namespace {
 
 // Four doubles handled as one value; every operation on it is the
@@ -20,4 +20,4 @@ void MultiplyBlockedAvx2(const Operands& operands) {
   BlockedProduct<Quad, 4, 4>::Multiply(operands);
 }
 
-}  // namespace nms_matmul
+}  // namespace nms::matutl02::matmul

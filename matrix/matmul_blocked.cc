@@ -2,7 +2,7 @@
 // and the fallback wherever the four-wide form is not available.
 #include "matrix/matmul_fast.h"
 
-namespace nms_matmul {
+namespace nms::matutl02::matmul {
 namespace {
 
 // Two doubles handled as one value; every operation on it is the element-wise
@@ -25,4 +25,4 @@ bool HaveAvx2Kernel() { return false; }
 void MultiplyBlockedAvx2(const Operands& operands) { MultiplyBlocked(operands); }
 #endif
 
-}  // namespace nms_matmul
+}  // namespace nms::matutl02::matmul

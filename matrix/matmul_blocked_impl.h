@@ -1,3 +1,5 @@
+// Internal to matutl02: not installed.
+//
 // Internal to matutl02: the blocked form of matmul's plain loop, written once
 // over a vector type and included by matmul_blocked.cc (two-wide) and
 // matmul_avx2.cc (four-wide, compiled for AVX2). It uses no library code, so

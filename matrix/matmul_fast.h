@@ -1,10 +1,12 @@
+// Internal to matutl02: not installed.
+//
 // Internal to matutl02: the fast forms of matmul's plain loop, chosen in
 // arith.cc. Not part of the unit's interface; the unit's tests call them to
 // compare each with the plain loop.
 #ifndef NMS_MATRIX_MATMUL_FAST_H_
 #define NMS_MATRIX_MATMUL_FAST_H_
 
-namespace nms_matmul {
+namespace nms::matutl02::matmul {
 
 // The operands of P = A * B as row tables: a[i] is row i of A (m x depth),
 // b[k] row k of B (depth x n), p[i] row i of P (m x n). P is distinct from A
@@ -38,6 +40,6 @@ void MultiplyBlockedAvx2(const Operands& operands);
 // True when this build carries MultiplyBlockedAvx2 and the processor runs it.
 bool HaveAvx2Kernel();
 
-}  // namespace nms_matmul
+}  // namespace nms::matutl02::matmul
 
 #endif  // NMS_MATRIX_MATMUL_FAST_H_

@@ -69,28 +69,28 @@ void Apply(char c, Style& s) {
 }
 
 // Writes the data clause of one pair: the quoted name and its style.
-void WriteDataClause(std::FILE* cmd, const plot_internal::PlotPair& pair) {
+void WriteDataClause(std::FILE* cmd, const nms::plot::PlotPair& pair) {
   char clause[kStyleClauseSize];
   unpacksty(pair.style, clause);
-  std::fprintf(cmd, "%s notitle w %s", plot_internal::QuotedName(pair.file).c_str(), clause);
+  std::fprintf(cmd, "%s notitle w %s", nms::plot::QuotedName(pair.file).c_str(), clause);
 }
 
 // Reads the pairs of one data file into b; false when it cannot be opened or
 // read. A folder opens like a file but fails at the first read: it must not
 // pass for an empty data file.
-bool ReadDataFile(const char* name, plot_internal::Bounds& b) {
+bool ReadDataFile(const char* name, nms::plot::Bounds& b) {
   std::FILE* in = std::fopen(name, "r");
   if (!in) return false;
-  plot_internal::ReadPairs(in, b);
+  nms::plot::ReadPairs(in, b);
   const bool read = std::ferror(in) == 0;
   std::fclose(in);
   return read;
 }
 
 // The first data file of `pairs` that is the same file as `output`, or null.
-const char* DataFileAt(const char* output, const std::vector<plot_internal::PlotPair>& pairs) {
-  for (const plot_internal::PlotPair& pair : pairs) {
-    if (nms::SameFile(output, pair.file)) return pair.file;
+const char* DataFileAt(const char* output, const std::vector<nms::plot::PlotPair>& pairs) {
+  for (const nms::plot::PlotPair& pair : pairs) {
+    if (nms::common::SameFile(output, pair.file)) return pair.file;
   }
   return nullptr;
 }
@@ -125,7 +125,7 @@ void unpacksty(const char* style, char* clause) {
   }
 }
 
-namespace plot_internal {
+namespace nms::plot {
 
 int ReadPairs(std::FILE* in, Bounds& b) {
   int count = 0;
@@ -245,10 +245,10 @@ std::string FaultMessage(const WriteResult& r) {
   }
 }
 
-}  // namespace plot_internal
+}  // namespace nms::plot
 
 void plot(const char* file, const char* style, ...) {
-  std::vector<plot_internal::PlotPair> pairs{{file, style}};
+  std::vector<nms::plot::PlotPair> pairs{{file, style}};
   va_list args;
   va_start(args, style);
   for (;;) {
@@ -259,16 +259,16 @@ void plot(const char* file, const char* style, ...) {
   }
   va_end(args);
 
-  const plot_internal::WriteResult r = plot_internal::WritePlotFiles(pairs, getplotprint());
-  if (r.fault != plot_internal::WriteResult::kNone) {
-    nms::ExitWithStderrText(plot_internal::FaultMessage(r));
+  const nms::plot::WriteResult r = nms::plot::WritePlotFiles(pairs, getplotprint());
+  if (r.fault != nms::plot::WriteResult::kNone) {
+    nms::common::ExitWithStderrText(nms::plot::FaultMessage(r));
   }
   RunGnuplot();
 }
 
 void matr2fil(const float* const* A, const char* fname, int n) {
   if (n <= 0) {
-    nms::ExitWithStderrText(
+    nms::common::ExitWithStderrText(
         "Error in arr2file:\n"
         "incorrect array dimensions\n\n"
         "Usage:\n"
@@ -276,7 +276,7 @@ void matr2fil(const float* const* A, const char* fname, int n) {
         "A is a 2*n matrix.\n");
   }
   std::FILE* out = std::fopen(fname, "w");
-  if (!out) nms::ExitWithStderrText(CannotOpen(fname));
+  if (!out) nms::common::ExitWithStderrText(CannotOpen(fname));
   for (int i = 1; i <= n; ++i) {
     std::fprintf(out, "%f %f\n", static_cast<double>(A[i][1]), static_cast<double>(A[i][2]));
   }

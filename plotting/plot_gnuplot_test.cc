@@ -14,14 +14,14 @@
 
 namespace {
 
-using nms_testing::ChildResult;
-using nms_testing::ScratchDir;
+using nms::test_support::ChildResult;
+using nms::test_support::ScratchDir;
 
 // A plot call in a child process in `dir`, the real gnuplot drawing as text.
 ChildResult RunWithRealGnuplot(const ScratchDir& dir, const std::function<void()>& call) {
-  return nms_testing::RunChild(
+  return nms::test_support::RunChild(
       [&] {
-        setenv("PATH", real_gnuplot::kSystemPath, 1);
+        setenv("PATH", nms::plot::real_gnuplot::kSystemPath, 1);
         setenv("GNUTERM", "dumb", 1);
         call();
       },
@@ -29,7 +29,7 @@ ChildResult RunWithRealGnuplot(const ScratchDir& dir, const std::function<void()
 }
 
 TEST(PlotGnuplot, DrawsTheCommandFileWithoutComplaint) {
-  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
   ScratchDir dir;
   dir.Write("zsteep.dat", "0 1\n0.04 0.9\n0.08 1.3\n");
   dir.Write("zsteep2.dat", "1 0.77111\n");
@@ -37,12 +37,12 @@ TEST(PlotGnuplot, DrawsTheCommandFileWithoutComplaint) {
     plot("zsteep.dat", "-r3", "zsteep2.dat", ".g4", "zsteep.dat", "xk", nullptr);
   });
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
+  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
   EXPECT_NE(r.out.find("+----"), std::string::npos) << "no text picture:\n" << r.out;
 }
 
 TEST(PlotGnuplot, PostScriptPassWritesPlotPs) {
-  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
   ScratchDir dir;
   dir.Write("a.dat", "0 2\n1 4\n");
   const ChildResult r = RunWithRealGnuplot(dir, [] {
@@ -50,12 +50,12 @@ TEST(PlotGnuplot, PostScriptPassWritesPlotPs) {
     plot("a.dat", "-r3", nullptr);
   });
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
+  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
   EXPECT_EQ(dir.Read("plot.ps").rfind("%!PS-Adobe", 0), 0u);
 }
 
 TEST(PlotGnuplot, QuoteInANameCannotInjectACommand) {
-  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
   // Written unescaped, this name would close the string after "a" and run
   // the rest as commands, creating "injected".
   const char* name = "a'; system 'touch injected'; print '.dat";
@@ -64,7 +64,7 @@ TEST(PlotGnuplot, QuoteInANameCannotInjectACommand) {
   const ChildResult r = RunWithRealGnuplot(dir, [name] { plot(name, "-r3", nullptr); });
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(dir.Exists("injected"));
-  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
+  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
   EXPECT_NE(r.out.find("+----"), std::string::npos) << "the file was not drawn:\n" << r.out;
 }
 

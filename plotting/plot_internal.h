@@ -1,3 +1,5 @@
+// Internal to plot: not installed.
+//
 // The plot driver's cores: reading data files, decoding style texts and
 // writing the plot files, each returning what it found or what went wrong
 // without ending the process. plot() calls them and then fails in its style;
@@ -21,7 +23,7 @@ constexpr int kStyleClauseSize = 17;
 //                NUL-terminated.
 void unpacksty(const char* style, char* clause);
 
-namespace plot_internal {
+namespace nms::plot {
 
 // The data bounds of one plot call.
 struct Bounds {
@@ -73,6 +75,6 @@ WriteResult WritePlotFiles(const std::vector<PlotPair>& pairs, int print_flag);
 // The message plot writes on standard error for a fault.
 std::string FaultMessage(const WriteResult& r);
 
-}  // namespace plot_internal
+}  // namespace nms::plot
 
 #endif  // NMS_PLOTTING_PLOT_INTERNAL_H_

@@ -18,10 +18,10 @@
 
 namespace {
 
-using nms_testing::ChildResult;
-using nms_testing::ReadFile;
-using nms_testing::RunChild;
-using nms_testing::ScratchDir;
+using nms::test_support::ChildResult;
+using nms::test_support::ReadFile;
+using nms::test_support::RunChild;
+using nms::test_support::ScratchDir;
 
 const std::string kHeader = "set timestamp\nset grid\nplot 'mnmx.dat' notitle w dots, ";
 const std::string kPause = "\npause -1\n";
@@ -43,7 +43,7 @@ struct FakeRun {
 };
 
 void RunWithFake(FakeRun& run, const ScratchDir& dir, const std::function<void()>& call) {
-  run.result = nms_testing::RunChildWithFakeGnuplot(call, dir.path(), run.log.path());
+  run.result = nms::test_support::RunChildWithFakeGnuplot(call, dir.path(), run.log.path());
 }
 
 std::string Clause(const char* style) {
@@ -114,12 +114,12 @@ TEST(Unpacksty, LongestClauseFitsTheRoom) {
 
 // --- data-file reading and bounds -----------------------------------------
 
-plot_internal::Bounds BoundsOf(const std::vector<std::string>& files, std::vector<int>* counts) {
-  plot_internal::Bounds b;
+nms::plot::Bounds BoundsOf(const std::vector<std::string>& files, std::vector<int>* counts) {
+  nms::plot::Bounds b;
   for (const std::string& text : files) {
     std::FILE* in = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     if (text.empty()) in = std::fopen("/dev/null", "r");
-    const int n = plot_internal::ReadPairs(in, b);
+    const int n = nms::plot::ReadPairs(in, b);
     if (counts) counts->push_back(n);
     std::fclose(in);
   }
@@ -150,33 +150,33 @@ TEST(ReadPairs, ScanfPairSemantics) {
 }
 
 TEST(Bounds, MarginExampleAndZeroExtent) {
-  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"0 2\n1 4\n"}, nullptr)),
+  EXPECT_EQ(nms::plot::BoundsText(BoundsOf({"0 2\n1 4\n"}, nullptr)),
             "1.080000 4.160000\n-0.080000 1.840000\n");
-  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"0.5 -3\n0.5 -3\n0.5 -3\n"}, nullptr)),
+  EXPECT_EQ(nms::plot::BoundsText(BoundsOf({"0.5 -3\n0.5 -3\n0.5 -3\n"}, nullptr)),
             "0.500000 -3.000000\n0.500000 -3.000000\n");
   // Only the first two pairs of a file whose third line is not numeric count.
-  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"0 2\n1 4\nxx\n100 100\n"}, nullptr)),
+  EXPECT_EQ(nms::plot::BoundsText(BoundsOf({"0 2\n1 4\nxx\n100 100\n"}, nullptr)),
             "1.080000 4.160000\n-0.080000 1.840000\n");
   // Later files widen the bounds; one with no pairs adds nothing.
-  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"0 2\n", "", "1 4\n", "junk"}, nullptr)),
+  EXPECT_EQ(nms::plot::BoundsText(BoundsOf({"0 2\n", "", "1 4\n", "junk"}, nullptr)),
             "1.080000 4.160000\n-0.080000 1.840000\n");
 }
 
 TEST(Bounds, FirstFileWithoutPairsTakesThemFromTheOthers) {
-  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"", "0 2\n1 4\n"}, nullptr)),
+  EXPECT_EQ(nms::plot::BoundsText(BoundsOf({"", "0 2\n1 4\n"}, nullptr)),
             "1.080000 4.160000\n-0.080000 1.840000\n");
-  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"not a number\n", "junk", "1 4\n0 2\n"}, nullptr)),
+  EXPECT_EQ(nms::plot::BoundsText(BoundsOf({"not a number\n", "junk", "1 4\n0 2\n"}, nullptr)),
             "1.080000 4.160000\n-0.080000 1.840000\n");
   // No pair anywhere: the unit square.
-  EXPECT_EQ(plot_internal::BoundsText(BoundsOf({"", "x y\n"}, nullptr)),
+  EXPECT_EQ(nms::plot::BoundsText(BoundsOf({"", "x y\n"}, nullptr)),
             "1.080000 1.080000\n-0.080000 -0.080000\n");
-  EXPECT_EQ(plot_internal::BoundsText(plot_internal::Bounds{}),
+  EXPECT_EQ(nms::plot::BoundsText(nms::plot::Bounds{}),
             "1.080000 1.080000\n-0.080000 -0.080000\n");
 }
 
 TEST(Bounds, HugeValuesAreWrittenInFull) {
-  const std::string text = plot_internal::BoundsText(BoundsOf({"-1e300 0\n1e300 1\n"}, nullptr));
-  ASSERT_EQ(nms_testing::Lines(text).size(), 2u);
+  const std::string text = nms::plot::BoundsText(BoundsOf({"-1e300 0\n1e300 1\n"}, nullptr));
+  ASSERT_EQ(nms::test_support::Lines(text).size(), 2u);
   double x, y;
   ASSERT_EQ(std::sscanf(text.c_str(), "%lf %lf", &x, &y), 2);
   EXPECT_EQ(x, 1e300 + 0.08 * 2e300);
@@ -288,9 +288,9 @@ TEST(Plot, SingleQuoteInANameIsDoubled) {
   EXPECT_EQ(dir.Read("plot.cmd"),
             kHeader + "'it''s.dat' notitle w l lt 1 lw 3,'''''.dat' notitle w p lt 1 pt 1 ps 1" +
                 kPause);
-  EXPECT_EQ(plot_internal::QuotedName("zsteep.dat"), "'zsteep.dat'");
-  EXPECT_EQ(plot_internal::QuotedName("a b\\c\"d`e"), "'a b\\c\"d`e'");
-  EXPECT_EQ(plot_internal::QuotedName(""), "''");
+  EXPECT_EQ(nms::plot::QuotedName("zsteep.dat"), "'zsteep.dat'");
+  EXPECT_EQ(nms::plot::QuotedName("a b\\c\"d`e"), "'a b\\c\"d`e'");
+  EXPECT_EQ(nms::plot::QuotedName(""), "''");
 }
 
 // --- failures --------------------------------------------------------------

@@ -1,3 +1,5 @@
+// Internal to plot: not installed.
+//
 // Shared by the tests that run the real gnuplot on what the plot driver
 // writes: where it is, the PATH that finds it and no stand-in, and the lines
 // of its standard error that report a fault.
@@ -12,7 +14,7 @@
 
 #include "testing/child.h"
 
-namespace real_gnuplot {
+namespace nms::plot::real_gnuplot {
 
 constexpr const char* kGnuplot = "/usr/bin/gnuplot";
 
@@ -24,7 +26,7 @@ inline bool Installed() { return access(kGnuplot, X_OK) == 0; }
 // The lines that mention "error" or "warning", in any case.
 inline std::vector<std::string> Complaints(const std::string& err) {
   std::vector<std::string> bad;
-  for (const std::string& line : nms_testing::Lines(err)) {
+  for (const std::string& line : nms::test_support::Lines(err)) {
     std::string lower;
     for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.find("error") != std::string::npos || lower.find("warning") != std::string::npos) {
@@ -34,6 +36,6 @@ inline std::vector<std::string> Complaints(const std::string& err) {
   return bad;
 }
 
-}  // namespace real_gnuplot
+}  // namespace nms::plot::real_gnuplot
 
 #endif  // NMS_PLOTTING_REAL_GNUPLOT_TEST_UTIL_H_

@@ -11,7 +11,7 @@ namespace {
 void CheckSquareSystem(const NRMat<double>& A, const NRVec<double>& b,
                        const NRVec<double>& x, const char* message) {
   const int n = A.nrows();
-  if (A.ncols() != n || b.size() != n || x.size() != n) nms::AbortWithLine(message);
+  if (A.ncols() != n || b.size() != n || x.size() != n) nms::common::AbortWithLine(message);
 }
 
 }  // namespace
@@ -52,7 +52,7 @@ void QRsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
   NRVec<double> d(n);
   bool sing;
   NR::qrdcmp(a, c, d, sing);
-  if (sing) nms::AbortWithLine("Singularity in qrdcmp");
+  if (sing) nms::common::AbortWithLine("Singularity in qrdcmp");
   x = b;
   NR::qrsolv(a, c, d, x);
 }

@@ -18,13 +18,13 @@
 
 namespace {
 
-using nms_testing::FromRows;
-using nms_testing::Frobenius;
-using nms_testing::Hilbert;
-using nms_testing::kEps;
-using nms_testing::RandomMatrix;
-using nms_testing::SameBits;
-using nms_testing::VecOf;
+using nms::test_support::FromRows;
+using nms::test_support::Frobenius;
+using nms::test_support::Hilbert;
+using nms::test_support::kEps;
+using nms::test_support::RandomMatrix;
+using nms::test_support::SameBits;
+using nms::test_support::VecOf;
 
 // ||A*x - b|| / (||A|| * ||x|| * n * eps): LU with partial pivoting and
 // Householder QR are backward stable, so the ratio stays of order 1 even for
@@ -78,7 +78,7 @@ NRMat<double> Vandermonde(int n) {
 // Rank n-1 in exact arithmetic: the product of random n x (n-1) and
 // (n-1) x n factors. Rounding leaves no exact zero pivot.
 NRMat<double> RankDeficient(int n, std::uint64_t seed) {
-  return nms_testing::PlainProduct(RandomMatrix(n, n - 1, seed),
+  return nms::test_support::PlainProduct(RandomMatrix(n, n - 1, seed),
                                    RandomMatrix(n - 1, n, seed + 1));
 }
 
@@ -125,18 +125,18 @@ double Condition(const NRMat<double>& a) {
 }
 
 // How a child run ended, as a user sees it.
-void ExpectQuietReturn(const nms_testing::ChildResult& r) {
+void ExpectQuietReturn(const nms::test_support::ChildResult& r) {
   EXPECT_TRUE(r.exited && r.status == 0) << "status " << r.status << " signal " << r.signal;
   EXPECT_EQ(r.out + r.err, "");
 }
 
-void ExpectAbortAfter(const nms_testing::ChildResult& r, const std::string& out) {
+void ExpectAbortAfter(const nms::test_support::ChildResult& r, const std::string& out) {
   EXPECT_EQ(r.signal, SIGABRT);
   EXPECT_EQ(r.out, out);
   EXPECT_EQ(r.err, "");
 }
 
-void ExpectKitExit(const nms_testing::ChildResult& r, const std::string& message) {
+void ExpectKitExit(const nms::test_support::ChildResult& r, const std::string& message) {
   EXPECT_TRUE(r.exited && r.status == 1) << "status " << r.status << " signal " << r.signal;
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "Numerical Recipes run-time error...\n" + message +
@@ -234,7 +234,7 @@ TEST(SquareSolves, OneByOneIsTheQuotient) {
 TEST(SquareSolves, EmptySystemReturnsAtOnce) {
   for (const NamedSolver& solver : kSolvers) {
     SCOPED_TRACE(solver.name);
-    const nms_testing::ChildResult r = nms_testing::RunChild([&] {
+    const nms::test_support::ChildResult r = nms::test_support::RunChild([&] {
       NRMat<double> a(0, 0);
       NRVec<double> b(0), x(0);
       solver.solve(a, b, x);
@@ -262,7 +262,7 @@ TEST(SquareSolves, WrongShapesAbortWithTheSolvesMessage) {
         std::string("Matrix/vector dimension error in ") + solver.name + ". \n";
     for (const Shape& sh : shapes) {
       SCOPED_TRACE(std::string(solver.name) + " " + sh.name);
-      const nms_testing::ChildResult r = nms_testing::RunChild([&] {
+      const nms::test_support::ChildResult r = nms::test_support::RunChild([&] {
         // A zero row: inside the kit this matrix would fail as singular.
         NRMat<double> a(0.0, sh.rows, sh.cols);
         NRVec<double> b(1.0, sh.nb), x(sh.nx);
@@ -275,7 +275,7 @@ TEST(SquareSolves, WrongShapesAbortWithTheSolvesMessage) {
 
 TEST(SquareSolves, ZeroRowEndsEachSolveInItsStyle) {
   auto run = [](Solver solve) {
-    return nms_testing::RunChild([solve] {
+    return nms::test_support::RunChild([solve] {
       NRMat<double> a = FromRows({{1, 2}, {0, 0}});
       NRVec<double> b = VecOf({1, 1});
       NRVec<double> x(2);
@@ -289,7 +289,7 @@ TEST(SquareSolves, ZeroRowEndsEachSolveInItsStyle) {
 
 // A zero column at the first step is flagged even though no row is zero.
 TEST(SquareSolves, QrsolveAbortsOnAZeroColumn) {
-  const nms_testing::ChildResult r = nms_testing::RunChild([] {
+  const nms::test_support::ChildResult r = nms::test_support::RunChild([] {
     NRMat<double> a = FromRows({{0, 1, 2}, {0, 3, 1}, {0, 5, 9}});
     NRVec<double> b = VecOf({1, 2, 3});
     NRVec<double> x(3);
@@ -301,7 +301,7 @@ TEST(SquareSolves, QrsolveAbortsOnAZeroColumn) {
 // Singular without a zero row: the zero pivot is replaced and the solve goes
 // on silently with huge values.
 TEST(SquareSolves, LusolveOnSingularMatrixWithoutZeroRowCompletes) {
-  const nms_testing::ChildResult r = nms_testing::RunChild([] {
+  const nms::test_support::ChildResult r = nms::test_support::RunChild([] {
     NRMat<double> a = FromRows({{1, 2}, {2, 4}});
     NRVec<double> b = VecOf({1, 1});
     NRVec<double> x(2);

@@ -6,7 +6,7 @@
 #include "solvers/pseudoinv_internal.h"
 #include "solvers/solve.h"
 
-namespace pseudoinv_internal {
+namespace nms::solve::pseudoinv {
 
 void PseudoinvPlain(NRMat<double>& A, NRMat<double>& P) {
   const int m = A.nrows();
@@ -25,23 +25,23 @@ void PseudoinvPlain(NRMat<double>& A, NRMat<double>& P) {
   matmul(V, G, P);
 }
 
-}  // namespace pseudoinv_internal
+}  // namespace nms::solve::pseudoinv
 
 void pseudoinv(NRMat<double>& A, NRMat<double>& P) {
   const int m = A.nrows();
   const int n = A.ncols();
   if (P.nrows() != n || P.ncols() != m) {
-    nms::AbortWithLine("Matrix/vector dimension error in pseudoinv. ");
+    nms::common::AbortWithLine("Matrix/vector dimension error in pseudoinv. ");
   }
   if (m == 0 || n == 0) return;  // the empty pseudo-inverse: nothing to write
   if (m < n) {
     psinv(A, P);
     return;
   }
-  if (n >= pseudoinv_internal::kFastMinColumns) {
-    pseudoinv_internal::PseudoinvFast(A, P);
+  if (n >= nms::solve::pseudoinv::kFastMinColumns) {
+    nms::solve::pseudoinv::PseudoinvFast(A, P);
   } else {
-    pseudoinv_internal::PseudoinvPlain(A, P);
+    nms::solve::pseudoinv::PseudoinvPlain(A, P);
   }
 }
 
@@ -49,7 +49,7 @@ void psinv(NRMat<double>& A, NRMat<double>& P) {
   const int m = A.nrows();
   const int n = A.ncols();
   if (m > n || P.nrows() != n || P.ncols() != m) {
-    nms::AbortWithLine("Matrix/vector dimension error in psinv2. ");
+    nms::common::AbortWithLine("Matrix/vector dimension error in psinv2. ");
   }
   if (m == 0) return;  // n x 0: nothing to write
 

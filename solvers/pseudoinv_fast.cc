@@ -12,7 +12,7 @@
 #include "matrix/matutl02.h"
 #include "solvers/pseudoinv_internal.h"
 
-namespace pseudoinv_internal {
+namespace nms::solve::pseudoinv {
 
 void PseudoinvFast(NRMat<double>& A, NRMat<double>& P) {
   const int m = A.nrows();
@@ -30,4 +30,4 @@ void PseudoinvFast(NRMat<double>& A, NRMat<double>& P) {
   matmul(V, G, P);
 }
 
-}  // namespace pseudoinv_internal
+}  // namespace nms::solve::pseudoinv

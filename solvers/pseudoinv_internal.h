@@ -1,3 +1,5 @@
+// Internal to solve: not installed.
+//
 // Inside the pseudo-inverse: the rule that keeps or drops a singular value,
 // shared by the two ways to P = V * S * U^T behind pseudoinv's one dispatch
 // point, and the two ways themselves, reachable one by one for the unit's
@@ -10,7 +12,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace pseudoinv_internal {
+namespace nms::solve::pseudoinv {
 
 // A singular value w counts as nonzero when w*w exceeds this, an absolute
 // cut-off near 1e-8 that does not depend on the largest singular value.
@@ -49,6 +51,6 @@ void PseudoinvPlain(NRMat<double>& A, NRMat<double>& P);
 // (pseudoinv_fast.cc).
 void PseudoinvFast(NRMat<double>& A, NRMat<double>& P);
 
-}  // namespace pseudoinv_internal
+}  // namespace nms::solve::pseudoinv
 
 #endif  // NMS_SOLVERS_PSEUDOINV_INTERNAL_H_

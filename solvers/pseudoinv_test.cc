@@ -18,11 +18,11 @@
 
 namespace {
 
-using nms_testing::AllZero;
-using nms_testing::FromRows;
-using nms_testing::kEps;
-using nms_testing::RandomMatrix;
-using nms_testing::SameBits;
+using nms::test_support::AllZero;
+using nms::test_support::FromRows;
+using nms::test_support::kEps;
+using nms::test_support::RandomMatrix;
+using nms::test_support::SameBits;
 
 // Each Moore-Penrose residual is divided by the norms it is made of and by
 // max(m, n) * eps, e.g. ||A*P*A - A|| / (||A|| * ||P|| * ||A|| * max(m, n) * eps).
@@ -42,7 +42,7 @@ using LMatrix = std::vector<std::vector<long double>>;
 
 // Rank r in exact arithmetic: a random m x r times a random r x n matrix.
 NRMat<double> LowRank(int m, int n, int r, std::uint64_t seed) {
-  return nms_testing::PlainProduct(RandomMatrix(m, r, seed), RandomMatrix(r, n, seed + 1));
+  return nms::test_support::PlainProduct(RandomMatrix(m, r, seed), RandomMatrix(r, n, seed + 1));
 }
 
 // Columns scaled by 1, 0.1, 0.01, ...: ill-conditioned, every singular value
@@ -120,7 +120,7 @@ MoorePenrose Conditions(const NRMat<double>& a_in, const NRMat<double>& p_in) {
 // kept singular values (sigma_max / smallest kept sigma): enough to scale a
 // tolerance.
 double ConditionBound(const NRMat<double>& a, const NRMat<double>& p) {
-  return nms_testing::Frobenius(a) * nms_testing::Frobenius(p);
+  return nms::test_support::Frobenius(a) * nms::test_support::Frobenius(p);
 }
 
 // P created by the test, filled with NaN so that an element left unwritten shows.
@@ -132,7 +132,7 @@ NRMat<double> PseudoInverse(const NRMat<double>& a_in) {
 }
 
 // How a child run ended, as a user sees it.
-void ExpectQuietReturn(const nms_testing::ChildResult& r) {
+void ExpectQuietReturn(const nms::test_support::ChildResult& r) {
   EXPECT_TRUE(r.exited && r.status == 0) << "status " << r.status << " signal " << r.signal;
   EXPECT_EQ(r.out + r.err, "");
 }
@@ -262,7 +262,7 @@ TEST(Pseudoinv, EmptyMatricesReturnAtOnce) {
   for (const Shape& s : {Shape{0, 3, false}, Shape{3, 0, false}, Shape{0, 0, false},
                          Shape{0, 2, true}, Shape{0, 0, true}}) {
     SCOPED_TRACE(std::to_string(s.m) + "x" + std::to_string(s.n) + (s.direct ? " psinv" : ""));
-    const nms_testing::ChildResult r = nms_testing::RunChild([s] {
+    const nms::test_support::ChildResult r = nms::test_support::RunChild([s] {
       NRMat<double> a(s.m, s.n), p(s.n, s.m);
       if (s.direct) {
         psinv(a, p);
@@ -296,7 +296,7 @@ TEST(Pseudoinv, WrongShapesAbort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const nms_testing::ChildResult r = nms_testing::RunChild([c] {
+    const nms::test_support::ChildResult r = nms::test_support::RunChild([c] {
       NRMat<double> a(1.0, c.m, c.n), p(c.pm, c.pn);
       if (c.direct) {
         psinv(a, p);
@@ -314,7 +314,7 @@ TEST(Pseudoinv, WrongShapesAbort) {
 // same order of operations, so the same bits; and pseudoinv's dispatch by the
 // number of columns.
 TEST(Pseudoinv, FastWayGivesThePlainWaysBits) {
-  namespace pi = pseudoinv_internal;
+  namespace pi = nms::solve::pseudoinv;
   constexpr int kFast = pi::kFastMinColumns;
   NRMat<double> tiny_values = RandomMatrix(40, kFast, 41);
   for (int i = 0; i < 40; ++i) tiny_values[i][3] *= 1e-9;  // one value below the cut-off

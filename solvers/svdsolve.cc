@@ -15,7 +15,7 @@ int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, dou
                        const char* message) {
   const int m = A.nrows();
   const int n = A.ncols();
-  if (n != x.size() || m != b.size()) nms::AbortWithLine(message);
+  if (n != x.size() || m != b.size()) nms::common::AbortWithLine(message);
 
   NRVec<double> w(n);
   NRVec<double> bcopy(b);

@@ -15,11 +15,11 @@
 
 namespace {
 
-using nms_testing::FromRows;
-using nms_testing::SameBits;
-using nms_testing::VecOf;
+using nms::test_support::FromRows;
+using nms::test_support::SameBits;
+using nms::test_support::VecOf;
 
-using nms_testing::kEps;
+using nms::test_support::kEps;
 // Solutions of small well-conditioned systems agree with the exact answer to a
 // few units of rounding per unknown.
 constexpr double kSmallSystemTolerance = 64 * kEps;
@@ -170,7 +170,7 @@ TEST(SVDsolveRank, SameSolutionAsSVDsolveAndTheRankOfTheSystem) {
     EXPECT_EQ(SVDsolveRank(a, b, x2), k.rank) << k.what;
     EXPECT_TRUE(SameBits(x1, x2)) << k.what;
   }
-  auto r = nms_testing::RunChild([] {
+  auto r = nms::test_support::RunChild([] {
     NRMat<double> a(1.0, 3, 2);
     NRVec<double> b(1.0, 4), x(2);
     SVDsolveRank(a, b, x);
@@ -193,7 +193,7 @@ class SvdSolveSizes : public ::testing::TestWithParam<BadSizes> {};
 TEST_P(SvdSolveSizes, MismatchPrintsTheMessageAndAborts) {
   const BadSizes s = GetParam();
   for (int which = 0; which < 2; ++which) {
-    auto r = nms_testing::RunChild([s, which] {
+    auto r = nms::test_support::RunChild([s, which] {
       NRMat<double> a(1.0, 3, 2);
       NRVec<double> b(1.0, s.b_size);
       NRVec<double> x(5.0, s.x_size);

@@ -22,7 +22,7 @@
 #include "common/tokens.h"
 #include "temperature/cityfile_internal.h"
 
-namespace cityfile {
+namespace nms::varmik::cityfile {
 namespace {
 
 enum class Form { kPlain, kFast };
@@ -32,7 +32,7 @@ constexpr Form kForm = Form::kFast;
 
 long long CountTokensIn(Form form, std::string_view text, std::size_t pos, long long limit) {
   return form == Form::kFast ? fast::CountTokens(text, pos, limit)
-                             : nms::text::CountTokens(text, pos, limit);
+                             : nms::common::text::CountTokens(text, pos, limit);
 }
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -71,10 +71,10 @@ Problem ParseRecordsWith(std::string_view text, long long expected, RecordSink s
   text = SkipByteOrderMark(text);
   std::size_t pos = 0;
   Problem p;
-  if (!CheckHeadCount(nms::text::NextToken(text, pos), expected, p)) return p;
+  if (!CheckHeadCount(nms::common::text::NextToken(text, pos), expected, p)) return p;
   for (long long i = 0; i < expected; ++i) {
     p.record = i + 1;
-    const std::string_view name = nms::text::NextToken(text, pos);
+    const std::string_view name = nms::common::text::NextToken(text, pos);
     if (name.empty()) {
       p.fault = Fault::kMissingRecord;
       p.found = i;
@@ -89,7 +89,7 @@ Problem ParseRecordsWith(std::string_view text, long long expected, RecordSink s
     std::memcpy(r.name, name.data(), name.size());
     float* fields[3] = {&r.x, &r.y, &r.t};
     for (int f = 0; f < 3; ++f) {
-      const std::string_view token = nms::text::NextToken(text, pos);
+      const std::string_view token = nms::common::text::NextToken(text, pos);
       p.field = f + 2;
       if (token.empty()) {
         p.fault = Fault::kMissingRecord;
@@ -135,10 +135,10 @@ bool ParseInt(std::string_view token, int& value) {
 }
 
 char* WriteCoordinateLine(char* out, float x, float y) {
-  // nms::WriteFixedLeft's own choice of form, called here so that its hot
+  // nms::common::WriteFixedLeft's own choice of form, called here so that its hot
   // path is inlined (two fields of every line of the coordinate file).
-  out = nms::fixed::WriteLeft(out, x, kCoordinatePrecision, kCoordinateWidth);
-  out = nms::fixed::WriteLeft(out, y, kCoordinatePrecision, kCoordinateWidth);
+  out = nms::common::fixed::WriteLeft(out, x, kCoordinatePrecision, kCoordinateWidth);
+  out = nms::common::fixed::WriteLeft(out, y, kCoordinatePrecision, kCoordinateWidth);
   *out++ = '\n';
   return out;
 }
@@ -154,7 +154,7 @@ Problem ScanCount(std::string_view text, bool need_cities, int& count) {
   std::size_t pos = 0;
   Problem p;
   int n = 0;
-  if (!ParseInt(nms::text::NextToken(text, pos), n)) {
+  if (!ParseInt(nms::common::text::NextToken(text, pos), n)) {
     p.fault = Fault::kCountNotInteger;
     return p;
   }
@@ -237,8 +237,8 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
   if (needed_ < 0) {
     // The count: the first token after the byte-order mark, once a white
     // space byte has ended it.
-    const std::size_t pos = nms::text::SkipSpace(text, size - SkipByteOrderMark(text).size());
-    const std::size_t end = nms::text::SkipToken(text, pos);
+    const std::size_t pos = nms::common::text::SkipSpace(text, size - SkipByteOrderMark(text).size());
+    const std::size_t end = nms::common::text::SkipToken(text, pos);
     if (end == size) return size > allowance_ ? State::kTooLarge : State::kMore;
     int count = 0;
     if (!ParseInt(text.substr(pos, end - pos), count) || count < 0) return State::kEnough;
@@ -251,7 +251,7 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
   // it has ended. Only the bytes not looked at before can hold a later one.
   std::size_t cut = scanned_;
   for (std::size_t i = size; i > std::max(seen_, scanned_); --i) {
-    if (nms::text::IsSpace(text[i - 1])) {
+    if (nms::common::text::IsSpace(text[i - 1])) {
       cut = i;
       break;
     }
@@ -302,7 +302,7 @@ Problem ReadCityText(std::FILE* f, std::string& text, int& read_error) {
         const auto file_size = static_cast<std::size_t>(st.st_size);
         const std::size_t room = std::min(file_size, extent.allowance()) + kChunk;
         text.reserve(room);
-        nms::AdviseHugePages(&text[0] + text.size(), text.capacity() - text.size());
+        nms::common::AdviseHugePages(&text[0] + text.size(), text.capacity() - text.size());
         reserved = true;
       }
     }
@@ -315,4 +315,4 @@ Problem ReadCityText(std::FILE* f, std::string& text, int& read_error) {
   }
 }
 
-}  // namespace cityfile
+}  // namespace nms::varmik::cityfile

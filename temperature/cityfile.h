@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // Parsing core of the city files, callable without ending the process.
 //
 // A city file is a record count n followed by n records "name x y temperature";
@@ -14,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace cityfile {
+namespace nms::varmik::cityfile {
 
 // At most this many bytes in a name: it is stored NUL-terminated in a
 // 20-byte record.
@@ -128,7 +130,7 @@ Problem ReadCityText(std::FILE* f, std::string& text, int& read_error);
 std::string Describe(const char* file, const Problem& p);
 
 // One line of a coordinate file for x and y: each as "%-8.2f" prints the
-// float widened to double (through nms::WriteFixedLeft), then a line end.
+// float widened to double (through nms::common::WriteFixedLeft), then a line end.
 // WriteCoordinateLine writes it at `out`, which must have room for
 // kMaxCoordinateLine bytes, and returns its end; AppendCoordinateLine appends
 // it to `out`.
@@ -161,6 +163,6 @@ Problem ParseRecords(std::string_view text, long long count, Visit visit) {
       &visit);
 }
 
-}  // namespace cityfile
+}  // namespace nms::varmik::cityfile
 
 #endif  // NMS_TEMPERATURE_CITYFILE_H_

@@ -18,12 +18,12 @@
 #include "temperature/cityfile.h"
 #include "temperature/cityfile_internal.h"
 
-namespace cityfile::fast {
+namespace nms::varmik::cityfile::fast {
 namespace {
 
-using nms::swar::kHigh;
-using nms::swar::kOnes;
-using nms::swar::Load8;
+using nms::common::swar::kHigh;
+using nms::common::swar::kOnes;
+using nms::common::swar::Load8;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -139,7 +139,7 @@ int Popcount64(std::uint64_t x) {
 // is below 2^24 in magnitude, so finite. (Forced inline, as ReadNumber.)
 __attribute__((always_inline)) inline bool ReadShortNumber(std::string_view token,
                                                            const char* end, float& value) {
-  return nms::swar::kLittleEndian && token.data() + kShortDecimalReach <= end &&
+  return nms::common::swar::kLittleEndian && token.data() + kShortDecimalReach <= end &&
          ParseShortDecimal(token.data(), token.size(), value);
 }
 
@@ -182,16 +182,16 @@ long long CountTokens(std::string_view text, std::size_t pos, long long limit) {
   bool after_space = true;
   // 64 bytes at a time: the mask of their white-space bytes, then the token
   // starts (a non-space byte after a space one) counted from it.
-  constexpr std::ptrdiff_t kBlock = nms::text::kMaskBytes;
+  constexpr std::ptrdiff_t kBlock = nms::common::text::kMaskBytes;
   while (end - p >= kBlock && count < limit) {
-    const std::uint64_t spaces = nms::text::SpaceMask64(p);
+    const std::uint64_t spaces = nms::common::text::SpaceMask64(p);
     const std::uint64_t starts = ~spaces & ((spaces << 1) | (after_space ? 1u : 0u));
     count += Popcount64(starts);
     after_space = (spaces >> 63) != 0;
     p += kBlock;
   }
   for (; p != end && count < limit; ++p) {
-    const bool space = nms::text::IsSpace(*p);
+    const bool space = nms::common::text::IsSpace(*p);
     if (!space && after_space) ++count;
     after_space = space;
   }
@@ -202,11 +202,11 @@ void Tokenizer::LoadWindow() {
   const std::size_t size = text_.size();
   std::uint64_t spaces = 0;  // bit i: byte base_ + i is white space
   if (base_ + kWindow <= size) {
-    spaces = nms::text::SpaceMask64(text_.data() + base_);
+    spaces = nms::common::text::SpaceMask64(text_.data() + base_);
   } else {
     for (std::size_t i = 0; i < kWindow; ++i) {
       const std::size_t at = base_ + i;
-      if (at >= size || nms::text::IsSpace(text_[at])) spaces |= std::uint64_t{1} << i;
+      if (at >= size || nms::common::text::IsSpace(text_[at])) spaces |= std::uint64_t{1} << i;
     }
   }
   const std::uint64_t space_before = (spaces << 1) | (space_before_ ? 1u : 0u);
@@ -288,4 +288,4 @@ __attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long lo
   return Problem{};
 }
 
-}  // namespace cityfile::fast
+}  // namespace nms::varmik::cityfile::fast

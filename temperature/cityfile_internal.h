@@ -1,4 +1,4 @@
-// internal: not installed.
+// Internal to varmik: not installed.
 //
 // The two forms of the city-file core of cityfile.h. The plain forms state
 // the behaviour (the common tokenizer of common/tokens.h, strtof on each
@@ -15,7 +15,7 @@
 
 #include "temperature/cityfile.h"
 
-namespace cityfile {
+namespace nms::varmik::cityfile {
 
 // The fault of a record's name, kNone for a good one: longer than
 // kMaxNameLength bytes, or holding a byte that moves the cursor or starts an
@@ -49,9 +49,9 @@ inline bool CheckHeadCount(std::string_view token, long long expected, Problem& 
 }
 
 namespace plain {
-// As cityfile::ParseFloat: strtof on the token.
+// As nms::varmik::cityfile::ParseFloat: strtof on the token.
 bool ParseFloat(std::string_view token, float& value);
-// As cityfile::ParseRecordsWith, token by token with nms::text::NextToken.
+// As nms::varmik::cityfile::ParseRecordsWith, token by token with nms::common::text::NextToken.
 Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
 }  // namespace plain
 
@@ -59,7 +59,7 @@ namespace fast {
 
 bool ParseFloat(std::string_view token, float& value);
 Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
-// As nms::text::CountTokens, 64 bytes at a time.
+// As nms::common::text::CountTokens, 64 bytes at a time.
 long long CountTokens(std::string_view text, std::size_t pos, long long limit);
 
 // Powers of ten that are exact in single precision (5^10 < 2^24).
@@ -105,7 +105,7 @@ class Tokenizer {
  public:
   explicit Tokenizer(std::string_view text) : text_(text) { LoadWindow(); }
 
-  // The next token, as nms::text::NextToken finds it; an empty view at the
+  // The next token, as nms::common::text::NextToken finds it; an empty view at the
   // end.
   std::string_view Next() {
     while (starts_ == 0) {
@@ -148,6 +148,6 @@ class Tokenizer {
 
 }  // namespace fast
 
-}  // namespace cityfile
+}  // namespace nms::varmik::cityfile
 
 #endif  // NMS_TEMPERATURE_CITYFILE_INTERNAL_H_

@@ -18,14 +18,14 @@
 
 namespace {
 
-using cityfile::Fault;
+using nms::varmik::cityfile::Fault;
 
 // The count at the head of `text` as a first read would have found it (0
 // when there is none).
 int HeadCount(const std::string& text) {
-  std::size_t pos = text.size() - cityfile::SkipByteOrderMark(text).size();
+  std::size_t pos = text.size() - nms::varmik::cityfile::SkipByteOrderMark(text).size();
   int count = 0;
-  if (!cityfile::ParseInt(nms::text::NextToken(text, pos), count)) count = 0;
+  if (!nms::varmik::cityfile::ParseInt(nms::common::text::NextToken(text, pos), count)) count = 0;
   return count;
 }
 
@@ -37,20 +37,20 @@ std::uint32_t Bits(float f) {
 
 // The records and the problem of one form of ParseRecordsWith.
 struct Parsed {
-  std::vector<cityfile::Record> records;
-  cityfile::Problem problem;
+  std::vector<nms::varmik::cityfile::Record> records;
+  nms::varmik::cityfile::Problem problem;
 };
 
 template <class Form>
 Parsed ParseIn(Form parse, const std::string& text, long long count) {
   Parsed out;
-  auto visit = [&](int i, const cityfile::Record& r) {
+  auto visit = [&](int i, const nms::varmik::cityfile::Record& r) {
     EXPECT_EQ(i, static_cast<int>(out.records.size()));
     out.records.push_back(r);
   };
   out.problem = parse(
       text, count,
-      [](void* context, int index, const cityfile::Record& record) {
+      [](void* context, int index, const nms::varmik::cityfile::Record& record) {
         (*static_cast<decltype(visit)*>(context))(index, record);
       },
       &visit);
@@ -62,9 +62,9 @@ Parsed ParseIn(Form parse, const std::string& text, long long count) {
 // the plain one's result is returned, and the public ParseRecords must give
 // it as well.
 Parsed ParseBoth(const std::string& text, long long count) {
-  const Parsed plain = ParseIn(cityfile::plain::ParseRecordsWith, text, count);
-  const Parsed fast = ParseIn(cityfile::fast::ParseRecordsWith, text, count);
-  const Parsed chosen = ParseIn(cityfile::ParseRecordsWith, text, count);
+  const Parsed plain = ParseIn(nms::varmik::cityfile::plain::ParseRecordsWith, text, count);
+  const Parsed fast = ParseIn(nms::varmik::cityfile::fast::ParseRecordsWith, text, count);
+  const Parsed chosen = ParseIn(nms::varmik::cityfile::ParseRecordsWith, text, count);
   for (const Parsed* other : {&fast, &chosen}) {
     EXPECT_EQ(other->problem.fault, plain.problem.fault) << text;
     EXPECT_EQ(other->problem.record, plain.problem.record) << text;
@@ -73,8 +73,8 @@ Parsed ParseBoth(const std::string& text, long long count) {
     EXPECT_EQ(other->problem.expected, plain.problem.expected) << text;
     EXPECT_EQ(other->records.size(), plain.records.size()) << text;
     for (std::size_t i = 0; i < plain.records.size() && i < other->records.size(); ++i) {
-      const cityfile::Record& a = plain.records[i];
-      const cityfile::Record& b = other->records[i];
+      const nms::varmik::cityfile::Record& a = plain.records[i];
+      const nms::varmik::cityfile::Record& b = other->records[i];
       EXPECT_STREQ(b.name, a.name) << text;
       EXPECT_EQ(Bits(b.x), Bits(a.x)) << text;
       EXPECT_EQ(Bits(b.y), Bits(a.y)) << text;
@@ -84,14 +84,14 @@ Parsed ParseBoth(const std::string& text, long long count) {
   return plain;
 }
 
-std::vector<cityfile::Record> ParseAll(const std::string& text, cityfile::Problem* problem) {
+std::vector<nms::varmik::cityfile::Record> ParseAll(const std::string& text, nms::varmik::cityfile::Problem* problem) {
   Parsed parsed = ParseBoth(text, HeadCount(text));
   *problem = parsed.problem;
   return parsed.records;
 }
 
 TEST(CityFile, ValuesAreSinglePrecisionWidened) {
-  cityfile::Problem p;
+  nms::varmik::cityfile::Problem p;
   auto recs = ParseAll("2\nAlpha 2.5 7.25 -3.0\nBeta 0.1 +1e1 0x1p-1\n", &p);
   ASSERT_TRUE(p.ok());
   ASSERT_EQ(recs.size(), 2u);
@@ -106,7 +106,7 @@ TEST(CityFile, ValuesAreSinglePrecisionWidened) {
 }
 
 TEST(CityFile, OnlyTheOrderOfTokensCounts) {
-  cityfile::Problem p;
+  nms::varmik::cityfile::Problem p;
   auto recs = ParseAll(" 2 Alpha\t2.5\n\n7.25\r\n-3 Beta 1 2\n3 trailing words are not read", &p);
   ASSERT_TRUE(p.ok());
   ASSERT_EQ(recs.size(), 2u);
@@ -115,7 +115,7 @@ TEST(CityFile, OnlyTheOrderOfTokensCounts) {
 }
 
 TEST(CityFile, NineteenCharacterNamesAreKeptTwentyAreRefused) {
-  cityfile::Problem p;
+  nms::varmik::cityfile::Problem p;
   auto recs = ParseAll("1 Abcdefghijklmnopqrs 1 2 3", &p);
   ASSERT_TRUE(p.ok());
   EXPECT_EQ(std::strlen(recs[0].name), 19u);
@@ -139,7 +139,7 @@ class CityFileFaults : public ::testing::TestWithParam<BadText> {};
 
 TEST_P(CityFileFaults, AreFoundAndLocated) {
   const BadText& c = GetParam();
-  cityfile::Problem p;
+  nms::varmik::cityfile::Problem p;
   ParseAll(c.text, &p);
   EXPECT_EQ(p.fault, c.fault) << c.text;
   EXPECT_EQ(p.record, c.record) << c.text;
@@ -172,45 +172,45 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CityFile, NulInANameIsAControlCharacter) {
   const std::string text("1 A\0B 1 2 3", 11);
-  cityfile::Problem p;
+  nms::varmik::cityfile::Problem p;
   ParseAll(text, &p);
   EXPECT_EQ(p.fault, Fault::kNameControl);
   p.record = 1;
   p.field = 1;
-  EXPECT_EQ(cityfile::Describe("initdata.dat", p),
+  EXPECT_EQ(nms::varmik::cityfile::Describe("initdata.dat", p),
             "initdata.dat, record 1: the name holds a control character");
 }
 
 TEST(CityFile, AByteOrderMarkAtTheHeadIsSkipped) {
   const std::string text = "\xEF\xBB\xBF" "2\nAlpha 2.5 7.25 -3\n\xC3\x85" "bo 1 2 3\n";
   int count = 0;
-  ASSERT_TRUE(cityfile::ScanCount(text, true, count).ok());
+  ASSERT_TRUE(nms::varmik::cityfile::ScanCount(text, true, count).ok());
   EXPECT_EQ(count, 2);
-  cityfile::Problem p;
+  nms::varmik::cityfile::Problem p;
   const auto recs = ParseAll(text, &p);
   ASSERT_TRUE(p.ok());
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_STREQ(recs[0].name, "Alpha");
   EXPECT_STREQ(recs[1].name, "\xC3\x85" "bo");  // bytes above 0x7f are kept
   // Only a whole mark is skipped.
-  EXPECT_EQ(cityfile::SkipByteOrderMark("\xEF\xBB" "1"), "\xEF\xBB" "1");
-  EXPECT_EQ(cityfile::SkipByteOrderMark("\xEF\xBB\xBF"), "");
+  EXPECT_EQ(nms::varmik::cityfile::SkipByteOrderMark("\xEF\xBB" "1"), "\xEF\xBB" "1");
+  EXPECT_EQ(nms::varmik::cityfile::SkipByteOrderMark("\xEF\xBB\xBF"), "");
 }
 
 TEST(CityFile, CountIsCheckedAgainstTheRecordsBeforeAnythingIsSized) {
   int count = -7;
-  EXPECT_TRUE(cityfile::ScanCount("2 A 1 2 3 B 4 5 6", true, count).ok());
+  EXPECT_TRUE(nms::varmik::cityfile::ScanCount("2 A 1 2 3 B 4 5 6", true, count).ok());
   EXPECT_EQ(count, 2);
 
-  cityfile::Problem p = cityfile::ScanCount("1000000000 A 1 2 3 B 4 5", true, count);
+  nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ScanCount("1000000000 A 1 2 3 B 4 5", true, count);
   EXPECT_EQ(p.fault, Fault::kMissingRecord);
   EXPECT_EQ(p.record, 2);
   EXPECT_EQ(p.found, 1);
 
-  EXPECT_EQ(cityfile::ScanCount("0", true, count).fault, Fault::kNoDataCities);
-  EXPECT_TRUE(cityfile::ScanCount("0", false, count).ok());
+  EXPECT_EQ(nms::varmik::cityfile::ScanCount("0", true, count).fault, Fault::kNoDataCities);
+  EXPECT_TRUE(nms::varmik::cityfile::ScanCount("0", false, count).ok());
   EXPECT_EQ(count, 0);
-  EXPECT_EQ(cityfile::ScanCount("-3 A", false, count).fault, Fault::kCountNegative);
+  EXPECT_EQ(nms::varmik::cityfile::ScanCount("-3 A", false, count).fault, Fault::kCountNegative);
 }
 
 TEST(CityFile, ACountOtherThanTheOneCountedBeforeIsAChangedFile) {
@@ -218,50 +218,50 @@ TEST(CityFile, ACountOtherThanTheOneCountedBeforeIsAChangedFile) {
   // between the two counts would never be written): nothing is visited.
   for (const long long expected : {2, 4}) {
     int visited = 0;
-    const cityfile::Problem p = cityfile::ParseRecords(
-        "3 A 1 2 3 B 1 2 3 C 1 2 3", expected, [&](int, const cityfile::Record&) { ++visited; });
+    const nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ParseRecords(
+        "3 A 1 2 3 B 1 2 3 C 1 2 3", expected, [&](int, const nms::varmik::cityfile::Record&) { ++visited; });
     EXPECT_EQ(p.fault, Fault::kFileChanged) << expected;
     EXPECT_EQ(p.record, 0);
     EXPECT_EQ(p.found, 3);
     EXPECT_EQ(p.expected, expected);
     EXPECT_EQ(visited, 0);
   }
-  cityfile::Problem p;
+  nms::varmik::cityfile::Problem p;
   p.fault = Fault::kFileChanged;
   p.found = 2;
   p.expected = 5;
-  EXPECT_EQ(cityfile::Describe("resdata.dat", p),
+  EXPECT_EQ(nms::varmik::cityfile::Describe("resdata.dat", p),
             "resdata.dat, record count: the file changed while it was being read: the count "
             "was 5, now it is 2");
   p.record = 4;
-  EXPECT_EQ(cityfile::Describe("resdata.dat", p),
+  EXPECT_EQ(nms::varmik::cityfile::Describe("resdata.dat", p),
             "resdata.dat, record 4: the file changed while it was being read: the record is gone");
 }
 
 TEST(CityFile, DescriptionsNameFileRecordAndFault) {
-  cityfile::Problem p;
+  nms::varmik::cityfile::Problem p;
   p.fault = Fault::kNotANumber;
   p.record = 3;
   p.field = 3;
-  EXPECT_EQ(cityfile::Describe("initdata.dat", p),
+  EXPECT_EQ(nms::varmik::cityfile::Describe("initdata.dat", p),
             "initdata.dat, record 3: the y coordinate is not a number");
-  p = cityfile::Problem{};
+  p = nms::varmik::cityfile::Problem{};
   p.fault = Fault::kCountNegative;
-  EXPECT_EQ(cityfile::Describe("resdata.dat", p),
+  EXPECT_EQ(nms::varmik::cityfile::Describe("resdata.dat", p),
             "resdata.dat, record count: the record count is negative");
-  p = cityfile::Problem{};
+  p = nms::varmik::cityfile::Problem{};
   p.fault = Fault::kNameTooLong;
   p.record = 2;
-  EXPECT_EQ(cityfile::Describe("resdata.dat", p),
+  EXPECT_EQ(nms::varmik::cityfile::Describe("resdata.dat", p),
             "resdata.dat, record 2: the name is longer than 19 bytes");
-  p = cityfile::Problem{};
+  p = nms::varmik::cityfile::Problem{};
   p.fault = Fault::kTooLarge;
   p.found = 1049600;
-  EXPECT_EQ(cityfile::Describe("initdata.dat", p),
+  EXPECT_EQ(nms::varmik::cityfile::Describe("initdata.dat", p),
             "initdata.dat: the file is too large: more than 1049600 bytes before the end of its "
             "records");
   p.found = 0;
-  EXPECT_EQ(cityfile::Describe("initdata.dat", p),
+  EXPECT_EQ(nms::varmik::cityfile::Describe("initdata.dat", p),
             "initdata.dat: the file is too large to be held in memory");
 }
 
@@ -326,13 +326,13 @@ std::vector<std::string> FloatTokens() {
 TEST(CityFileFastPaths, FloatReadersGiveStrtofsResultBitForBit) {
   for (const std::string& token : FloatTokens()) {
     float want = 0.0f;
-    const bool want_ok = cityfile::plain::ParseFloat(token, want);
+    const bool want_ok = nms::varmik::cityfile::plain::ParseFloat(token, want);
     float by_strtof = 0.0f;
     ASSERT_EQ(StrtofWhole(token, &by_strtof), want_ok) << '"' << token << '"';
     if (want_ok && !std::isnan(want)) {
       ASSERT_EQ(Bits(want), Bits(by_strtof)) << '"' << token << '"';
     }
-    for (auto parse : {cityfile::fast::ParseFloat, cityfile::ParseFloat}) {
+    for (auto parse : {nms::varmik::cityfile::fast::ParseFloat, nms::varmik::cityfile::ParseFloat}) {
       float got = 0.0f;
       ASSERT_EQ(parse(token, got), want_ok) << '"' << token << '"';
       if (want_ok && !std::isnan(want)) {
@@ -342,11 +342,11 @@ TEST(CityFileFastPaths, FloatReadersGiveStrtofsResultBitForBit) {
     // The token inside a text, where the word-at-a-time path can read past
     // its end, and at the very end of a text.
     for (const std::string& text : {"1 " + token + "   \n 77777777", token}) {
-      cityfile::fast::Tokenizer tokens(text);
+      nms::varmik::cityfile::fast::Tokenizer tokens(text);
       if (text != token) tokens.Next();
       float in_text = 0.0f;
       const auto n = tokens.NextFloat(in_text);
-      ASSERT_EQ(n == cityfile::fast::Tokenizer::Number::kRead, want_ok) << '"' << token << '"';
+      ASSERT_EQ(n == nms::varmik::cityfile::fast::Tokenizer::Number::kRead, want_ok) << '"' << token << '"';
       if (want_ok && !std::isnan(want)) {
         ASSERT_EQ(Bits(in_text), Bits(want)) << '"' << token << '"';
       }
@@ -368,13 +368,13 @@ TEST(CityFileFastPaths, ShortDecimalsOfEverySignificandAreStrtofs) {
       if (token.size() <= k) token.insert(0, k + 1 - token.size(), '0');
       token.insert(token.size() - k, ".");
       float want = 0.0f;
-      ASSERT_TRUE(cityfile::plain::ParseFloat(token, want)) << token;
+      ASSERT_TRUE(nms::varmik::cityfile::plain::ParseFloat(token, want)) << token;
       float got = 0.0f;
-      ASSERT_TRUE(cityfile::fast::ParseFloat(token, got)) << token;
+      ASSERT_TRUE(nms::varmik::cityfile::fast::ParseFloat(token, got)) << token;
       ASSERT_EQ(Bits(got), Bits(want)) << token;
       const std::string text = token + " ";  // room for the word-at-a-time path
-      cityfile::fast::Tokenizer tokens(text);
-      ASSERT_EQ(tokens.NextFloat(got), cityfile::fast::Tokenizer::Number::kRead) << token;
+      nms::varmik::cityfile::fast::Tokenizer tokens(text);
+      ASSERT_EQ(tokens.NextFloat(got), nms::varmik::cityfile::fast::Tokenizer::Number::kRead) << token;
       ASSERT_EQ(Bits(got), Bits(want)) << token;
     }
   }
@@ -384,15 +384,15 @@ TEST(CityFileFastPaths, ShortDecimalScalingIsTheFloatDivisionForEverySignificand
   // The fast reader scales M / 10^k (k = 1 .. 7) by a double product rounded
   // to float; M and 10^k are exact floats, so the float division is the
   // correctly rounded quotient. Every significand below 2^24, both signs.
-  for (int k = 1; k <= cityfile::fast::kMaxReciprocalPower; ++k) {
-    const float power = cityfile::fast::kExactPowersOfTen[k];
-    for (std::uint32_t m = 1; m < cityfile::fast::kExactSignificandLimit; ++m) {
+  for (int k = 1; k <= nms::varmik::cityfile::fast::kMaxReciprocalPower; ++k) {
+    const float power = nms::varmik::cityfile::fast::kExactPowersOfTen[k];
+    for (std::uint32_t m = 1; m < nms::varmik::cityfile::fast::kExactSignificandLimit; ++m) {
       const float want = static_cast<float>(m) / power;
-      const float got = cityfile::fast::ScaleExactly(m, -k, false);
+      const float got = nms::varmik::cityfile::fast::ScaleExactly(m, -k, false);
       if (Bits(got) != Bits(want)) {
         FAIL() << m << " / 10^" << k;
       }
-      if (Bits(cityfile::fast::ScaleExactly(m, -k, true)) != Bits(-want)) {
+      if (Bits(nms::varmik::cityfile::fast::ScaleExactly(m, -k, true)) != Bits(-want)) {
         FAIL() << "-" << m << " / 10^" << k;
       }
     }
@@ -424,7 +424,7 @@ TEST(CityFileFastPaths, CoordinateLinesArePrintfsBitForBit) {
     std::snprintf(want, sizeof want, "%-8.2f%-8.2f\n", static_cast<double>(x),
                   static_cast<double>(y));
     std::string got;
-    cityfile::AppendCoordinateLine(got, x, y);
+    nms::varmik::cityfile::AppendCoordinateLine(got, x, y);
     ASSERT_EQ(got, want) << x << " " << y;
   }
 }
@@ -454,10 +454,10 @@ std::vector<std::string> RandomTexts() {
 
 TEST(CityFileFastPaths, TokenizerFindsTheTokensOfTheSimpleScan) {
   for (const std::string& text : RandomTexts()) {
-    cityfile::fast::Tokenizer tokens(text);
+    nms::varmik::cityfile::fast::Tokenizer tokens(text);
     std::size_t pos = 0;
     for (;;) {
-      const std::string_view want = nms::text::NextToken(text, pos);
+      const std::string_view want = nms::common::text::NextToken(text, pos);
       const std::string_view got = tokens.Next();
       ASSERT_EQ(got, want);
       ASSERT_EQ(got.data() - text.data(), want.data() - text.data());
@@ -472,16 +472,16 @@ TEST(CityFileFastPaths, TokenCountsStopAtTheLimit) {
   for (const std::string& text : RandomTexts()) {
     long long all = 0;
     std::size_t pos = 0;
-    while (!nms::text::NextToken(text, pos).empty()) ++all;
+    while (!nms::common::text::NextToken(text, pos).empty()) ++all;
     for (long long limit : {0LL, 1LL, all / 2, all, all + 1, 1LL << 40}) {
-      ASSERT_EQ(nms::text::CountTokens(text, 0, limit), std::min(all, limit));
-      ASSERT_EQ(cityfile::fast::CountTokens(text, 0, limit), std::min(all, limit));
+      ASSERT_EQ(nms::common::text::CountTokens(text, 0, limit), std::min(all, limit));
+      ASSERT_EQ(nms::varmik::cityfile::fast::CountTokens(text, 0, limit), std::min(all, limit));
     }
     // From the end of the first token on.
-    cityfile::fast::Tokenizer tokens(text);
+    nms::varmik::cityfile::fast::Tokenizer tokens(text);
     if (!tokens.Next().empty()) {
-      ASSERT_EQ(nms::text::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
-      ASSERT_EQ(cityfile::fast::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
+      ASSERT_EQ(nms::common::text::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
+      ASSERT_EQ(nms::varmik::cityfile::fast::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
     }
   }
 }
@@ -501,19 +501,19 @@ TEST(CityFileFastPaths, ScanCountAndParseRecordsAgreeOnLongFiles) {
               std::to_string(gen() % 10) + " " + std::to_string(gen() % 10);
     }
     int count = 0;
-    ASSERT_TRUE(cityfile::ScanCount(text, true, count).ok());
+    ASSERT_TRUE(nms::varmik::cityfile::ScanCount(text, true, count).ok());
     ASSERT_EQ(count, n);
     std::vector<std::string> names;
     const Parsed parsed = ParseBoth(text, count);
     ASSERT_TRUE(parsed.problem.ok());
-    for (const cityfile::Record& r : parsed.records) names.push_back(r.name);
+    for (const nms::varmik::cityfile::Record& r : parsed.records) names.push_back(r.name);
     ASSERT_EQ(names, want);
     // One token short: both find the same missing record.
     const std::string shorter = text.substr(0, text.find_last_of(" \t\n"));
-    const cityfile::Problem q = cityfile::ScanCount(shorter, true, count);
+    const nms::varmik::cityfile::Problem q = nms::varmik::cityfile::ScanCount(shorter, true, count);
     ASSERT_EQ(q.fault, Fault::kMissingRecord);
     ASSERT_EQ(q.record, n);
-    const cityfile::Problem r = ParseBoth(shorter, n).problem;
+    const nms::varmik::cityfile::Problem r = ParseBoth(shorter, n).problem;
     ASSERT_EQ(r.fault, Fault::kMissingRecord);
     ASSERT_EQ(r.record, n);
   }

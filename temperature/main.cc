@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     return UsageError("unknown argument '" + arg + "'");
   }
   if (picture) {
-    if (picture::FormatOf(picture) == picture::Format::kUnknown) {
+    if (nms::varmik::picture::FormatOf(picture) == nms::varmik::picture::Format::kUnknown) {
       return UsageError(std::string("the picture '") + picture +
                         "' must end in .png, .svg or .pdf");
     }
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
       return UsageError("the picture's name must not hold a line end");
     }
     for (const char* file : kRunFiles) {
-      if (nms::SameFile(picture, file)) {
+      if (nms::common::SameFile(picture, file)) {
         return UsageError(std::string("the picture '") + picture + "' is the same file as " +
                           file);
       }

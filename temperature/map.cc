@@ -35,7 +35,7 @@ constexpr double kLabelOffset = 0.3;
 
 // A file created anew and written through one fixed buffer, so that no text
 // of the size of the file is ever held. It is written under a temporary name
-// and renamed over its own once complete (nms::ReplacingFile), so the name
+// and renamed over its own once complete (nms::common::ReplacingFile), so the name
 // never holds a partial file. A name that is one of the run's inputs is
 // refused before anything is written. When the file cannot be created, or a
 // write, the close or the rename fails (a full disk, a directory of that
@@ -44,7 +44,7 @@ constexpr double kLabelOffset = 0.3;
 class OutputFile {
  public:
   explicit OutputFile(const char* file) : name_(file), file_(RefusingInputs(file)) {
-    if (file_.failure() != nms::ReplacingFile::Failure::kNone) Fail(": cannot be created");
+    if (file_.failure() != nms::common::ReplacingFile::Failure::kNone) Fail(": cannot be created");
   }
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
@@ -74,7 +74,7 @@ class OutputFile {
   void Close() {
     Flush();
     if (!file_.Commit()) {
-      Fail(file_.failure() == nms::ReplacingFile::Failure::kWrite ? ": cannot be written"
+      Fail(file_.failure() == nms::common::ReplacingFile::Failure::kWrite ? ": cannot be written"
                                                                   : ": cannot be created");
     }
   }
@@ -83,12 +83,12 @@ class OutputFile {
   static constexpr std::size_t kBufferSize = 1 << 18;
 
   static const char* RefusingInputs(const char* file) {
-    varmik_outputs::RefuseIfInput(file, kErrorLine);
+    nms::varmik::outputs::RefuseIfInput(file, kErrorLine);
     return file;
   }
   [[noreturn]] void Fail(const char* what) {
     file_.Discard();
-    nms::ExitWithStdoutLines({kErrorLine}, std::string(name_) + what);
+    nms::common::ExitWithStdoutLines({kErrorLine}, std::string(name_) + what);
   }
   void Flush() {
     file_.Write(buffer_.data(), used_);
@@ -96,19 +96,19 @@ class OutputFile {
   }
 
   const char* name_;
-  nms::ReplacingFile file_;
+  nms::common::ReplacingFile file_;
   std::vector<char> buffer_ = std::vector<char>(kBufferSize);
   std::size_t used_ = 0;
 };
 
 // The length of the name in a name record: the offset of its first NUL,
-// found eight bytes at a time within the record (nms::swar::ZeroBytes). A
+// found eight bytes at a time within the record (nms::common::swar::ZeroBytes). A
 // record without a NUL is measured by strlen, as a plain string.
 std::size_t NameLength(const char* record) {
   static_assert(kNameRecordSize >= 16, "two words of a record are read");
-  if (!nms::swar::kLittleEndian) return std::strlen(record);
+  if (!nms::common::swar::kLittleEndian) return std::strlen(record);
   for (std::size_t at = 0; at < 16; at += 8) {
-    const std::uint64_t zero = nms::swar::ZeroBytes(nms::swar::Load8(record + at));
+    const std::uint64_t zero = nms::common::swar::ZeroBytes(nms::common::swar::Load8(record + at));
     if (zero != 0) return at + static_cast<std::size_t>(__builtin_ctzll(zero)) / 8;
   }
   return 16 + std::strlen(record + 16);
@@ -120,8 +120,8 @@ void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<
                  NameTable names) {
   for (int i = 0; i < n; ++i) {
     const std::string_view name(names[i], NameLength(names[i]));
-    char* const out = script.Reserve(mapscript::LabelLineLimit(name.size()));
-    script.Commit(mapscript::WriteLabelLine(out, name, x[i] + kLabelOffset, y[i]));
+    char* const out = script.Reserve(nms::varmik::mapscript::LabelLineLimit(name.size()));
+    script.Commit(nms::varmik::mapscript::WriteLabelLine(out, name, x[i] + kLabelOffset, y[i]));
   }
 }
 
@@ -137,7 +137,7 @@ void MakeIsoFile(NRVec<double> c) {
   for (double x = kXFirst; x <= kXLast; x += kGridStep) {
     xs.push_back(x);
     std::string text;
-    nms::AppendFixedLeft(text, x, 2, kGridField);
+    nms::common::AppendFixedLeft(text, x, 2, kGridField);
     x_texts.push_back(text);
   }
 
@@ -147,13 +147,13 @@ void MakeIsoFile(NRVec<double> c) {
   std::string y_text;
   for (double y = kYFirst; y <= kYLast; y += kGridStep) {
     y_text.clear();
-    nms::AppendFixedLeft(y_text, y, 2, kGridField);
+    nms::common::AppendFixedLeft(y_text, y, 2, kGridField);
     point[1] = y;
     for (std::size_t i = 0; i < xs.size(); ++i) {
       point[0] = xs[i];
       grid += x_texts[i];
       grid += y_text;
-      nms::AppendFixedLeft(grid, Quadratic(point, c), 2, kGridField);
+      nms::common::AppendFixedLeft(grid, Quadratic(point, c), 2, kGridField);
       grid += '\n';
     }
     grid += '\n';
@@ -170,7 +170,7 @@ void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<d
   // "tempfile"; the second draws them in an X11 window with the borders, the
   // cities and their labels, and waits for Return.
   OutputFile script(kMapScript);
-  script.Write(mapscript::kTablePass);
+  script.Write(nms::varmik::mapscript::kTablePass);
   script.Write(
       "set term X11\n"
       "set size ratio 1.4\n");

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // Test support for the result-table and map tests: small city files, border
 // files and varmik runs in a scratch directory.
 #ifndef NMS_TEMPERATURE_MAP_FIXTURE_H_
@@ -12,7 +14,7 @@
 #include "kit/nrtypes.h"
 #include "testing/child.h"
 
-namespace map_fixture {
+namespace nms::varmik::map_fixture {
 
 constexpr const char* kVarmik = NMS_BINARY_DIR "/temperature/varmik";
 
@@ -56,7 +58,7 @@ inline std::vector<City> ExactCheckCities() {
 }
 
 // Writes the two city files and two small border files into `dir`.
-inline void WriteCities(const nms_testing::ScratchDir& dir, const std::vector<City>& data,
+inline void WriteCities(const nms::test_support::ScratchDir& dir, const std::vector<City>& data,
                         const std::vector<City>& check) {
   dir.Write("initdata.dat", CityFile(data));
   dir.Write("resdata.dat", CityFile(check));
@@ -67,15 +69,15 @@ inline void WriteCities(const nms_testing::ScratchDir& dir, const std::vector<Ci
 // An environment for a varmik run: a search path (usually without gnuplot or
 // with a stand-in first), HOME in the scratch directory so no personal
 // gnuplot start-up file is read, and no X display.
-inline std::map<std::string, std::string> RunEnv(const nms_testing::ScratchDir& dir,
+inline std::map<std::string, std::string> RunEnv(const nms::test_support::ScratchDir& dir,
                                                  const std::string& path) {
   return {{"PATH", path}, {"HOME", dir.path()}, {"DISPLAY", ""}};
 }
 
-inline nms_testing::ChildResult RunVarmikIn(const nms_testing::ScratchDir& dir,
+inline nms::test_support::ChildResult RunVarmikIn(const nms::test_support::ScratchDir& dir,
                                             const std::map<std::string, std::string>& env,
                                             const std::string& input = "") {
-  return nms_testing::RunProgram(kVarmik, {}, dir.path(), env, input);
+  return nms::test_support::RunProgram(kVarmik, {}, dir.path(), env, input);
 }
 
 // The part of varmik's standard output from the result table on (the empty
@@ -87,10 +89,10 @@ inline std::string TablePart(const std::string& out) {
 
 // Writes an executable shell script.
 inline void WriteScript(const std::string& path, const std::string& body) {
-  nms_testing::WriteFile(path, "#!/bin/sh\n" + body);
+  nms::test_support::WriteFile(path, "#!/bin/sh\n" + body);
   chmod(path.c_str(), 0755);
 }
 
-}  // namespace map_fixture
+}  // namespace nms::varmik::map_fixture
 
 #endif  // NMS_TEMPERATURE_MAP_FIXTURE_H_

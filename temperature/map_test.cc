@@ -22,17 +22,17 @@
 
 namespace {
 
-using map_fixture::kGridBlocks;
-using map_fixture::kGridColumns;
-using map_fixture::kGridLines;
-using nms_testing::ChildResult;
-using nms_testing::Lines;
-using nms_testing::ScratchDir;
+using nms::varmik::map_fixture::kGridBlocks;
+using nms::varmik::map_fixture::kGridColumns;
+using nms::varmik::map_fixture::kGridLines;
+using nms::test_support::ChildResult;
+using nms::test_support::Lines;
+using nms::test_support::ScratchDir;
 
 // Runs MakeIsoFile in a child working in `dir` and returns the grid file.
 std::string MakeGrid(const ScratchDir& dir, const std::vector<double>& c) {
   const ChildResult r =
-      nms_testing::RunChild([&] { MakeIsoFile(map_fixture::Vec(c)); }, "", dir.path());
+      nms::test_support::RunChild([&] { MakeIsoFile(nms::varmik::map_fixture::Vec(c)); }, "", dir.path());
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
   return dir.Read("griddat.dat");
 }
@@ -151,7 +151,7 @@ TEST(EscapeLabelName, EscapesQuoteBackslashBackquoteAndLineEndOnly) {
       {"Longname\nsystem 'x'", "Longname\\nsystem 'x'"},  // past the 8-byte fast path
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(mapscript::EscapeLabelName(k.name), k.escaped) << k.name;
+    EXPECT_EQ(nms::varmik::mapscript::EscapeLabelName(k.name), k.escaped) << k.name;
   }
 }
 
@@ -182,8 +182,8 @@ std::string PrintfLabelLine(const std::string& name, double x, double y) {
 }
 
 std::string WrittenLabelLine(const std::string& name, double x, double y) {
-  std::vector<char> line(mapscript::LabelLineLimit(name.size()));
-  char* end = mapscript::WriteLabelLine(line.data(), name, x, y);
+  std::vector<char> line(nms::varmik::mapscript::LabelLineLimit(name.size()));
+  char* end = nms::varmik::mapscript::WriteLabelLine(line.data(), name, x, y);
   EXPECT_LE(static_cast<std::size_t>(end - line.data()), line.size());
   return std::string(line.data(), end);
 }
@@ -235,12 +235,12 @@ TEST(DrawMap, LabelNamesEndAtTheirRecordsFirstNulWhateverFollows) {
     want += PrintfLabelLine(name, xs.back() + 0.3, ys.back());
   }
   ScratchDir dir;
-  const ChildResult r = nms_testing::RunChild(
+  const ChildResult r = nms::test_support::RunChild(
       [&] {
         setenv("PATH", "/nonexistent", 1);  // no gnuplot: the script is all that matters
-        DrawMap(kCities, 0, map_fixture::Vec(xs), map_fixture::Vec(ys),
-                reinterpret_cast<NameTable>(table.data()), map_fixture::Vec({}),
-                map_fixture::Vec({}), nullptr);
+        DrawMap(kCities, 0, nms::varmik::map_fixture::Vec(xs), nms::varmik::map_fixture::Vec(ys),
+                reinterpret_cast<NameTable>(table.data()), nms::varmik::map_fixture::Vec({}),
+                nms::varmik::map_fixture::Vec({}), nullptr);
       },
       "", dir.path());
   ASSERT_TRUE(r.exited && r.status == 0) << r.out << r.err;
@@ -258,19 +258,19 @@ struct FakeRun {
   ScratchDir log_dir;
   std::string log() const { return log_dir.file("log"); }
   ChildResult Run() {
-    auto env = map_fixture::RunEnv(dir, nms_testing::PathWithFakeGnuplot());
+    auto env = nms::varmik::map_fixture::RunEnv(dir, nms::test_support::PathWithFakeGnuplot());
     env["FAKE_GNUPLOT_LOG"] = log();
-    return map_fixture::RunVarmikIn(dir, env);
+    return nms::varmik::map_fixture::RunVarmikIn(dir, env);
   }
   bool Ran(int n) const { return std::filesystem::exists(log() + "/run-" + std::to_string(n)); }
   std::string Logged(int n, const std::string& name) const {
-    return nms_testing::ReadFile(log() + "/run-" + std::to_string(n) + "/" + name);
+    return nms::test_support::ReadFile(log() + "/run-" + std::to_string(n) + "/" + name);
   }
 };
 
 // The sample cities, with three names that must be escaped.
-std::vector<map_fixture::City> DataCitiesWithOddNames() {
-  std::vector<map_fixture::City> data = map_fixture::ExactDataCities();
+std::vector<nms::varmik::map_fixture::City> DataCitiesWithOddNames() {
+  std::vector<nms::varmik::map_fixture::City> data = nms::varmik::map_fixture::ExactDataCities();
   data[1].name = "Back\\slash";
   data[2].name = "Say\"hi\"";
   data[3].name = "`date`";
@@ -301,7 +301,7 @@ const std::string kMapTail = std::string("set xtics 1\nset ytics 1\nset grid\n")
 
 TEST(DrawMap, WritesTheWholeScriptCheckCityLabelsFirst) {
   FakeRun run;
-  map_fixture::WriteCities(run.dir, DataCitiesWithOddNames(), map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(run.dir, DataCitiesWithOddNames(), nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r = run.Run();
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
@@ -323,13 +323,13 @@ set label "India" at 8.30,10.00
 
 TEST(DrawMap, WithoutCheckCitiesTheLabelsAreTheDataCitiesAlone) {
   FakeRun run;
-  std::vector<map_fixture::City> data = map_fixture::ExactDataCities();
+  std::vector<nms::varmik::map_fixture::City> data = nms::varmik::map_fixture::ExactDataCities();
   data.resize(6);
-  map_fixture::WriteCities(run.dir, data, {});
+  nms::varmik::map_fixture::WriteCities(run.dir, data, {});
   const ChildResult r = run.Run();
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(map_fixture::TablePart(r.out),
+  EXPECT_EQ(nms::varmik::map_fixture::TablePart(r.out),
             "\nCity name        xcrd  ycrd  Real. temp. Estim. temp.\n");
   const std::string labels =
       "set label \"Bravo\" at 1.30,1.00\n"
@@ -343,7 +343,7 @@ TEST(DrawMap, WithoutCheckCitiesTheLabelsAreTheDataCitiesAlone) {
 
 TEST(DrawMap, RunsGnuplotOnceOnTheCompleteScriptInTheWorkingFolder) {
   FakeRun run;
-  map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r = run.Run();
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
@@ -371,12 +371,12 @@ TEST(DrawMap, RunsGnuplotOnceOnTheCompleteScriptInTheWorkingFolder) {
 TEST(DrawMap, WithoutAnyGnuplotTheRunStillEndsWithStatus0) {
   ScratchDir dir;
   ScratchDir empty_bin;
-  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
-  const ChildResult r = map_fixture::RunVarmikIn(dir, map_fixture::RunEnv(dir, empty_bin.path()));
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, empty_bin.path()));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("gnuplot"), std::string::npos) << r.err;  // the shell's complaint
-  EXPECT_EQ(Lines(map_fixture::TablePart(r.out)).size(), 2 + 3u) << r.out;
+  EXPECT_EQ(Lines(nms::varmik::map_fixture::TablePart(r.out)).size(), 2 + 3u) << r.out;
   EXPECT_EQ(Lines(dir.Read("griddat.dat")).size(), static_cast<std::size_t>(kGridLines));
   EXPECT_EQ(dir.Read("map.cmd").substr(0, sizeof kMapHead - 1), kMapHead);
   EXPECT_FALSE(dir.Exists("tempfile"));
@@ -385,10 +385,10 @@ TEST(DrawMap, WithoutAnyGnuplotTheRunStillEndsWithStatus0) {
 TEST(DrawMap, WhatTheRunPrintedComesBeforeWhatGnuplotPrints) {
   ScratchDir dir;
   ScratchDir bin;
-  map_fixture::WriteScript(bin.file("gnuplot"), "echo 'gnuplot was here'\n");
-  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteScript(bin.file("gnuplot"), "echo 'gnuplot was here'\n");
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r =
-      map_fixture::RunVarmikIn(dir, map_fixture::RunEnv(dir, bin.path() + ":/usr/bin:/bin"));
+      nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, bin.path() + ":/usr/bin:/bin"));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
@@ -417,21 +417,21 @@ std::string WithoutWarnings(const std::string& err) {
 // A varmik run under a file size limit of `blocks` 512-byte blocks, with
 // SIGXFSZ ignored, so that a write beyond the limit fails as on a full disk.
 ChildResult RunWithFileSizeLimit(FakeRun& run, int blocks) {
-  auto env = map_fixture::RunEnv(run.dir, nms_testing::PathWithFakeGnuplot());
+  auto env = nms::varmik::map_fixture::RunEnv(run.dir, nms::test_support::PathWithFakeGnuplot());
   env["FAKE_GNUPLOT_LOG"] = run.log();
-  return nms_testing::RunProgram(
+  return nms::test_support::RunProgram(
       "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$0\"",
-                  map_fixture::kVarmik},
+                  nms::varmik::map_fixture::kVarmik},
       run.dir.path(), env);
 }
 
 // Check cities enough to make the map script longer than the grid file and
 // than standard output (each backquote of a name takes 4 bytes in a label,
 // 1 in the table), the sample's last: its row stays the last of the table.
-std::vector<map_fixture::City> ManyCheckCities() {
-  std::vector<map_fixture::City> cities;
+std::vector<nms::varmik::map_fixture::City> ManyCheckCities() {
+  std::vector<nms::varmik::map_fixture::City> cities;
   for (int i = 0; i < 4000; ++i) cities.push_back({std::string(19, '`'), "1", "2", "3"});
-  for (const auto& c : map_fixture::ExactCheckCities()) cities.push_back(c);
+  for (const auto& c : nms::varmik::map_fixture::ExactCheckCities()) cities.push_back(c);
   return cities;
 }
 
@@ -451,9 +451,9 @@ TEST(VarmikMapFailure, AnUnwritableGridOrScriptEndsWithTheFixedLine) {
     const std::string what = std::string(k.file) + (k.full_disk ? " on a full disk" : " blocked");
     const bool script = std::string(k.file) == "map.cmd";
     FakeRun run;
-    map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(),
+    nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(),
                              k.full_disk && script ? ManyCheckCities()
-                                                   : map_fixture::ExactCheckCities());
+                                                   : nms::varmik::map_fixture::ExactCheckCities());
     if (!k.full_disk) std::filesystem::create_directory(run.dir.file(k.file));
     const ChildResult r =
         k.full_disk ? RunWithFileSizeLimit(run, script ? kBlocksBetweenGridAndScript
@@ -489,8 +489,8 @@ TEST(VarmikMapFailure, OutputsNeverHoldAPartialFileAndLinksAtTheirNamesAreReplac
   // the coordinate files' write errors went unnoticed); the outputs are now
   // written beside their names and renamed over them.
   FakeRun run;
-  map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(),
-                           map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(),
+                           nms::varmik::map_fixture::ExactCheckCities());
   const char* outputs[] = {"datcrd", "rescrd", "griddat.dat", "map.cmd"};
   for (const char* f : outputs) ASSERT_EQ(symlink("/dev/full", run.dir.file(f).c_str()), 0);
   const ChildResult r = run.Run();
@@ -503,7 +503,7 @@ TEST(VarmikMapFailure, OutputsNeverHoldAPartialFileAndLinksAtTheirNamesAreReplac
   }
   EXPECT_EQ(Lines(run.dir.Read("griddat.dat")).size(), static_cast<std::size_t>(kGridLines));
   EXPECT_EQ(run.Logged(1, "files/map.cmd"), run.dir.Read("map.cmd"));
-  EXPECT_EQ(Lines(run.dir.Read("datcrd")).size(), map_fixture::ExactDataCities().size());
+  EXPECT_EQ(Lines(run.dir.Read("datcrd")).size(), nms::varmik::map_fixture::ExactDataCities().size());
 }
 
 TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
@@ -514,8 +514,8 @@ TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
         const std::string what = std::string(output) + (hard ? " hard" : " soft") +
                                  "-linked to " + input;
         FakeRun run;
-        map_fixture::WriteCities(run.dir, map_fixture::ExactDataCities(),
-                                 map_fixture::ExactCheckCities());
+        nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(),
+                                 nms::varmik::map_fixture::ExactCheckCities());
         const std::string before = run.dir.Read(input);
         const int made = hard ? link(run.dir.file(input).c_str(), run.dir.file(output).c_str())
                               : symlink(input, run.dir.file(output).c_str());
@@ -527,7 +527,7 @@ TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
                              ", which the run reads; it is not written\n")
             << what;
         EXPECT_EQ(run.dir.Read(input), before) << what;
-        EXPECT_TRUE(nms::SameFile(run.dir.file(output).c_str(), run.dir.file(input).c_str()))
+        EXPECT_TRUE(nms::common::SameFile(run.dir.file(output).c_str(), run.dir.file(input).c_str()))
             << what;
         EXPECT_FALSE(run.Ran(1)) << what;
       }
@@ -540,11 +540,11 @@ TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
 
 TEST(Cleanup, RemovesTheIntermediateFilesButNotTheScript) {
   ScratchDir dir;
-  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
   for (const char* f : {"rescrd", "datcrd", "tempfile", "griddat.dat", "map.cmd"}) {
     dir.Write(f, "x\n");
   }
-  const ChildResult r = nms_testing::RunChild([] { Cleanup(); }, "", dir.path());
+  const ChildResult r = nms::test_support::RunChild([] { Cleanup(); }, "", dir.path());
   ASSERT_TRUE(r.exited && r.status == 0) << r.err;
   for (const char* f : {"rescrd", "datcrd", "tempfile", "griddat.dat"}) {
     EXPECT_FALSE(dir.Exists(f)) << f;
@@ -553,7 +553,7 @@ TEST(Cleanup, RemovesTheIntermediateFilesButNotTheScript) {
     EXPECT_TRUE(dir.Exists(f)) << f;
   }
   // Missing files are passed over: rm complains, the process goes on.
-  const ChildResult again = nms_testing::RunChild([] { Cleanup(); }, "", dir.path());
+  const ChildResult again = nms::test_support::RunChild([] { Cleanup(); }, "", dir.path());
   EXPECT_TRUE(again.exited && again.status == 0) << again.err;
 }
 

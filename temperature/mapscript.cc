@@ -7,7 +7,7 @@
 #include "temperature/mapscript.h"
 #include "temperature/mapscript_internal.h"
 
-namespace mapscript {
+namespace nms::varmik::mapscript {
 
 namespace {
 
@@ -58,9 +58,9 @@ char* WriteLabelLineIn(Form form, char* out, std::string_view name, double x, do
   out += kHead.size();
   out = fast_form ? fast::WriteEscapedName(out, name) : plain::WriteEscapedName(out, name);
   std::memcpy(out, kAt.data(), kAt.size());
-  out = nms::WriteFixed(out + kAt.size(), x, 2);
+  out = nms::common::WriteFixed(out + kAt.size(), x, 2);
   *out++ = ',';
-  out = nms::WriteFixed(out, y, 2);
+  out = nms::common::WriteFixed(out, y, 2);
   if (fast_form ? fast::HasTextMarkup(name) : plain::HasTextMarkup(name)) {
     std::memcpy(out, kNoEnhanced.data(), kNoEnhanced.size());
     out += kNoEnhanced.size();
@@ -88,4 +88,4 @@ char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
   return WriteLabelLineIn(kForm, out, name, x, y);
 }
 
-}  // namespace mapscript
+}  // namespace nms::varmik::mapscript

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // Label text of the map script, callable without ending the process.
 //
 // City names come from the city files and end up between the double quotes of
@@ -23,7 +25,7 @@
 
 #include "common/format.h"
 
-namespace mapscript {
+namespace nms::varmik::mapscript {
 
 // The first lines of the map script: gnuplot draws no surface but its
 // contour lines (B-splines of 7 points a segment, order 10, about 8 levels)
@@ -71,7 +73,7 @@ bool HasTextMarkup(std::string_view name);
 // bytes.
 constexpr std::size_t LabelLineLimit(std::size_t name_length) {
   return sizeof "set label \"\" at ,\n" + kMaxEscapeGrowth * name_length +
-         2 * nms::kMaxFixedLength + kNoEnhanced.size();
+         2 * nms::common::kMaxFixedLength + kNoEnhanced.size();
 }
 
 // WriteLabelLine: writes at `out` the map-script line that puts the label
@@ -84,6 +86,6 @@ constexpr std::size_t LabelLineLimit(std::size_t name_length) {
 // Returns the end of the line (after its line end). Never fails.
 char* WriteLabelLine(char* out, std::string_view name, double x, double y);
 
-}  // namespace mapscript
+}  // namespace nms::varmik::mapscript
 
 #endif  // NMS_TEMPERATURE_MAPSCRIPT_H_

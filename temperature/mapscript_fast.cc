@@ -12,12 +12,12 @@
 #include "common/swar.h"
 #include "temperature/mapscript_internal.h"
 
-namespace mapscript::fast {
+namespace nms::varmik::mapscript::fast {
 
 namespace {
 
-using nms::swar::HasByte;
-using nms::swar::Load8;
+using nms::common::swar::HasByte;
+using nms::common::swar::Load8;
 
 // Whether one of the 8 bytes of w must be escaped.
 constexpr bool HasEscapedByte(std::uint64_t w) {
@@ -67,4 +67,4 @@ bool HasTextMarkup(std::string_view name) {
   return markup;
 }
 
-}  // namespace mapscript::fast
+}  // namespace nms::varmik::mapscript::fast

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // The two forms of the label routines of mapscript.h. The plain forms state
 // the behaviour and are the oracle of the tests; the fast forms read a name
 // eight bytes at a time and must give the same results for every name.
@@ -7,10 +9,10 @@
 
 #include <string_view>
 
-namespace mapscript {
+namespace nms::varmik::mapscript {
 
 namespace plain {
-// As mapscript::WriteEscapedName and mapscript::HasTextMarkup, byte by byte.
+// As nms::varmik::mapscript::WriteEscapedName and nms::varmik::mapscript::HasTextMarkup, byte by byte.
 char* WriteEscapedName(char* out, std::string_view name);
 bool HasTextMarkup(std::string_view name);
 }  // namespace plain
@@ -27,6 +29,6 @@ enum class Form { kPlain, kFast };
 // WriteLabelLine through the chosen form of its two helpers.
 char* WriteLabelLineIn(Form form, char* out, std::string_view name, double x, double y);
 
-}  // namespace mapscript
+}  // namespace nms::varmik::mapscript
 
 #endif  // NMS_TEMPERATURE_MAPSCRIPT_INTERNAL_H_

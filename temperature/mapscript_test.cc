@@ -11,19 +11,19 @@
 
 namespace {
 
-using mapscript::Form;
+using nms::varmik::mapscript::Form;
 
 std::string Line(Form form, const std::string& name, double x, double y) {
-  std::vector<char> out(mapscript::LabelLineLimit(name.size()));
-  char* end = mapscript::WriteLabelLineIn(form, out.data(), name, x, y);
+  std::vector<char> out(nms::varmik::mapscript::LabelLineLimit(name.size()));
+  char* end = nms::varmik::mapscript::WriteLabelLineIn(form, out.data(), name, x, y);
   EXPECT_LE(static_cast<std::size_t>(end - out.data()), out.size());
   return std::string(out.data(), end);
 }
 
 std::string Escaped(Form form, const std::string& name) {
-  std::string out(mapscript::kMaxEscapeGrowth * name.size(), '\0');
-  char* end = form == Form::kFast ? mapscript::fast::WriteEscapedName(out.data(), name)
-                                  : mapscript::plain::WriteEscapedName(out.data(), name);
+  std::string out(nms::varmik::mapscript::kMaxEscapeGrowth * name.size(), '\0');
+  char* end = form == Form::kFast ? nms::varmik::mapscript::fast::WriteEscapedName(out.data(), name)
+                                  : nms::varmik::mapscript::plain::WriteEscapedName(out.data(), name);
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
@@ -45,9 +45,9 @@ TEST(HasTextMarkup, MarksTheEnhancedTextCharactersOnly) {
       {"\xe4\xf6\xc5\x7f\x80\xff", false},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(mapscript::plain::HasTextMarkup(k.name), k.markup) << k.name;
-    EXPECT_EQ(mapscript::fast::HasTextMarkup(k.name), k.markup) << k.name;
-    EXPECT_EQ(mapscript::HasTextMarkup(k.name), k.markup) << k.name;
+    EXPECT_EQ(nms::varmik::mapscript::plain::HasTextMarkup(k.name), k.markup) << k.name;
+    EXPECT_EQ(nms::varmik::mapscript::fast::HasTextMarkup(k.name), k.markup) << k.name;
+    EXPECT_EQ(nms::varmik::mapscript::HasTextMarkup(k.name), k.markup) << k.name;
   }
   EXPECT_EQ(Line(Form::kPlain, "Pedersore_Kronoby", 5.3, 11.5),
             "set label \"Pedersore_Kronoby\" at 5.30,11.50 noenhanced\n");
@@ -63,7 +63,7 @@ TEST(LabelForms, FastFormGivesThePlainBytesForEveryName) {
         std::string name(length, 'k');
         name[at] = static_cast<char>(b);
         ASSERT_EQ(Escaped(Form::kFast, name), Escaped(Form::kPlain, name)) << name;
-        ASSERT_EQ(mapscript::fast::HasTextMarkup(name), mapscript::plain::HasTextMarkup(name))
+        ASSERT_EQ(nms::varmik::mapscript::fast::HasTextMarkup(name), nms::varmik::mapscript::plain::HasTextMarkup(name))
             << name;
       }
     }

@@ -4,7 +4,7 @@
 
 void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y) {
   if (x.size() != A.nrows() || A.ncols() != 6 || x.size() != y.size()) {
-    nms::AbortWithText("Argeument error in SetupMatCoef\n");
+    nms::common::AbortWithText("Argeument error in SetupMatCoef\n");
   }
   for (int i = 0; i < x.size(); ++i) {
     double* row = A[i];

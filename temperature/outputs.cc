@@ -5,15 +5,15 @@
 #include "common/fail.h"
 #include "common/samefile.h"
 
-namespace varmik_outputs {
+namespace nms::varmik::outputs {
 
 void RefuseIfInput(const char* output, const char* error_line) {
   const char* input =
-      nms::FindSameFile(output, {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"});
+      nms::common::FindSameFile(output, {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"});
   if (input != nullptr) {
-    nms::ExitWithStdoutLines({error_line}, std::string(output) + ": is the same file as " +
+    nms::common::ExitWithStdoutLines({error_line}, std::string(output) + ": is the same file as " +
                                                input + ", which the run reads; it is not written");
   }
 }
 
-}  // namespace varmik_outputs
+}  // namespace nms::varmik::outputs

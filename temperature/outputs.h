@@ -1,10 +1,12 @@
+// Internal to varmik: not installed.
+//
 // The files a varmik run reads, and the guard that keeps its outputs off
 // them: an output name that is a symbolic or hard link to an input would
 // otherwise replace or empty the user's data.
 #ifndef NMS_TEMPERATURE_OUTPUTS_H_
 #define NMS_TEMPERATURE_OUTPUTS_H_
 
-namespace varmik_outputs {
+namespace nms::varmik::outputs {
 
 // RefuseIfInput: before `output` is written, compares it (device and inode)
 // with every file the run reads: "initdata.dat", "resdata.dat" and the border
@@ -16,6 +18,6 @@ namespace varmik_outputs {
 //   error_line  (in)  the failure line of the step that writes it.
 void RefuseIfInput(const char* output, const char* error_line);
 
-}  // namespace varmik_outputs
+}  // namespace nms::varmik::outputs
 
 #endif  // NMS_TEMPERATURE_OUTPUTS_H_

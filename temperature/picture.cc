@@ -24,7 +24,7 @@
 
 extern char** environ;
 
-namespace picture {
+namespace nms::varmik::picture {
 
 namespace {
 
@@ -86,8 +86,8 @@ void AppendLabels(std::string& script, int n, const NRVec<double>& x, const NRVe
                   NameTable names) {
   for (int i = 0; i < n; ++i) {
     const std::string_view name(names[i], strnlen(names[i], kNameRecordSize));
-    std::string line(mapscript::LabelLineLimit(name.size()), '\0');
-    char* end = mapscript::WriteLabelLine(line.data(), name, x[i] + kLabelOffset, y[i]);
+    std::string line(nms::varmik::mapscript::LabelLineLimit(name.size()), '\0');
+    char* end = nms::varmik::mapscript::WriteLabelLine(line.data(), name, x[i] + kLabelOffset, y[i]);
     script.append(line.data(), end);
   }
 }
@@ -236,7 +236,7 @@ int RunGnuplotScript(const std::string& script) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-}  // namespace picture
+}  // namespace nms::varmik::picture
 
 namespace {
 
@@ -260,14 +260,14 @@ void DrawMapPicture(const char* file, int ndat, int nres, const NRVec<double>& x
   std::fflush(stdout);
 
   const std::string fault = std::string("varmik: the picture '") + file + "' was not drawn: ";
-  const int table_status = picture::RunGnuplotScript(std::string(mapscript::kTablePass));
-  if (table_status < 0) nms::ExitWithStderrText(fault + "gnuplot could not be started\n");
-  if (table_status != 0) nms::ExitWithStderrText(fault + "gnuplot failed\n");
+  const int table_status = nms::varmik::picture::RunGnuplotScript(std::string(nms::varmik::mapscript::kTablePass));
+  if (table_status < 0) nms::common::ExitWithStderrText(fault + "gnuplot could not be started\n");
+  if (table_status != 0) nms::common::ExitWithStderrText(fault + "gnuplot failed\n");
   const std::string table = ReadWhole(kContourTable);
-  if (table.empty()) nms::ExitWithStderrText(fault + "gnuplot wrote no contour table\n");
+  if (table.empty()) nms::common::ExitWithStderrText(fault + "gnuplot wrote no contour table\n");
 
-  const std::string script = picture::PictureScript(
-      picture::FormatOf(file), file, ndat, nres, xdat, ydat, datnames, xres, yres, resnames,
-      picture::IsothermLabels(table));
-  if (picture::RunGnuplotScript(script) != 0) nms::ExitWithStderrText(fault + "gnuplot failed\n");
+  const std::string script = nms::varmik::picture::PictureScript(
+      nms::varmik::picture::FormatOf(file), file, ndat, nres, xdat, ydat, datnames, xres, yres, resnames,
+      nms::varmik::picture::IsothermLabels(table));
+  if (nms::varmik::picture::RunGnuplotScript(script) != 0) nms::common::ExitWithStderrText(fault + "gnuplot failed\n");
 }

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // The map as a picture file: PNG, SVG or PDF, drawn by gnuplot without a
 // window and without waiting.
 //
@@ -17,7 +19,7 @@
 #include "kit/nrtypes.h"
 #include "temperature/varmik.h"
 
-namespace picture {
+namespace nms::varmik::picture {
 
 enum class Format { kUnknown, kPng, kSvg, kPdf };
 
@@ -62,11 +64,11 @@ std::string PictureScript(Format format, std::string_view file, int ndat, int nr
 // exit status, or -1 when it could not be started or did not exit normally.
 int RunGnuplotScript(const std::string& script);
 
-}  // namespace picture
+}  // namespace nms::varmik::picture
 
 // DrawMapPicture: writes "map.cmd" as DrawMap does, then has gnuplot write the
 // contour table "tempfile" (the first pass of "map.cmd") and draw the map into
-// `file` (picture::PictureScript), in place of the window.
+// `file` (nms::varmik::picture::PictureScript), in place of the window.
 //   file                in  the picture's name, with a known extension and
 //                           no line end.
 //   the others          in  as in DrawMap.

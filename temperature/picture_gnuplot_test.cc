@@ -19,19 +19,19 @@
 
 namespace {
 
-using nms_testing::ChildResult;
-using nms_testing::Lines;
-using nms_testing::ScratchDir;
+using nms::test_support::ChildResult;
+using nms::test_support::Lines;
+using nms::test_support::ScratchDir;
 
 void CopySample(const ScratchDir& dir) {
   for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms_testing::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
+    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
   }
 }
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return nms_testing::RunProgram(map_fixture::kVarmik, args, dir.path(),
-                                 map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
+  return nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, args, dir.path(),
+                                 nms::varmik::map_fixture::RunEnv(dir, nms::plot::real_gnuplot::kSystemPath));
 }
 
 // The texts of an SVG's <text> elements, markup of their <tspan>s removed and
@@ -75,7 +75,7 @@ std::vector<std::string> Levels(const std::string& table) {
 }
 
 TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
-  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
   ScratchDir plain, drawn;
   CopySample(plain);
   CopySample(drawn);
@@ -84,7 +84,7 @@ TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
   ASSERT_TRUE(b.exited) << b.err;
   EXPECT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(b.out, a.out);
-  EXPECT_TRUE(real_gnuplot::Complaints(b.err).empty()) << b.err;
+  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(b.err).empty()) << b.err;
   for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
     EXPECT_EQ(drawn.Read(f), plain.Read(f)) << f;
   }
@@ -115,7 +115,7 @@ TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
 }
 
 TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
-  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
   ScratchDir dir;
   CopySample(dir);
   const ChildResult png = Varmik(dir, {"--picture", "Map.PNG"});
@@ -131,7 +131,7 @@ TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
   EXPECT_GT(be32(20), be32(16));
   if (access("/usr/bin/convert", X_OK) == 0) {
     // Paper, text, borders, isotherms, points: many colours, not one.
-    const ChildResult colours = nms_testing::RunProgram(
+    const ChildResult colours = nms::test_support::RunProgram(
         "/usr/bin/convert", {"Map.PNG", "-format", "%k", "info:"}, dir.path());
     EXPECT_GE(std::atoi(colours.out.c_str()), 4) << colours.out << colours.err;
   }
@@ -143,13 +143,13 @@ TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
 }
 
 TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
-  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
   ScratchDir dir;
-  std::vector<map_fixture::City> data = map_fixture::ExactDataCities();
+  std::vector<nms::varmik::map_fixture::City> data = nms::varmik::map_fixture::ExactDataCities();
   const std::vector<std::string> odd = {"Pedersore_Kronoby", "A^2", "F&G", "x@y{z}~w",
                                         "Back\\slash", "Q\"u'o", "a\\140b"};
   for (std::size_t i = 0; i < odd.size(); ++i) data[i].name = odd[i];
-  map_fixture::WriteCities(dir, data, map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, data, nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r = Varmik(dir, {"--picture", "names.svg"});
   ASSERT_TRUE(r.exited && r.status == 0) << r.err;
   std::vector<std::string> texts = SvgTexts(dir.Read("names.svg"));
@@ -163,18 +163,18 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
   script.replace(term, 13, "set term svg enhanced\nset output 'window.svg'\n");
   script.replace(script.find("pause -1\n"), 9, "unset output\n");
   dir.Write("window.cmd", script);
-  const ChildResult w = nms_testing::RunProgram(real_gnuplot::kGnuplot, {"window.cmd"}, dir.path(),
-                                                map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
-  EXPECT_TRUE(real_gnuplot::Complaints(w.err).empty()) << w.err;
+  const ChildResult w = nms::test_support::RunProgram(nms::plot::real_gnuplot::kGnuplot, {"window.cmd"}, dir.path(),
+                                                nms::varmik::map_fixture::RunEnv(dir, nms::plot::real_gnuplot::kSystemPath));
+  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(w.err).empty()) << w.err;
   texts = SvgTexts(dir.Read("window.svg"));
   for (const std::string& name : odd) EXPECT_TRUE(Has(texts, name)) << name;
   EXPECT_TRUE(Has(texts, "Abcdefghijklmnopqrs"));
 }
 
 TEST(VarmikPicture, PictureNamesNeverRunCommands) {
-  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
   ScratchDir dir;
-  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
   // A leading '|' would be a pipe to a command in "set output"; quotes and
   // backquotes would end or substitute a gnuplot string.
   const std::vector<std::string> names = {"|touch PWNED1 #.png", "it's `touch PWNED2`.svg",
@@ -188,15 +188,15 @@ TEST(VarmikPicture, PictureNamesNeverRunCommands) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(e.path().filename().string().rfind("PWNED", 0), std::string::npos) << e.path();
   }
-  EXPECT_EQ(picture::QuotedFileName("it's.png"), "'./it''s.png'");
-  EXPECT_EQ(picture::QuotedFileName("/tmp/a.png"), "'/tmp/a.png'");
+  EXPECT_EQ(nms::varmik::picture::QuotedFileName("it's.png"), "'./it''s.png'");
+  EXPECT_EQ(nms::varmik::picture::QuotedFileName("/tmp/a.png"), "'/tmp/a.png'");
 }
 
 TEST(VarmikPicture, WithoutGnuplotThePictureIsReportedAsNotDrawn) {
   ScratchDir dir;
-  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
-  const ChildResult r = nms_testing::RunProgram(map_fixture::kVarmik, {"--picture", "m.png"},
-                                                dir.path(), map_fixture::RunEnv(dir, "/nonexistent"));
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  const ChildResult r = nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, {"--picture", "m.png"},
+                                                dir.path(), nms::varmik::map_fixture::RunEnv(dir, "/nonexistent"));
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Lines(r.err).back(),
@@ -213,7 +213,7 @@ TEST(IsothermLabels, OneLabelPerContourDeepestInsideTheMapBox) {
       "# Contour 1, label:     -2.5\n 1 15.9 -2.5\n 2 15 -2.5\n"
       "# Contour 2, label:   `x`\n 4 4 0\n"
       "# Contour 3, label:        8\n";
-  const std::vector<picture::IsothermLabel> labels = picture::IsothermLabels(table);
+  const std::vector<nms::varmik::picture::IsothermLabel> labels = nms::varmik::picture::IsothermLabels(table);
   ASSERT_EQ(labels.size(), 2u);
   EXPECT_EQ(labels[0].value, "6");
   EXPECT_EQ(labels[0].x, 4.5);

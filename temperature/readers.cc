@@ -23,7 +23,7 @@ constexpr const char* kInitFile = "initdata.dat";
 constexpr const char* kResFile = "resdata.dat";
 
 // The text of a city file, read no further than its last record (see
-// cityfile::ReadCityText), and the identity of the file it was read from.
+// nms::varmik::cityfile::ReadCityText), and the identity of the file it was read from.
 struct CityText {
   std::string text;
   struct stat stat_at_read = {};
@@ -57,9 +57,9 @@ std::string ReadText(std::FILE* f, const char* file, CityText& out) {
   // read shows in its times.
   out.regular = fstat(fileno(f), &out.stat_at_read) == 0 && S_ISREG(out.stat_at_read.st_mode);
   int read_error = 0;
-  const cityfile::Problem p = cityfile::ReadCityText(f, out.text, read_error);
+  const nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ReadCityText(f, out.text, read_error);
   if (read_error != 0) return SystemDetail(file, "cannot be read", read_error);
-  if (!p.ok()) return cityfile::Describe(file, p);
+  if (!p.ok()) return nms::varmik::cityfile::Describe(file, p);
   return std::string();
 }
 
@@ -82,9 +82,9 @@ Counted& CountedFile(const char* file) {
 // time, so that no buffer grows with the file.
 class CoordinateWriter {
  public:
-  explicit CoordinateWriter(nms::ReplacingFile& out) : out_(out) {}
+  explicit CoordinateWriter(nms::common::ReplacingFile& out) : out_(out) {}
   void Add(float x, float y) {
-    end_ = cityfile::WriteCoordinateLine(end_, x, y);
+    end_ = nms::varmik::cityfile::WriteCoordinateLine(end_, x, y);
     if (end_ - chunk_ >= kChunk) Flush();
   }
   void Flush() {
@@ -94,8 +94,8 @@ class CoordinateWriter {
 
  private:
   static constexpr std::ptrdiff_t kChunk = 1 << 16;
-  nms::ReplacingFile& out_;
-  char chunk_[kChunk + cityfile::kMaxCoordinateLine];
+  nms::common::ReplacingFile& out_;
+  char chunk_[kChunk + nms::varmik::cityfile::kMaxCoordinateLine];
   char* end_ = chunk_;
 };
 
@@ -105,14 +105,14 @@ class CoordinateWriter {
 int CountRecords(const char* file, bool need_cities,
                  std::initializer_list<const char*> missing_lines) {
   std::FILE* f = std::fopen(file, "r");
-  if (!f) nms::ExitWithStdoutLines(missing_lines, SystemDetail(file, "cannot be opened", errno));
+  if (!f) nms::common::ExitWithStdoutLines(missing_lines, SystemDetail(file, "cannot be opened", errno));
   std::unique_ptr<CityText> text(new CityText);
   const std::string detail = ReadText(f, file, *text);
   std::fclose(f);
-  if (!detail.empty()) nms::ExitWithStdoutLines({*missing_lines.begin()}, detail);
+  if (!detail.empty()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, detail);
   int count = 0;
-  const cityfile::Problem p = cityfile::ScanCount(text->text, need_cities, count);
-  if (!p.ok()) nms::ExitWithStdoutLines({*missing_lines.begin()}, cityfile::Describe(file, p));
+  const nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ScanCount(text->text, need_cities, count);
+  if (!p.ok()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, nms::varmik::cityfile::Describe(file, p));
   Counted& counted = CountedFile(file);
   counted.count = count;
   counted.text = std::move(text);
@@ -126,27 +126,27 @@ int CountRecords(const char* file, bool need_cities,
 // one when the city file cannot be opened.
 void ReadCities(const char* file, const char* coord_file, const char* error_line,
                 NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable names) {
-  varmik_outputs::RefuseIfInput(coord_file, error_line);
+  nms::varmik::outputs::RefuseIfInput(coord_file, error_line);
   // Both opens come before either is tested, so the coordinate file exists
   // (empty) even when the city file cannot be opened.
   std::FILE* in = std::fopen(file, "r");
   const int open_error = errno;
-  nms::ReplacingFile out(coord_file);
+  nms::common::ReplacingFile out(coord_file);
   Counted& counted = CountedFile(file);
   std::unique_ptr<CityText> text = std::move(counted.text);
   if (!in) {
     out.Commit();
-    nms::ExitWithStdoutLines({error_line}, SystemDetail(file, "cannot be opened", open_error));
+    nms::common::ExitWithStdoutLines({error_line}, SystemDetail(file, "cannot be opened", open_error));
   }
-  if (out.failure() != nms::ReplacingFile::Failure::kNone) {
-    nms::ExitWithStdoutLines({error_line}, std::string(coord_file) + ": cannot be created");
+  if (out.failure() != nms::common::ReplacingFile::Failure::kNone) {
+    nms::common::ExitWithStdoutLines({error_line}, std::string(coord_file) + ": cannot be created");
   }
   if (!text || !text->IsCurrentTextOf(in)) {
     text.reset(new CityText);
     const std::string detail = ReadText(in, file, *text);
     if (!detail.empty()) {
       out.Discard();
-      nms::ExitWithStdoutLines({error_line}, detail);
+      nms::common::ExitWithStdoutLines({error_line}, detail);
     }
   }
   std::fclose(in);
@@ -160,8 +160,8 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
       counted.count >= 0 && counted.count < capacity ? counted.count : capacity;
 
   std::unique_ptr<CoordinateWriter> lines(new CoordinateWriter(out));
-  cityfile::Problem p = cityfile::ParseRecords(
-      text->text, expected, [&](int i, const cityfile::Record& r) {
+  nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ParseRecords(
+      text->text, expected, [&](int i, const nms::varmik::cityfile::Record& r) {
         lines->Add(r.x, r.y);
         x[i] = r.x;
         y[i] = r.y;
@@ -169,17 +169,17 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
         std::memcpy(names[i], r.name, kNameRecordSize);
       });
   // ReadDim found every record of the count; one missing now was lost since.
-  if (p.fault == cityfile::Fault::kMissingRecord && counted.count >= 0) {
-    p.fault = cityfile::Fault::kFileChanged;
+  if (p.fault == nms::varmik::cityfile::Fault::kMissingRecord && counted.count >= 0) {
+    p.fault = nms::varmik::cityfile::Fault::kFileChanged;
   }
   if (!p.ok()) {
     out.Discard();
-    nms::ExitWithStdoutLines({error_line}, cityfile::Describe(file, p));
+    nms::common::ExitWithStdoutLines({error_line}, nms::varmik::cityfile::Describe(file, p));
   }
   lines->Flush();
   if (!out.Commit()) {
-    const bool write_failed = out.failure() == nms::ReplacingFile::Failure::kWrite;
-    nms::ExitWithStdoutLines({error_line},
+    const bool write_failed = out.failure() == nms::common::ReplacingFile::Failure::kWrite;
+    nms::common::ExitWithStdoutLines({error_line},
                              std::string(coord_file) +
                                  (write_failed ? ": cannot be written" : ": cannot be created"));
   }

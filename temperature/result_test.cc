@@ -12,7 +12,7 @@
 
 namespace {
 
-using nms_testing::RunChild;
+using nms::test_support::RunChild;
 
 const std::string kHeader = "\nCity name        xcrd  ycrd  Real. temp. Estim. temp.\n";
 
@@ -25,8 +25,8 @@ std::string PrintTable(const std::vector<std::string>& names, std::vector<double
     // The bytes after the terminator are left as garbage: they carry no meaning.
     std::memcpy(&table[i * kNameRecordSize], names[i].c_str(), names[i].size() + 1);
   }
-  const nms_testing::ChildResult r = RunChild([&] {
-    using map_fixture::Vec;
+  const nms::test_support::ChildResult r = RunChild([&] {
+    using nms::varmik::map_fixture::Vec;
     PrintResult(static_cast<int>(names.size()), Vec(x), Vec(y), Vec(t), Vec(c),
                 reinterpret_cast<NameTable>(table.data()));
   });
@@ -91,14 +91,14 @@ TEST(PrintResult, RowsComeInRecordOrder) {
 TEST(VarmikTable, ShowsObservedBesideFittedTemperatures) {
   // The data cities lie exactly on a quadratic surface, so the estimates are
   // that surface's values at the check cities.
-  nms_testing::ScratchDir dir;
-  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
-  const nms_testing::ChildResult r =
-      map_fixture::RunVarmikIn(dir, map_fixture::RunEnv(dir, dir.path()));
+  nms::test_support::ScratchDir dir;
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  const nms::test_support::ChildResult r =
+      nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, dir.path()));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.rfind("coef= \n", 0), 0u) << r.out;
-  EXPECT_EQ(map_fixture::TablePart(r.out),
+  EXPECT_EQ(nms::varmik::map_fixture::TablePart(r.out),
             kHeader +
                 "Alpha            2.50  7.25    -3.00      -4.61\n"
                 "Minus           -1.50  3.00    -3.50      -3.25\n"

@@ -20,7 +20,7 @@ std::vector<char> NameTableStorage(int n) {
   const std::size_t bytes = static_cast<std::size_t>(n > 0 ? n : 1) * kNameRecordSize;
   std::vector<char> records;
   records.reserve(bytes);
-  nms::AdviseHugePages(records.data(), bytes);
+  nms::common::AdviseHugePages(records.data(), bytes);
   records.resize(bytes);
   return records;
 }

@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // varmik: the temperature-map program.
 //
 // It fits the quadratic surface
@@ -94,7 +96,7 @@ void MakeIsoFile(NRVec<double> c);
 // cities of "rescrd" and "datcrd" as points and one label per city, 0.3 to
 // the right of it: first the nres check cities, then the ndat data cities,
 // each group in table order. Names are escaped by
-// mapscript::EscapeLabelName. The script ends with "pause -1": gnuplot waits
+// nms::varmik::mapscript::EscapeLabelName. The script ends with "pause -1": gnuplot waits
 // for a line on standard input.
 //   ndat, nres          in  the city counts.
 //   xdat, ydat          in  size >= ndat;  datnames  >= ndat records.

@@ -14,9 +14,9 @@
 
 namespace {
 
-using map_fixture::City;
-using nms_testing::ChildResult;
-using nms_testing::ScratchDir;
+using nms::varmik::map_fixture::City;
+using nms::test_support::ChildResult;
+using nms::test_support::ScratchDir;
 
 const char kUsage[] = "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--help] [--version]\n";
 
@@ -31,13 +31,13 @@ std::set<std::string> Listing(const ScratchDir& dir) {
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
   // No gnuplot: whatever a run draws, its own files tell whether it ran.
-  return nms_testing::RunProgram(map_fixture::kVarmik, args, dir.path(),
-                                 map_fixture::RunEnv(dir, "/nonexistent"));
+  return nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, args, dir.path(),
+                                 nms::varmik::map_fixture::RunEnv(dir, "/nonexistent"));
 }
 
 TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
   ScratchDir dir;
-  map_fixture::WriteCities(dir, map_fixture::ExactDataCities(), map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
   const auto before = Listing(dir);
   const ChildResult help = Varmik(dir, {"--help"});
   ASSERT_TRUE(help.exited);
@@ -77,8 +77,8 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
   };
   for (const Case& k : cases) {
     ScratchDir dir;
-    map_fixture::WriteCities(dir, map_fixture::ExactDataCities(),
-                             map_fixture::ExactCheckCities());
+    nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                             nms::varmik::map_fixture::ExactCheckCities());
     dir.Write("map.cmd", "an older script\n");
     ASSERT_EQ(symlink("initdata.dat", dir.file("in.png").c_str()), 0);
     ASSERT_EQ(link(dir.file("bordala.dat").c_str(), dir.file("b.svg").c_str()), 0);
@@ -110,7 +110,7 @@ struct FitRun {
 // missing gnuplot left out).
 std::string OwnLines(const std::string& err) {
   std::string own;
-  for (const std::string& line : nms_testing::Lines(err)) {
+  for (const std::string& line : nms::test_support::Lines(err)) {
     if (line.rfind("varmik: ", 0) == 0) own += line + "\n";
   }
   return own;
@@ -118,7 +118,7 @@ std::string OwnLines(const std::string& err) {
 
 FitRun RunWith(const std::vector<City>& data, const std::vector<City>& check) {
   ScratchDir dir;
-  map_fixture::WriteCities(dir, data, check);
+  nms::varmik::map_fixture::WriteCities(dir, data, check);
   FitRun run{Varmik(dir, {}), dir.Read("map.cmd")};
   return run;
 }
@@ -136,7 +136,7 @@ TEST(VarmikWarnings, UntrustworthyFitsAreNamedOnStandardErrorOnly) {
   const std::string causes =
       "varmik: warning: likely causes: data cities on one line or repeated, or coordinates far "
       "outside the map box " + box + "\n";
-  std::vector<City> five = map_fixture::ExactDataCities();
+  std::vector<City> five = nms::varmik::map_fixture::ExactDataCities();
   five.resize(5);
   std::vector<City> line;
   for (int i = 0; i < 8; ++i) {
@@ -144,14 +144,14 @@ TEST(VarmikWarnings, UntrustworthyFitsAreNamedOnStandardErrorOnly) {
                     std::to_string(10 - i)});
   }
   std::vector<City> repeated(7, City{"Same", "3", "4", "5"});
-  std::vector<City> outside_check = map_fixture::ExactCheckCities();  // Minus at x -1.5
+  std::vector<City> outside_check = nms::varmik::map_fixture::ExactCheckCities();  // Minus at x -1.5
   struct Case {
     const char* what;
     std::vector<City> data, check;
     std::string err;
   };
   const Case cases[] = {
-      {"general position", map_fixture::ExactDataCities(), {{"Alpha", "2.5", "7.25", "-3"}}, ""},
+      {"general position", nms::varmik::map_fixture::ExactDataCities(), {{"Alpha", "2.5", "7.25", "-3"}}, ""},
       {"five cities", five, {},
        "varmik: warning: only 5 data cities: the 6 coefficients need at least 6, so the "
        "surface is not determined by the data\n"},
@@ -161,11 +161,11 @@ TEST(VarmikWarnings, UntrustworthyFitsAreNamedOnStandardErrorOnly) {
       {"repeated", repeated, {},
        "varmik: warning: the fit dropped a singular value below a millionth of the largest: 1 "
        "of the 6 remain, and the coefficients are not all determined by the data\n" + causes},
-      {"check city outside", map_fixture::ExactDataCities(), outside_check,
+      {"check city outside", nms::varmik::map_fixture::ExactDataCities(), outside_check,
        "varmik: warning: 1 of the 3 check cities lie outside the map box " + box +
            ", the first Minus at -1.50,3.00\n"},
       // Coordinates in kilometres: the squares outgrow the constant column.
-      {"kilometres", Scaled(map_fixture::ExactDataCities(), 100), {},
+      {"kilometres", Scaled(nms::varmik::map_fixture::ExactDataCities(), 100), {},
        "varmik: warning: the fit dropped a singular value below a millionth of the largest: 5 "
        "of the 6 remain, and the coefficients are not all determined by the data\n" + causes +
            "varmik: warning: 8 of the 8 data cities lie outside the map box " + box +
@@ -185,7 +185,7 @@ TEST(VarmikWarnings, UntrustworthyFitsAreNamedOnStandardErrorOnly) {
 TEST(VarmikWarnings, TheSampleRunsWithoutWarnings) {
   ScratchDir dir;
   for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms_testing::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
+    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
   }
   const ChildResult r = Varmik(dir, {});
   EXPECT_TRUE(r.exited && r.status == 0);

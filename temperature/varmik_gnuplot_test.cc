@@ -24,9 +24,9 @@
 
 namespace {
 
-using nms_testing::ChildResult;
-using nms_testing::Lines;
-using nms_testing::ScratchDir;
+using nms::test_support::ChildResult;
+using nms::test_support::Lines;
+using nms::test_support::ScratchDir;
 
 constexpr const char* kGnuplot = "/usr/bin/gnuplot";
 // Only the system's own programs: the real gnuplot, never a stand-in.
@@ -40,13 +40,13 @@ bool Installed(const char* program) { return access(program, X_OK) == 0; }
 
 void CopySample(const ScratchDir& dir) {
   for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms_testing::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
+    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
   }
 }
 
 ChildResult RunGnuplot(const ScratchDir& dir, const std::string& script_file) {
-  return nms_testing::RunProgram(kGnuplot, {script_file}, dir.path(),
-                                 map_fixture::RunEnv(dir, kSystemPath));
+  return nms::test_support::RunProgram(kGnuplot, {script_file}, dir.path(),
+                                 nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
 }
 
 TEST(VarmikGnuplot, ContourTableLevelsLieWithinTheGridValues) {
@@ -55,7 +55,7 @@ TEST(VarmikGnuplot, ContourTableLevelsLieWithinTheGridValues) {
   CopySample(dir);
   // No display: gnuplot writes the table, cannot open its window, and the
   // pause returns at the end of the (empty) input.
-  const ChildResult r = map_fixture::RunVarmikIn(dir, map_fixture::RunEnv(dir, kSystemPath));
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(dir.Exists("tempfile")) << r.err;
@@ -105,12 +105,12 @@ TEST(VarmikGnuplot, BackquotesInCityNamesRunNothing) {
   RunGnuplot(dir, "control.cmd");
   ASSERT_TRUE(dir.Exists("CONTROL")) << "this gnuplot does not substitute backquotes";
 
-  std::vector<map_fixture::City> data = map_fixture::ExactDataCities();
+  std::vector<nms::varmik::map_fixture::City> data = nms::varmik::map_fixture::ExactDataCities();
   data[1].name = "Q\"u\\o";
   data[4].name = "`touch${IFS}PWNED`";
   data[5].name = "x\\`>PWNED2`y";
-  map_fixture::WriteCities(dir, data, map_fixture::ExactCheckCities());
-  const ChildResult r = map_fixture::RunVarmikIn(dir, map_fixture::RunEnv(dir, kSystemPath));
+  nms::varmik::map_fixture::WriteCities(dir, data, nms::varmik::map_fixture::ExactCheckCities());
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(dir.Exists("tempfile")) << r.err;  // gnuplot did read the script
@@ -131,7 +131,7 @@ TEST(VarmikGnuplot, BackquotesInCityNamesRunNothing) {
                "plot [0:9] [-0.5:16] -100 notitle\n");
   dir.Write("labels.cmd", script);
   const ChildResult drawn = RunGnuplot(dir, "labels.cmd");
-  for (const map_fixture::City& c : data) {
+  for (const nms::varmik::map_fixture::City& c : data) {
     EXPECT_NE(drawn.out.find(c.name), std::string::npos) << c.name << "\n" << drawn.out;
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
@@ -249,7 +249,7 @@ bool ReadDisplayNumber(int fd, std::string& number) {
 }
 
 std::string Shell(const ScratchDir& dir, const std::string& display, const std::string& command) {
-  return nms_testing::RunProgram("/bin/sh", {"-c", command}, dir.path(),
+  return nms::test_support::RunProgram("/bin/sh", {"-c", command}, dir.path(),
                                  {{"PATH", kSystemPath}, {"DISPLAY", display}})
       .out;
 }
@@ -274,7 +274,7 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
   std::string number;
   const bool up = ReadDisplayNumber(ready[0], number);
   close(ready[0]);
-  ASSERT_TRUE(up) << nms_testing::ReadFile(work.file("xvfb.log"));
+  ASSERT_TRUE(up) << nms::test_support::ReadFile(work.file("xvfb.log"));
   const std::string display = ":" + number;
 
   // varmik with its standard input on a pipe kept open: gnuplot's pause
@@ -283,7 +283,7 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
   ASSERT_EQ(pipe(input), 0);
   Fd keyboard{input[1]};
   Process varmik;
-  varmik.Start({map_fixture::kVarmik}, dir.path(),
+  varmik.Start({nms::varmik::map_fixture::kVarmik}, dir.path(),
                {"PATH=/usr/bin:/bin", "HOME=" + dir.path(), "DISPLAY=" + display}, input[0],
                work.file("varmik.log"));
   close(input[0]);
@@ -295,7 +295,7 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
   const auto until = std::chrono::steady_clock::now() + kWindowTimeout;
   while (std::chrono::steady_clock::now() < until && colours < kMinColours) {
     ASSERT_FALSE(varmik.Ended(status)) << "varmik ended before Return was sent:\n"
-                                       << nms_testing::ReadFile(work.file("varmik.log"));
+                                       << nms::test_support::ReadFile(work.file("varmik.log"));
     std::this_thread::sleep_for(kPollInterval);
     if (!window) {
       window = Shell(work, display, "xwininfo -root -tree").find("\"Gnuplot\"") !=
@@ -306,7 +306,7 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
     const std::string count = Shell(work, display, "convert map.png -format %k info:");
     colours = count.empty() ? 0 : std::atoi(count.c_str());
   }
-  ASSERT_TRUE(window) << "no gnuplot window:\n" << nms_testing::ReadFile(work.file("varmik.log"));
+  ASSERT_TRUE(window) << "no gnuplot window:\n" << nms::test_support::ReadFile(work.file("varmik.log"));
   EXPECT_GE(colours, kMinColours) << "the screenshot is blank";
   // Keep the picture for a look after the run.
   std::filesystem::copy_file(work.file("map.png"), NMS_BINARY_DIR "/temperature/x11_map.png",
@@ -317,7 +317,7 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
   keyboard.Close();
   ASSERT_TRUE(varmik.WaitFor(kExitTimeout, status)) << "varmik still runs after Return";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_NE(nms_testing::ReadFile(work.file("varmik.log")).find("Kittila"), std::string::npos);
+  EXPECT_NE(nms::test_support::ReadFile(work.file("varmik.log")).find("Kittila"), std::string::npos);
 }
 
 }  // namespace

@@ -22,15 +22,15 @@
 
 namespace {
 
-using nms_testing::ChildResult;
-using nms_testing::ScratchDir;
+using nms::test_support::ChildResult;
+using nms::test_support::ScratchDir;
 
 const std::string kVarmik = NMS_BINARY_DIR "/temperature/varmik";
 
 // Runs varmik in `dir` with the stand-in gnuplot first on PATH.
 ChildResult RunVarmik(const ScratchDir& dir) {
-  return nms_testing::RunProgram(kVarmik, {}, dir.path(),
-                                 {{"PATH", nms_testing::PathWithFakeGnuplot()},
+  return nms::test_support::RunProgram(kVarmik, {}, dir.path(),
+                                 {{"PATH", nms::test_support::PathWithFakeGnuplot()},
                                   {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
 }
 
@@ -48,7 +48,7 @@ const char kExactInit[] =
     "G 4 0.5 14.1875\n";
 
 std::string CoefficientLine(const std::string& out) {
-  const auto lines = nms_testing::Lines(out);
+  const auto lines = nms::test_support::Lines(out);
   return lines.size() > 1 ? lines[1] : "";
 }
 
@@ -79,7 +79,7 @@ TEST(VarmikRun, UncreatableRescrdEndsInSorvelAfterDatcrdIsWritten) {
   const ChildResult r = RunVarmik(dir);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, "Dataerror in sorvel\n");
-  EXPECT_EQ(nms_testing::Lines(dir.Read("datcrd")).size(), 7u);
+  EXPECT_EQ(nms::test_support::Lines(dir.Read("datcrd")).size(), 7u);
 }
 
 TEST(VarmikRun, UnopenableInitdataAfterReadDimIsReadInitsError) {
@@ -304,9 +304,9 @@ TEST(VarmikRun, AFailedWriteOfACoordinateFileIsADataError) {
     if (std::string(coord) == "rescrd") init = kExactInit;
     dir.Write("initdata.dat", init);
     dir.Write("resdata.dat", res);
-    const ChildResult r = nms_testing::RunProgram(
+    const ChildResult r = nms::test_support::RunProgram(
         "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f 20; exec \"$0\"", kVarmik}, dir.path(),
-        {{"PATH", nms_testing::PathWithFakeGnuplot()},
+        {{"PATH", nms::test_support::PathWithFakeGnuplot()},
          {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
     EXPECT_EQ(r.status, 1) << coord;
     EXPECT_EQ(r.out, std::string(coord) == "datcrd" ? "Dataerror in ReadInit\n"
@@ -320,7 +320,7 @@ TEST(VarmikRun, AFailedWriteOfACoordinateFileIsADataError) {
 // city file), then ReadInit and ReadRes with vectors and tables sized from
 // the counts; the child exits 0 when both readers return.
 ChildResult ReadWithAChangeBetween(const ScratchDir& dir, const std::function<void()>& change) {
-  return nms_testing::RunChild(
+  return nms::test_support::RunChild(
       [&] {
         int ndat = 0, nres = 0;
         ReadDim(ndat, nres);
@@ -453,7 +453,7 @@ TEST(SetupMatCoef, FillsTheDesignMatrixRows) {
 TEST(SetupMatCoef, ShapeErrorsAbortAfterTheirMessage) {
   const int shapes[][4] = {{3, 6, 2, 2}, {2, 5, 2, 2}, {2, 6, 2, 3}};  // rows, cols, |x|, |y|
   for (const auto& s : shapes) {
-    const ChildResult r = nms_testing::RunChild([&s] {
+    const ChildResult r = nms::test_support::RunChild([&s] {
       NRMat<double> a(s[0], s[1]);
       NRVec<double> x(0.0, s[2]), y(0.0, s[3]);
       SetupMatCoef(a, x, y);

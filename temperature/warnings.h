@@ -1,3 +1,5 @@
+// Internal to varmik: not installed.
+//
 // Warnings about a temperature fit that cannot be trusted as it stands.
 //
 // They go to standard error only: the run's standard output, its files and

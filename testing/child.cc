@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace nms_testing {
+namespace nms::test_support {
 namespace {
 
 std::string TempTemplate(const char* stem) {
@@ -225,4 +225,4 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-}  // namespace nms_testing
+}  // namespace nms::test_support

@@ -1,3 +1,5 @@
+// Internal to the test support: not installed.
+//
 // Test support: run code or programs in child processes and capture what they
 // print, and scratch directories for program runs.
 //
@@ -12,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace nms_testing {
+namespace nms::test_support {
 
 struct ChildResult {
   std::string out;     // everything written on standard output
@@ -95,6 +97,6 @@ ChildResult RunChildWithFakeGnuplot(const std::function<void()>& body, const std
 // Splits text into lines (without their line ends).
 std::vector<std::string> Lines(const std::string& text);
 
-}  // namespace nms_testing
+}  // namespace nms::test_support
 
 #endif  // NMS_TESTING_CHILD_H_

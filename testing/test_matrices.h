@@ -1,3 +1,5 @@
+// Internal to the test support: not installed.
+//
 // Test support: building small vectors and matrices, random ones with a fixed
 // seed, the Hilbert matrix, a plain reference product, the Frobenius norm and
 // bit-level comparisons. Used by the tests, cross-checks and benchmarks of the
@@ -15,7 +17,7 @@
 
 #include "kit/nrtypes.h"
 
-namespace nms_testing {
+namespace nms::test_support {
 
 // The unit roundoff's double, 2^-52: tolerances are stated as multiples of it.
 constexpr double kEps = std::numeric_limits<double>::epsilon();
@@ -165,6 +167,6 @@ inline double ProductMinusNorm(const NRMat<double>& a, const NRMat<double>& b,
   return static_cast<double>(std::sqrt(sum));
 }
 
-}  // namespace nms_testing
+}  // namespace nms::test_support
 
 #endif  // NMS_TESTING_TEST_MATRICES_H_
