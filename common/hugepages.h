@@ -1,7 +1,5 @@
 // Internal to common: not installed.
 //
-// Internal: not installed.
-//
 // Transparent huge pages for large buffers that a program fills once and
 // then reads through (the city-file texts, the name tables): filling a fresh
 // buffer then costs one page fault per 2 MiB instead of one per 4 KiB, which

@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the exchange pass of gaussj's fused elimination,
+// The exchange pass of gaussj's fused elimination,
 // written once over a vector type and included by gaussj_fused.cc (two-wide,
 // the x86-64 baseline) and gaussj_avx2.cc (four-wide, compiled for AVX2). It
 // uses no library code, so nothing compiled for AVX2 can be shared with

@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the forms of the exchange pass of gaussj's fused
+// The forms of the exchange pass of gaussj's fused
 // elimination, on raw row tables. Not part of the kit's interface; gaussj
 // chooses one, and the kit's tests call each to compare them.
 #ifndef NMS_KIT_GAUSSJ_FAST_H_

@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the two forms of gaussj's elimination, chosen in
+// The two forms of gaussj's elimination, chosen in
 // gaussj.cc. Not part of the kit's interface; the kit's tests call both to
 // compare them.
 #ifndef NMS_KIT_GAUSSJ_INTERNAL_H_

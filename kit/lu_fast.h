@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the forms of the trailing update of ludcmp's blocked
+// The forms of the trailing update of ludcmp's blocked
 // elimination, on raw row tables. Not part of the kit's interface; ludcmp
 // chooses one, and the kit's tests call each to compare them.
 #ifndef NMS_KIT_LU_FAST_H_

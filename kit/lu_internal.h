@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the two forms of ludcmp's elimination, chosen in
+// The two forms of ludcmp's elimination, chosen in
 // lu.cc, and the pieces they share. Not part of the kit's interface; the
 // kit's tests call both forms to compare them.
 #ifndef NMS_KIT_LU_INTERNAL_H_

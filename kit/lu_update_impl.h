@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the trailing update of ludcmp's blocked elimination,
+// The trailing update of ludcmp's blocked elimination,
 // written once over a vector type and included by lu_blocked.cc (two-wide,
 // the x86-64 baseline) and lu_avx2.cc (four-wide, compiled for AVX2). It uses
 // no library code, so nothing compiled for AVX2 can be shared with baseline

@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the forms of the row walk of qrdcmp's fused form, on
+// The forms of the row walk of qrdcmp's fused form, on
 // raw row tables. Not part of the kit's interface; qrdcmp chooses one, and
 // the kit's tests call each to compare them.
 #ifndef NMS_KIT_QR_FAST_H_

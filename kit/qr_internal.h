@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the two forms of qrdcmp's trailing update, chosen in
+// The two forms of qrdcmp's trailing update, chosen in
 // qr.cc. Not part of the kit's interface; the kit's tests call them to
 // compare the fast form with the plain one.
 #ifndef NMS_KIT_QR_INTERNAL_H_

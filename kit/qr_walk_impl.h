@@ -1,6 +1,6 @@
 // Internal to the kit: not installed.
 //
-// Internal to the kit: the row walk of qrdcmp's fused form, written once over
+// The row walk of qrdcmp's fused form, written once over
 // a vector type and included by qr_rows.cc (two-wide, the x86-64 baseline)
 // and qr_avx2.cc (four-wide, compiled for AVX2). It uses no library code, so
 // nothing compiled for AVX2 can be shared with baseline code by the linker.
