@@ -63,6 +63,15 @@ def seconds(b):
     return b["real_time"] * unit
 
 
+# What keeps a kernel from NumPy's speed where its algorithm is fixed.
+WHY_SLOWER = {
+    "invmat": "the inverse is by Gauss-Jordan elimination with full pivoting (NR::gaussj), "
+              "whose every step must update the whole free block before the next pivot is "
+              "searched, so each step streams the matrix; NumPy inverts by LAPACK's blocked LU.",
+    "SVDsolve": "the solve goes through NR::svdcmp, which forms U and V, and NR::svbksb; "
+                "NumPy's lstsq (dgelsd) never forms the singular vectors.",
+}
+
 # The measurement on the code before the kernels were sped up, kept beside
 # the script (bench/side_by_side.py's output, taken by hand).
 BEFORE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "side_by_side_before.json")
@@ -129,6 +138,7 @@ def side_by_side_section(path):
         lines += ["", "Goals at n = 500 (one thread): "
                   + ("all met." if not missed else
                      "met but for " + ", ".join(f"`{k}`" for k in missed) + ".")]
+        lines += [""] + [f"- `{k}`: {WHY_SLOWER[k]}" for k in missed if k in WHY_SLOWER]
     for l in labels:
         lines += ["", f"Before, {l}: {before_sources[l]['what']}"]
     if before.get("notes"):

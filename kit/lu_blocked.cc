@@ -15,21 +15,10 @@
 #include <vector>
 
 #include "kit/lu_internal.h"
+#include "kit/pair_internal.h"
 
 namespace nms::kit {
 namespace {
-
-// Two doubles handled as one value; every operation on it is the element-wise
-// double operation.
-typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
-
-Pair Load(const double* p) {
-  Pair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
 
 // row[j] -= f * pivot_row[j] for j in [j0, j1).
 void SubtractScaled(double* row, double f, const double* pivot_row, int j0, int j1) {

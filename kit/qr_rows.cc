@@ -8,22 +8,11 @@
 #include <vector>
 
 #include "kit/nr.h"
+#include "kit/pair_internal.h"
 #include "kit/qr_internal.h"
 
 namespace nms::kit {
 namespace {
-
-// Two doubles handled as one value; every operation on it is the element-wise
-// double operation.
-typedef double Pair __attribute__((vector_size(2 * sizeof(double))));
-
-Pair Load(const double* p) {
-  Pair v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
-void Store(double* p, Pair v) { std::memcpy(p, &v, sizeof v); }
 
 // sums[j] += f * row[j] for j < count.
 void AddScaled(double* sums, double f, const double* row, int count) {

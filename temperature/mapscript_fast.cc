@@ -1,10 +1,10 @@
 // The label routines of the map script, eight bytes of a name at a time.
 //
 // The escapes are found with the word tests of common/swar.h (a test for a
-// byte value holds for either byte order). The bytes after the last whole
-// word are tested as one word too, padded with NUL bytes (never escaped);
-// only a tail that needs an escape goes through the plain code. The markup
-// test looks each byte up in a table.
+// byte value holds for either byte order); the bytes after the last whole
+// word are copied one by one while a table says they need no escape, and
+// the rest from the first byte that does goes through the plain code. The
+// markup test looks each byte up in a table too.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -24,25 +24,20 @@ constexpr bool HasEscapedByte(std::uint64_t w) {
   return HasByte(w, '"') || HasByte(w, '\\') || HasByte(w, '`') || HasByte(w, '\n');
 }
 
-// Which bytes are enhanced-text markup: a table of the 256 byte values, so
-// that a name is tested with one look-up per byte (eight word tests per eight
-// bytes cost more than that for names of city length).
-struct MarkupTable {
-  bool is_markup[256] = {};
-  constexpr MarkupTable() {
+// What each of the 256 byte values is in a label: escaped in the gnuplot
+// string, enhanced-text markup, or neither. One look-up a byte is cheaper than
+// eight word tests per eight bytes for names of city length.
+struct ByteClasses {
+  bool escaped[256] = {};
+  bool markup[256] = {};
+  constexpr ByteClasses() {
+    for (const char c : {'"', '\\', '`', '\n'}) escaped[static_cast<unsigned char>(c)] = true;
     for (const char c : {'_', '^', '{', '}', '@', '&', '~', '\\'}) {
-      is_markup[static_cast<unsigned char>(c)] = true;
+      markup[static_cast<unsigned char>(c)] = true;
     }
   }
 };
-constexpr MarkupTable kMarkup;
-
-// The last name.size() - done (< 8) bytes of `name` as one word, NUL-padded.
-std::uint64_t TailWord(std::string_view name, std::size_t done) {
-  std::uint64_t w = 0;
-  std::memcpy(&w, name.data() + done, name.size() - done);
-  return w;
-}
+constexpr ByteClasses kClasses;
 
 }  // namespace
 
@@ -54,16 +49,17 @@ char* WriteEscapedName(char* out, std::string_view name) {
     std::memcpy(out, &w, sizeof w);
     out += 8;
   }
-  if (done + 8 > name.size() && !HasEscapedByte(TailWord(name, done))) {
-    std::memcpy(out, name.data() + done, name.size() - done);
-    return out + (name.size() - done);
+  for (; done < name.size(); ++done) {
+    const char c = name[done];
+    if (kClasses.escaped[static_cast<unsigned char>(c)]) break;
+    *out++ = c;
   }
   return plain::WriteEscapedName(out, name.substr(done));
 }
 
 bool HasTextMarkup(std::string_view name) {
   bool markup = false;
-  for (const char c : name) markup |= kMarkup.is_markup[static_cast<unsigned char>(c)];
+  for (const char c : name) markup |= kClasses.markup[static_cast<unsigned char>(c)];
   return markup;
 }
 
