@@ -21,11 +21,6 @@ using TrailingUpdate = void (*)(NRMat<double>& a, int k, double beta);
 // The plain form: column by column (qr.cc).
 void ReflectTrailingByColumns(NRMat<double>& a, int k, double beta);
 
-// The fast form: the same operations on each element, in the same order,
-// with every row walked once for all the dot products and once for all the
-// corrections (qr_rows.cc); bit for bit the plain form.
-void ReflectTrailingByRows(NRMat<double>& a, int k, double beta);
-
 // qrdcmp with the given trailing update, step after step (qr.cc): the plain
 // form with ReflectTrailingByColumns.
 void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec<double>& d,

@@ -1,10 +1,9 @@
-// qrdcmp's trailing update walking the rows of the row-major matrix instead
-// of its strided columns. Each column j keeps its own dot product, gaining
-// its terms in ascending i from 0.0, and each element gets its one
-// correction s[j] * a[i][k]: the operations of the column-by-column form, in
-// its order, so the bits are the same. The fused form (QrdcmpFused) walks
-// the rows once per step with one of the forms of qr_fast.h.
-#include <cstring>
+// qrdcmp walking the rows of the row-major matrix instead of its strided
+// columns (QrdcmpFused), once per step, with one of the forms of qr_fast.h.
+// Each column j keeps its own dot product, gaining its terms in ascending i
+// from 0.0, and each element gets its one correction s[j] * a[i][k]: the
+// operations of the column-by-column form, in its order, so the bits are the
+// same.
 #include <vector>
 
 #include "kit/nr.h"
@@ -14,39 +13,9 @@
 namespace nms::kit {
 namespace {
 
-// sums[j] += f * row[j] for j < count.
-void AddScaled(double* sums, double f, const double* row, int count) {
-  int j = 0;
-  for (; j + 4 <= count; j += 4) {
-    Store(sums + j, Load(sums + j) + f * Load(row + j));
-    Store(sums + j + 2, Load(sums + j + 2) + f * Load(row + j + 2));
-  }
-  for (; j < count; ++j) sums[j] += f * row[j];
-}
-
-// row[j] -= s[j] * f for j < count.
-void SubtractScaled(double* row, const double* s, double f, int count) {
-  int j = 0;
-  for (; j + 4 <= count; j += 4) {
-    Store(row + j, Load(row + j) - Load(s + j) * f);
-    Store(row + j + 2, Load(row + j + 2) - Load(s + j + 2) * f);
-  }
-  for (; j < count; ++j) row[j] -= s[j] * f;
-}
-
 #include "kit/qr_walk_impl.h"
 
 }  // namespace
-
-void ReflectTrailingByRows(NRMat<double>& a, int k, double beta) {
-  const int n = a.nrows();
-  const int count = n - k - 1;
-  if (count <= 0) return;
-  std::vector<double> s(static_cast<std::size_t>(count), 0.0);
-  for (int i = k; i < n; ++i) AddScaled(s.data(), a[i][k], a[i] + k + 1, count);
-  for (double& value : s) value = beta * value;
-  for (int i = k; i < n; ++i) SubtractScaled(a[i] + k + 1, s.data(), a[i][k], count);
-}
 
 void WalkRowsTwoWide(const RowWalk& walk) { RowWalker<Pair, 2>::Run(walk); }
 

@@ -130,7 +130,7 @@ TEST(Qrdcmp, FactorsRebuildTheMatrix) {
   }
 }
 
-// qrdcmp's row-walking forms against the plain column-by-column one: the
+// qrdcmp's fused row-walking forms against the plain column-by-column one: the
 // same operations in the same order, so every output bit for bit, over the
 // zoo and sizes that reach the ends of the two-wide loops; zero columns at
 // the start, in the middle and at the end, where a step is the identity and
@@ -162,10 +162,6 @@ TEST(Qrdcmp, RowWalkBitForBitThePlainColumnWalk) {
     void (*run)(Decomposition& f);
   };
   const std::vector<Form> forms = {
-      {"rows", [](Decomposition& f) {
-         nms::kit::QrdcmpWith(nms::kit::ReflectTrailingByRows, f.a, f.c, f.d,
-                                     f.sing);
-       }},
       {"fused two-wide",
        [](Decomposition& f) {
          nms::kit::QrdcmpFused(f.a, f.c, f.d, f.sing, nms::kit::WalkRowsTwoWide);
