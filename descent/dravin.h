@@ -81,7 +81,21 @@ void PlotfOnline(NRVec<double> a, NRVec<double> b, double (*f)(const NRVec<doubl
 //   x, y, f  in  the route: equal sizes.
 void PrintRoute(const NRVec<double>& x, const NRVec<double>& y, const NRVec<double>& f);
 
+// The options of a run; the defaults are the run without options.
+struct DravinOptions {
+  const char* picture = nullptr;  // --picture FILE: the route drawn into FILE
+  bool seeded = false;            // --seed N: the generator seeded with N
+  unsigned seed = 0;              //   instead of the calendar time
+};
+
 // RunDravin: the whole run; returns the exit status of a complete run, 0.
-int RunDravin();
+//   options  in  seeded: std::srand(seed) takes the place of init_srand, so
+//                that the start, the route and the table are those of every
+//                run with that seed. picture: the plots write their files as
+//                always but start no gnuplot, and after the table the route,
+//                with the point reached by the last step, is drawn into the
+//                picture (DrawRoutePicture, descent/picture.h), ending the
+//                process with exit status 1 when it cannot be.
+int RunDravin(const DravinOptions& options = DravinOptions());
 
 #endif  // NMS_DESCENT_DRAVIN_H_
