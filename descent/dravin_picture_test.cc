@@ -187,7 +187,8 @@ TEST(DravinPicture, SvgHoldsLabelledContoursNumberedStepsAndMarksAtOneScale) {
     if (t.fill == kLevelColour) labelled.insert(t.text);
   }
   std::smatch range;
-  ASSERT_TRUE(std::regex_search(svg.whole, range, std::regex("f at ([0-9.]+), \\.\\.\\., ([0-9.]+)")));
+  const std::regex key_levels("f at ([0-9.]+), \\.\\.\\., ([0-9.]+)");
+  ASSERT_TRUE(std::regex_search(svg.whole, range, key_levels));
   bool in_range = false;
   for (const std::string& level : all_levels) {
     if (level == range[1]) in_range = true;
@@ -228,14 +229,16 @@ TEST(DravinPicture, SvgHoldsLabelledContoursNumberedStepsAndMarksAtOneScale) {
   };
   expect_mark(kStartColour, rows[0].x, rows[0].y, "start");
   expect_mark(kMinimumColour, 1, 1, "minimum");
+  // "NAME (x, y), f = F" in the key.
+  const auto named = [](const std::string& name) {
+    return std::regex(name + " \\(([0-9.]+), ([0-9.]+)\\), f = ([0-9.e+-]+)");
+  };
   std::smatch start, final_point;
-  ASSERT_TRUE(std::regex_search(svg.whole, start,
-                                std::regex("start \\(([0-9.]+), ([0-9.]+)\\), f = ([0-9.e+-]+)")));
+  ASSERT_TRUE(std::regex_search(svg.whole, start, named("start")));
   EXPECT_NEAR(std::stod(start[1]), rows[0].x, 1e-4);
   EXPECT_NEAR(std::stod(start[2]), rows[0].y, 1e-4);
   EXPECT_NEAR(std::stod(start[3]), rows[0].f, 1e-2 * rows[0].f);
-  ASSERT_TRUE(std::regex_search(svg.whole, final_point,
-                                std::regex("final point \\(([0-9.]+), ([0-9.]+)\\), f = ([0-9.e+-]+)")));
+  ASSERT_TRUE(std::regex_search(svg.whole, final_point, named("final point")));
   expect_mark(kFinalColour, std::stod(final_point[1]), std::stod(final_point[2]), "final point");
   // The final point is the one the last step reached: not higher than the
   // table's last row, and near it.
