@@ -19,6 +19,9 @@ namespace {
 // The margin around the route and the minimum, as a part of the box's larger
 // side.
 constexpr double kMarginShare = 0.1;
+// The least margin, so that a route close about the minimum still shows the
+// valley's floor around it.
+constexpr double kMinMargin = 0.05;
 
 // The contour levels: 1 and 3 times the powers of ten 10^kLowestPower ..
 // 10^kHighestPower, the last 3 left out so that the top level is 1000.
@@ -208,32 +211,30 @@ std::vector<Label> StepNumbers(const Page& page, Layout& layout) {
   for (const std::size_t k : order) {
     const std::string text = std::to_string(k);
     const Rect size = TextBox(0, 0, text.size(), kFontSize);
-    const double hw = size.x1, hh = size.y1;
     const double x = layout.PointX(k), y = layout.PointY(k);
     // Right, left, above, below the point.
-    const double centres[4][2] = {{x + kNumberGap + hw, y},
-                                  {x - kNumberGap - hw, y},
-                                  {x, y + kNumberGap + hh},
-                                  {x, y - kNumberGap - hh}};
-    bool placed = false;
-    for (const bool route : {true, false}) {
-      const bool forced = k == 0 || k == last;
-      if (!route && !forced) break;  // only the ends may lie across the line
-      for (const auto& c : centres) {
-        const Rect box = TextBox(c[0], c[1], text.size(), kFontSize);
-        if (!layout.Free(box, route)) continue;
-        layout.Take(box);
-        numbers.push_back({text, page.X(c[0]), page.Y(c[1])});
-        placed = true;
-        break;
+    const double centres[4][2] = {{x + kNumberGap + size.x1, y},
+                                  {x - kNumberGap - size.x1, y},
+                                  {x, y + kNumberGap + size.y1},
+                                  {x, y - kNumberGap - size.y1}};
+    const bool end = k == 0 || k == last;
+    // The first place clear of everything; for an end, else the first clear
+    // of all but the route's line, else the first.
+    int chosen = -1;
+    for (const bool clear_of_route : {true, false}) {
+      if (!clear_of_route && !end) break;
+      for (int c = 0; c < 4 && chosen < 0; ++c) {
+        if (layout.Free(TextBox(centres[c][0], centres[c][1], text.size(), kFontSize),
+                        clear_of_route)) {
+          chosen = c;
+        }
       }
-      if (placed) break;
+      if (chosen >= 0) break;
     }
-    if (!placed && (k == 0 || k == last)) {
-      // Nothing is free: the end's number stands right of it all the same.
-      numbers.push_back({text, page.X(centres[0][0]), page.Y(centres[0][1])});
-      layout.Take(TextBox(centres[0][0], centres[0][1], text.size(), kFontSize));
-    }
+    if (chosen < 0 && end) chosen = 0;
+    if (chosen < 0) continue;
+    layout.Take(TextBox(centres[chosen][0], centres[chosen][1], text.size(), kFontSize));
+    numbers.push_back({text, page.X(centres[chosen][0]), page.Y(centres[chosen][1])});
   }
   return numbers;
 }
@@ -311,7 +312,8 @@ Box Region(const Route& route) {
     b.ylo = std::min(b.ylo, route.y[k]);
     b.yhi = std::max(b.yhi, route.y[k]);
   }
-  const double margin = kMarginShare * std::max(b.xhi - b.xlo, b.yhi - b.ylo);
+  const double margin =
+      std::max(kMinMargin, kMarginShare * std::max(b.xhi - b.xlo, b.yhi - b.ylo));
   b.xlo -= margin;
   b.xhi += margin;
   b.ylo -= margin;

@@ -34,7 +34,7 @@ struct Box {
 
 // Region: the box that holds every point of `route` (at least one) and the
 // minimum (1, 1), widened on each side by a margin of a tenth of its larger
-// side, and then on its shorter side, about its middle, until it is neither
+// side but at least 0.05, and then on its shorter side, about its middle, until it is neither
 // wider than kMaxAspect times its height nor taller than kMaxAspect times its
 // width, so that the page keeps a shape that fits on a screen.
 Box Region(const Route& route);
