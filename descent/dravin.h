@@ -8,7 +8,10 @@
 // numerical gradient. After the steps 2, 4, ..., 18 it shows the function's
 // profile along the step in gnuplot; at the end it writes the route into
 // "zsteep.dat" and "zsteep2.dat", shows it, and prints the route as a table.
-// Each plot waits for gnuplot, which waits for Return in the terminal.
+// Each plot waits for gnuplot, which waits for Return in the terminal. With
+// a picture file the plots open no window, and the route is drawn into the
+// file at the end (descent/picture.h); with a seed the start, and so the
+// route, is that of every run with the same seed.
 //
 // The functions below are the program's units; main() only calls RunDravin.
 // Nothing here checks sizes: the sizes stated are the caller's duty.
