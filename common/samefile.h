@@ -25,6 +25,14 @@ bool SameFile(const char* a, const char* b);
 //   inputs (in)  the names the run reads.
 const char* FindSameFile(const char* output, std::initializer_list<const char*> inputs);
 
+// SameFileOrName: SameFile, and also true when neither name leads to an
+// existing file but both would create the same one: after following symbolic
+// links, dangling ones included (at most 40), the same last name in the same
+// folder. An output that does not exist yet is thus recognised as an input
+// that a run is about to write.
+//   a, b   (in)  file names, null-terminated.
+bool SameFileOrName(const char* a, const char* b);
+
 }  // namespace nms::common
 
 #endif  // NMS_COMMON_SAMEFILE_H_

@@ -8,7 +8,10 @@
 // numerical gradient. After the steps 2, 4, ..., 18 it shows the function's
 // profile along the step in gnuplot; at the end it writes the route into
 // "zsteep.dat" and "zsteep2.dat", shows it, and prints the route as a table.
-// Each plot waits for gnuplot, which waits for Return in the terminal.
+// Each plot waits for gnuplot, which waits for Return in the terminal. With
+// a picture file the plots open no window, and the route is drawn into the
+// file at the end (descent/picture.h); with a seed the start, and so the
+// route, is that of every run with the same seed.
 //
 // The functions below are the program's units; main() only calls RunDravin.
 // Nothing here checks sizes: the sizes stated are the caller's duty.
@@ -81,7 +84,21 @@ void PlotfOnline(NRVec<double> a, NRVec<double> b, double (*f)(const NRVec<doubl
 //   x, y, f  in  the route: equal sizes.
 void PrintRoute(const NRVec<double>& x, const NRVec<double>& y, const NRVec<double>& f);
 
+// The options of a run; the defaults are the run without options.
+struct DravinOptions {
+  const char* picture = nullptr;  // --picture FILE: the route drawn into FILE
+  bool seeded = false;            // --seed N: the generator seeded with N
+  unsigned seed = 0;              //   instead of the calendar time
+};
+
 // RunDravin: the whole run; returns the exit status of a complete run, 0.
-int RunDravin();
+//   options  in  seeded: std::srand(seed) takes the place of init_srand, so
+//                that the start, the route and the table are those of every
+//                run with that seed. picture: the plots write their files as
+//                always but start no gnuplot, and after the table the route,
+//                with the point reached by the last step, is drawn into the
+//                picture (DrawRoutePicture, descent/picture.h), ending the
+//                process with exit status 1 when it cannot be.
+int RunDravin(const DravinOptions& options = DravinOptions());
 
 #endif  // NMS_DESCENT_DRAVIN_H_

@@ -6,8 +6,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "descent/route_test_util.h"
@@ -131,6 +133,40 @@ TEST(Dravin, TwentyStepsNinePlotsAndTheRoute) {
   EXPECT_EQ(dir.Read("zsteep.dat"), route);
   EXPECT_EQ(dir.Read("zsteep2.dat"), route);
   EXPECT_EQ(dir.Read("plot.cmd"), kRouteCmd);
+}
+
+TEST(Dravin, TheSameSeedTakesTheSameRouteAndAnotherSeedAnotherStart) {
+  // Standard output, and the route file the run leaves, of a run with `args`.
+  const auto run = [](const std::vector<std::string>& args) {
+    ScratchDir dir;
+    const auto r = RunProgram(kDravin, args, dir.path(),
+                              {{"PATH", nms::test_support::PathWithFakeGnuplot()}});
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return std::make_pair(r.out, dir.Read("zsteep.dat"));
+  };
+  const auto first_row = [](const std::string& out) {
+    return Lines(out)[kSteps + 1];
+  };
+  for (const char* seed : {"0", "1", "12345", "4294967295"}) {
+    const auto a = run({"--seed", seed});
+    const auto b = run({std::string("--seed=") + seed});
+    EXPECT_EQ(a, b) << "seed " << seed;
+    ASSERT_EQ(Lines(a.first).size(), static_cast<size_t>(2 * kSteps + 1)) << a.first;
+    Row row;
+    ASSERT_TRUE(ParseRow(first_row(a.first), row));
+    EXPECT_GE(row.x, 0.0);
+    EXPECT_LE(row.x, 2.0);
+    EXPECT_GE(row.y, 0.0);
+    EXPECT_LE(row.y, 2.0);
+  }
+  // Leading zeros name the same number.
+  EXPECT_EQ(run({"--seed", "007"}), run({"--seed", "7"}));
+  std::set<std::string> starts;
+  for (const char* seed : {"1", "2", "3", "4294967295"}) {
+    starts.insert(first_row(run({"--seed", seed}).first));
+  }
+  EXPECT_EQ(starts.size(), 4u) << "each seed its own start";
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The run sequence of the steepest-descent program and its route table.
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 
 #include "descent/dravin.h"
+#include "descent/picture.h"
 #include "matrix/matutl02.h"
 #include "plotting/plot.h"
+#include "plotting/plot_common.h"
 
 namespace {
 
@@ -20,7 +23,7 @@ void PrintRoute(const NRVec<double>& x, const NRVec<double>& y, const NRVec<doub
   }
 }
 
-int RunDravin() {
+int RunDravin(const DravinOptions& options) {
   NRVec<double> x(2);
   NRVec<double> next(2);
   NRVec<double> d(2);
@@ -29,7 +32,12 @@ int RunDravin() {
   NRVec<double> yroute(kRouteLength);
   NRVec<double> froute(kRouteLength);
 
-  init_srand();
+  if (options.seeded) {
+    std::srand(options.seed);
+  } else {
+    init_srand();
+  }
+  if (options.picture) setplotwindow(0);
   x[0] = rdm(0, 2);
   x[1] = rdm(0, 2);
 
@@ -51,5 +59,19 @@ int RunDravin() {
   plot("zsteep.dat", "-r3", "zsteep2.dat", ".g4", nullptr);
 
   PrintRoute(xroute, yroute, froute);
+
+  if (options.picture) {
+    // The route of the picture goes on to the point reached by the last step.
+    nms::dravin::picture::Route route;
+    for (int k = 0; k < xroute.size(); ++k) {
+      route.x.push_back(xroute[k]);
+      route.y.push_back(yroute[k]);
+      route.f.push_back(froute[k]);
+    }
+    route.x.push_back(x[0]);
+    route.y.push_back(x[1]);
+    route.f.push_back(func(x));
+    DrawRoutePicture(options.picture, route, options.seeded ? &options.seed : nullptr);
+  }
   return 0;
 }

@@ -263,7 +263,7 @@ void plot(const char* file, const char* style, ...) {
   if (r.fault != nms::plot::WriteResult::kNone) {
     nms::common::ExitWithStderrText(nms::plot::FaultMessage(r));
   }
-  RunGnuplot();
+  if (getplotwindow() == 1) RunGnuplot();
 }
 
 void matr2fil(const float* const* A, const char* fname, int n) {

@@ -55,8 +55,9 @@
 // these widen gnuplot's automatic ranges by 8 % of the data's extent on each
 // side.
 //
-// Then runs "gnuplot plot.cmd" through the shell and waits for it; its exit
-// status is not looked at. Both files are left in place.
+// Then, while getplotwindow() returns exactly 1 (from program start), runs
+// "gnuplot plot.cmd" through the shell and waits for it; its exit status is
+// not looked at. Both files are left in place.
 //
 // Ends the process (exit status 1) when:
 //   a data-file name holds a line end, which no gnuplot string can carry:

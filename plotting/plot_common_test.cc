@@ -1,4 +1,4 @@
-// Tests of the print flag.
+// Tests of the print flag and the window flag.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -13,6 +13,14 @@ TEST(PlotPrint, StartsAtZeroAndKeepsAnyValue) {
     setplotprint(v);
     EXPECT_EQ(getplotprint(), v);
     EXPECT_EQ(getplotprint(), v) << "reading does not change it";
+  }
+}
+
+TEST(PlotWindow, StartsAtOneAndKeepsAnyValue) {
+  EXPECT_EQ(getplotwindow(), 1);
+  for (int v : {0, 2, -1, INT_MAX, INT_MIN, 1}) {
+    setplotwindow(v);
+    EXPECT_EQ(getplotwindow(), v);
   }
 }
 

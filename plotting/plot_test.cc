@@ -278,6 +278,23 @@ TEST(Plot, PostScriptPassOnlyForFlagOne) {
   }
 }
 
+TEST(Plot, GnuplotRunsOnlyForWindowFlagOne) {
+  for (const int flag : {1, 0, 2, -1}) {
+    ScratchDir dir;
+    dir.Write("a.dat", "0 2\n1 4\n");
+    FakeRun run;
+    RunWithFake(run, dir, [&] {
+      setplotwindow(flag);
+      plot("a.dat", "-r3", nullptr);
+    });
+    EXPECT_EQ(run.result.status, 0);
+    EXPECT_EQ(run.Runs(), flag == 1 ? 1 : 0) << "flag " << flag;
+    // The files are written either way, the same bytes.
+    EXPECT_EQ(dir.Read("plot.cmd"), kHeader + "'a.dat' notitle w l lt 1 lw 3" + kPause);
+    EXPECT_EQ(dir.Read("mnmx.dat"), "1.080000 4.160000\n-0.080000 1.840000\n");
+  }
+}
+
 TEST(Plot, SingleQuoteInANameIsDoubled) {
   ScratchDir dir;
   dir.Write("it's.dat", "0 2\n1 4\n");
