@@ -1,6 +1,7 @@
 // The map area, the surface on griddat.dat's grid and the isotherm levels.
 #include "temperature/maparea.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -67,21 +68,23 @@ void EndRing(Rings& rings, Ring& ring) {
   ring = Ring();
 }
 
-// Whether (x, y) is inside the closed ring, by counting the edges that a ray
-// from the point towards +x crosses. An edge counts when its ends lie on
-// opposite sides of the line through y (one end at y counts as above), so a
-// vertex on the ray is counted once.
-bool InsideRing(const Ring& ring, double x, double y) {
-  bool inside = false;
-  const std::size_t n = ring.x.size();
-  for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
-    const double xi = ring.x[i], yi = ring.y[i];
-    const double xj = ring.x[j], yj = ring.y[j];
-    if ((yi > y) == (yj > y)) continue;
-    const double crossing = xi + (y - yi) * (xj - xi) / (yj - yi);
-    if (x < crossing) inside = !inside;
+// The x values at which the edges of all rings cross the line through y,
+// unsorted. An edge counts when its ends lie on opposite sides of that line
+// (an end on it counts as above), so a vertex on the line is counted once. A
+// point (x, y) is inside the map area when an odd number of them lie right of
+// x (the even-odd rule along a ray towards +x).
+std::vector<double> Crossings(const Rings& rings, double y) {
+  std::vector<double> crossings;
+  for (const Ring& ring : rings) {
+    const std::size_t n = ring.x.size();
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+      const double xi = ring.x[i], yi = ring.y[i];
+      const double xj = ring.x[j], yj = ring.y[j];
+      if ((yi > y) == (yj > y)) continue;
+      crossings.push_back(xi + (y - yi) * (xj - xi) / (yj - yi));
+    }
   }
-  return inside;
+  return crossings;
 }
 
 // The levels `m * tenths * 10^(k-1)` for m from the first multiple at or
@@ -130,8 +133,8 @@ Rings BorderRings() {
 bool Inside(const Rings& rings, double x, double y) {
   if (rings.empty()) return true;
   bool inside = false;
-  for (const Ring& ring : rings) {
-    if (InsideRing(ring, x, y)) inside = !inside;
+  for (double crossing : Crossings(rings, y)) {
+    if (x < crossing) inside = !inside;
   }
   return inside;
 }
@@ -146,10 +149,16 @@ Grid SurfaceGrid(const NRVec<double>& c, const Rings& rings) {
   NRVec<double> point(2);
   for (std::size_t j = 0; j < grid.y.size(); ++j) {
     point[1] = grid.y[j];
+    // Inside() for a whole row: the row's crossings once, sorted, and for
+    // each x the parity of those right of it.
+    std::vector<double> crossings = Crossings(rings, grid.y[j]);
+    std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i < nx; ++i) {
       point[0] = grid.x[i];
       grid.t[j * nx + i] = Quadratic(point, c);
-      grid.inside[j * nx + i] = Inside(rings, grid.x[i], grid.y[j]) ? 1 : 0;
+      const auto right = crossings.end() -
+                         std::upper_bound(crossings.begin(), crossings.end(), grid.x[i]);
+      grid.inside[j * nx + i] = rings.empty() || right % 2 == 1 ? 1 : 0;
     }
   }
   return grid;

@@ -139,6 +139,30 @@ TEST(MapAreaGrid, SameRunningSumsAndValuesAsTheGridFile) {
   }
 }
 
+// The grid's mask, found a row at a time, is Inside() at every point, on the
+// bundled samples' borders (hundreds of points, islands and lakes).
+TEST(MapAreaGrid, MaskIsInsideAtEveryPoint) {
+  const NRVec<double> c = Coefficients({0, 0, 0, 0, 0, 1});
+  for (const char* region : {"finland", "sweden"}) {
+    const std::string folder = std::string(NMS_SOURCE_DIR) + "/examples/" + region + "/";
+    Rings rings = ReadRings((folder + "bordfin.dat").c_str());
+    for (Ring& r : ReadRings((folder + "bordala.dat").c_str())) rings.push_back(r);
+    ASSERT_GE(rings.size(), 2u) << region;
+    const Grid grid = SurfaceGrid(c, rings);
+    int inside = 0;
+    for (std::size_t j = 0; j < grid.y.size(); ++j) {
+      for (std::size_t i = 0; i < grid.x.size(); ++i) {
+        const bool want = Inside(rings, grid.x[i], grid.y[j]);
+        ASSERT_EQ(grid.inside[j * grid.x.size() + i], want ? 1 : 0) << region << i << "," << j;
+        inside += want;
+      }
+    }
+    // The country covers a good part of the box, not all of it.
+    EXPECT_GT(inside, 1000) << region;
+    EXPECT_LT(inside, 91 * 166 / 2) << region;
+  }
+}
+
 TEST(MapAreaGrid, RangeOverTheInsidePoints) {
   // T = x - y: over the square x in [2.05, 4.05], y in [3.05, 5.05] the
   // lowest value is at the grid point (2.1, 5.0), the highest at (4.0, 3.1).
