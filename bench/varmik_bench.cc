@@ -130,6 +130,62 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
           : 0;
 }
 
+// The cost of --stats: a plain run and a run with --stats on the same city
+// files (in two work directories), interleaved and in turn first, so that
+// both see the same load. The time is the --stats run's; the counters give
+// the means and fastest runs of both and the ratios of the means and of the
+// fastest runs (--stats over plain), and the ratio of the processor times,
+// which the machine's other load disturbs less. Argument 0 is the bundled
+// sample.
+void BM_VarmikStatsBesidePlain(benchmark::State& state) {
+  const int ndat = static_cast<int>(state.range(0));
+  std::string plain_work, stats_work;
+  if (ndat == 0) {
+    plain_work = NMS_BINARY_DIR "/bench-work/stats-plain-sample";
+    stats_work = NMS_BINARY_DIR "/bench-work/stats-stats-sample";
+    for (const std::string& work : {plain_work, stats_work}) {
+      std::filesystem::create_directories(work);
+      for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
+        nms::bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f),
+                             work + "/" + f);
+      }
+    }
+  } else {
+    plain_work = PrepareWork("stats-plain", ndat);
+    stats_work = PrepareWork("stats-stats", ndat);
+  }
+  const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
+  double plain_total = 0, stats_total = 0, plain_best = 0, stats_best = 0;
+  double plain_cpu = 0, stats_cpu = 0;
+  bool stats_first = false;
+  for (auto _ : state) {
+    nms::bench::ProgramRun plain, stats;
+    stats_first = !stats_first;
+    if (stats_first) stats = nms::bench::RunMeasured(kVarmik, {"--stats"}, stats_work, env);
+    plain = nms::bench::RunMeasured(kVarmik, plain_work, env);
+    if (!stats_first) stats = nms::bench::RunMeasured(kVarmik, {"--stats"}, stats_work, env);
+    if (plain.status != 0 || stats.status != 0) {
+      state.SkipWithError("varmik did not end with status 0");
+      return;
+    }
+    state.SetIterationTime(stats.seconds);
+    plain_total += plain.seconds;
+    stats_total += stats.seconds;
+    plain_cpu += plain.cpu_seconds;
+    stats_cpu += stats.cpu_seconds;
+    if (plain_best == 0 || plain.seconds < plain_best) plain_best = plain.seconds;
+    if (stats_best == 0 || stats.seconds < stats_best) stats_best = stats.seconds;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  state.counters["plain_mean_ms"] = plain_total / runs * 1e3;
+  state.counters["stats_mean_ms"] = stats_total / runs * 1e3;
+  state.counters["plain_best_ms"] = plain_best * 1e3;
+  state.counters["stats_best_ms"] = stats_best * 1e3;
+  state.counters["mean_ratio"] = stats_total / plain_total;
+  state.counters["best_ratio"] = stats_best / plain_best;
+  state.counters["cpu_ratio"] = stats_cpu / plain_cpu;
+}
+
 // At 10^6 cities a fixed 15 runs, so that the mean does not rest on the
 // three or four that a second of benchmark time holds.
 BENCHMARK(BM_Varmik)
@@ -148,6 +204,16 @@ BENCHMARK(BM_VarmikNewFiles)
 BENCHMARK(BM_VarmikNewFiles)
     ->Arg(1000000)
     ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_VarmikStatsBesidePlain)
+    ->Arg(0)->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VarmikStatsBesidePlain)
+    ->Arg(1000000)
+    ->Iterations(16)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -26,13 +26,6 @@ std::string Fixed2(double v) {
   return text == "-0.00" ? "0.00" : text;
 }
 
-double Model(double x, double y, const NRVec<double>& c) {
-  NRVec<double> point(2);
-  point[0] = x;
-  point[1] = y;
-  return Quadratic(point, c);
-}
-
 // ", RMS <what> R °C, largest L at NAME" of a non-empty set of errors.
 std::string ErrorsText(const char* what, const Errors& e, NameTable names) {
   return std::string(", RMS ") + what + " " + Fixed2(e.rms) + kDegrees + ", largest " +
@@ -54,19 +47,18 @@ std::string LeaveOneOutLine(const FitStats& stats, NameTable datnames) {
 
 }  // namespace
 
-Errors ErrorsOf(const std::vector<double>& e) {
-  Errors result;
-  result.count = static_cast<int>(e.size());
-  if (e.empty()) return result;
-  double sum = 0;
-  for (std::size_t i = 0; i < e.size(); ++i) {
-    sum += e[i] * e[i];
-    if (std::fabs(e[i]) > result.largest || result.at < 0) {
-      result.largest = std::fabs(e[i]);
-      result.at = static_cast<int>(i);
-    }
+void ErrorSum::Add(double e) {
+  if (errors.at < 0 || std::fabs(e) > errors.largest) {
+    errors.largest = std::fabs(e);
+    errors.at = errors.count;
   }
-  result.rms = std::sqrt(sum / static_cast<double>(e.size()));
+  ++errors.count;
+  sum_of_squares += e * e;
+}
+
+Errors ErrorSum::Result() const {
+  Errors result = errors;
+  if (result.count > 0) result.rms = std::sqrt(sum_of_squares / result.count);
   return result;
 }
 
@@ -84,20 +76,21 @@ FitStats ComputeFitStats(int ndat, int nres, const NRVec<double>& xdat, const NR
                          const NRVec<double>& tres, const NRVec<double>& c,
                          const maparea::Range& area) {
   FitStats stats;
-  std::vector<double> residual(ndat), loo(ndat), error(nres);
+  ErrorSum data, loo, check;
   for (int i = 0; i < ndat; ++i) {
-    residual[i] = tdat[i] - Model(xdat[i], ydat[i], c);
+    const double residual = tdat[i] - QuadraticAt(xdat[i], ydat[i], c);
+    data.Add(residual);
     const double rest = 1.0 - leverage[i];
     if (rest < kLeverageOne) {
       if (stats.leverage_one++ == 0) stats.first_leverage_one = i;
       continue;
     }
-    loo[i] = residual[i] / rest;
+    loo.Add(residual / rest);
   }
-  for (int i = 0; i < nres; ++i) error[i] = Model(xres[i], yres[i], c) - tres[i];
-  stats.data = ErrorsOf(residual);
-  stats.check = ErrorsOf(error);
-  if (stats.leverage_one == 0) stats.loo = ErrorsOf(loo);
+  for (int i = 0; i < nres; ++i) check.Add(QuadraticAt(xres[i], yres[i], c) - tres[i]);
+  stats.data = data.Result();
+  stats.check = check.Result();
+  if (stats.leverage_one == 0) stats.loo = loo.Result();
   stats.area = area;
   DataRange(ndat, tdat, stats.data_lo, stats.data_hi);
   stats.levels = maparea::IsothermLevels(area.lo, area.hi);

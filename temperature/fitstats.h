@@ -25,8 +25,16 @@ struct Errors {
   int at = -1;
 };
 
-// ErrorsOf: the Errors of e, the squares summed in index order.
-Errors ErrorsOf(const std::vector<double>& e);
+// ErrorSum: Errors gathered one error at a time, in index order: Add(e) for
+// the errors of index 0, 1, ..., then Result(). The squares are summed in
+// that order.
+struct ErrorSum {
+  void Add(double e);
+  Errors Result() const;
+
+  Errors errors;
+  double sum_of_squares = 0;
+};
 
 // The statistics of a fit.
 struct FitStats {

@@ -146,16 +146,13 @@ Grid SurfaceGrid(const NRVec<double>& c, const Rings& rings) {
   const std::size_t nx = grid.x.size();
   grid.t.resize(nx * grid.y.size());
   grid.inside.resize(grid.t.size());
-  NRVec<double> point(2);
   for (std::size_t j = 0; j < grid.y.size(); ++j) {
-    point[1] = grid.y[j];
     // Inside() for a whole row: the row's crossings once, sorted, and for
     // each x the parity of those right of it.
     std::vector<double> crossings = Crossings(rings, grid.y[j]);
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i < nx; ++i) {
-      point[0] = grid.x[i];
-      grid.t[j * nx + i] = Quadratic(point, c);
+      grid.t[j * nx + i] = QuadraticAt(grid.x[i], grid.y[j], c);
       const auto right = crossings.end() -
                          std::upper_bound(crossings.begin(), crossings.end(), grid.x[i]);
       grid.inside[j * nx + i] = rings.empty() || right % 2 == 1 ? 1 : 0;

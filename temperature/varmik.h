@@ -67,6 +67,10 @@ void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y);
 // No size check: p must hold >= 2 elements, c >= 6.
 double Quadratic(NRVec<double> p, NRVec<double> c);
 
+// QuadraticAt: Quadratic((x, y), c), the same bits, without the copies of its
+// by-value arguments. No size check: c must hold >= 6 elements.
+double QuadraticAt(double x, double y, const NRVec<double>& c);
+
 // PrintResult: prints the table of observed against estimated temperatures
 // of the check cities on standard output (formatted printing): an empty line,
 // the header "%9s%12s%6s  %10s %10s" of "City name", "xcrd", "ycrd",
