@@ -54,6 +54,23 @@ std::string PrepareWork(const std::string& name, int ndat) {
   return work;
 }
 
+// The wall times of one program's runs in a side-by-side benchmark, and its
+// processor time.
+struct RunTimes {
+  double total = 0, best = 0, cpu = 0;
+
+  void Add(const nms::bench::ProgramRun& run) {
+    total += run.seconds;
+    cpu += run.cpu_seconds;
+    if (best == 0 || run.seconds < best) best = run.seconds;
+  }
+  // The counters NAME_mean_ms and NAME_best_ms.
+  void Report(benchmark::State& state, const std::string& name) const {
+    state.counters[name + "_mean_ms"] = total / static_cast<double>(state.iterations()) * 1e3;
+    state.counters[name + "_best_ms"] = best * 1e3;
+  }
+};
+
 std::string NullGnuplotPath() {
   return kNullGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
 }
@@ -99,7 +116,7 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   const std::string varmik_work = PrepareWork("beside-varmik", ndat);
   const std::string numpy_work = PrepareWork("beside-numpy", ndat);
   const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
-  double varmik_total = 0, numpy_total = 0, varmik_best = 0, numpy_best = 0;
+  RunTimes varmik_times, numpy_times;
   for (auto _ : state) {
     RemoveOutputs(numpy_work);
     const nms::bench::ProgramRun numpy = nms::bench::RunMeasured(kNumpyReference, numpy_work, env);
@@ -111,17 +128,12 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(varmik.seconds);
-    varmik_total += varmik.seconds;
-    numpy_total += numpy.seconds;
-    if (varmik_best == 0 || varmik.seconds < varmik_best) varmik_best = varmik.seconds;
-    if (numpy_best == 0 || numpy.seconds < numpy_best) numpy_best = numpy.seconds;
+    varmik_times.Add(varmik);
+    numpy_times.Add(numpy);
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["varmik_mean_ms"] = varmik_total / runs * 1e3;
-  state.counters["numpy_mean_ms"] = numpy_total / runs * 1e3;
-  state.counters["varmik_best_ms"] = varmik_best * 1e3;
-  state.counters["numpy_best_ms"] = numpy_best * 1e3;
-  state.counters["time_ratio"] = varmik_total / numpy_total;
+  varmik_times.Report(state, "varmik");
+  numpy_times.Report(state, "numpy");
+  state.counters["time_ratio"] = varmik_times.total / numpy_times.total;
   // The same output: 1 when the two grid files are byte for byte the same.
   state.counters["same_grid"] =
       nms::test_support::ReadFile(varmik_work + "/griddat.dat") ==
@@ -155,8 +167,7 @@ void BM_VarmikStatsBesidePlain(benchmark::State& state) {
     stats_work = PrepareWork("stats-stats", ndat);
   }
   const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
-  double plain_total = 0, stats_total = 0, plain_best = 0, stats_best = 0;
-  double plain_cpu = 0, stats_cpu = 0;
+  RunTimes plain_times, stats_times;
   bool stats_first = false;
   for (auto _ : state) {
     nms::bench::ProgramRun plain, stats;
@@ -169,21 +180,14 @@ void BM_VarmikStatsBesidePlain(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(stats.seconds);
-    plain_total += plain.seconds;
-    stats_total += stats.seconds;
-    plain_cpu += plain.cpu_seconds;
-    stats_cpu += stats.cpu_seconds;
-    if (plain_best == 0 || plain.seconds < plain_best) plain_best = plain.seconds;
-    if (stats_best == 0 || stats.seconds < stats_best) stats_best = stats.seconds;
+    plain_times.Add(plain);
+    stats_times.Add(stats);
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["plain_mean_ms"] = plain_total / runs * 1e3;
-  state.counters["stats_mean_ms"] = stats_total / runs * 1e3;
-  state.counters["plain_best_ms"] = plain_best * 1e3;
-  state.counters["stats_best_ms"] = stats_best * 1e3;
-  state.counters["mean_ratio"] = stats_total / plain_total;
-  state.counters["best_ratio"] = stats_best / plain_best;
-  state.counters["cpu_ratio"] = stats_cpu / plain_cpu;
+  plain_times.Report(state, "plain");
+  stats_times.Report(state, "stats");
+  state.counters["mean_ratio"] = stats_times.total / plain_times.total;
+  state.counters["best_ratio"] = stats_times.best / plain_times.best;
+  state.counters["cpu_ratio"] = stats_times.cpu / plain_times.cpu;
 }
 
 // At 10^6 cities a fixed 15 runs, so that the mean does not rest on the

@@ -43,8 +43,9 @@ Cities SampleCities(const std::string& file) {
   Cities c;
   int count = 0;
   EXPECT_TRUE(nms::varmik::cityfile::ScanCount(text, true, count).ok());
+  using nms::varmik::cityfile::Record;
   const nms::varmik::cityfile::Problem p =
-      nms::varmik::cityfile::ParseRecords(text, count, [&](int, const nms::varmik::cityfile::Record& r) {
+      nms::varmik::cityfile::ParseRecords(text, count, [&](int, const Record& r) {
         c.x.push_back(r.x);
         c.y.push_back(r.y);
         c.t.push_back(r.t);

@@ -64,7 +64,8 @@ int RunVarmik(const RunOptions& options) {
 
   namespace maparea = nms::varmik::maparea;
   namespace fitstats = nms::varmik::fitstats;
-  const maparea::Range area = maparea::AreaRange(maparea::SurfaceGrid(coef, maparea::BorderRings()));
+  const maparea::Range area =
+      maparea::AreaRange(maparea::SurfaceGrid(coef, maparea::BorderRings()));
   double data_lo = 0;
   double data_hi = 0;
   fitstats::DataRange(ndat, tdat, data_lo, data_hi);
@@ -82,7 +83,8 @@ int RunVarmik(const RunOptions& options) {
   }
   MakeIsoFile(coef);
   if (options.picture) {
-    DrawMapPicture(options.picture, ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames));
+    DrawMapPicture(options.picture, ndat, nres, xdat, ydat, Names(datnames), xres, yres,
+                   Names(resnames));
     return 0;
   }
   // The last use of the city vectors: DrawMap's copies take their storage
