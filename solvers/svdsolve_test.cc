@@ -195,14 +195,8 @@ TEST(SVDsolveRank, SameSolutionAsSVDsolveAndTheRankOfTheSystem) {
 // e[i] / (1 - h[i]) against a fit made without row i.
 TEST(SVDsolveLeverage, HatDiagonalAndLeaveOneOut) {
   constexpr int m = 10, n = 4;
-  std::mt19937_64 gen(7);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  NRMat<double> a(m, n);
-  NRVec<double> b(m);
-  for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < n; ++j) a[i][j] = u(gen);
-    b[i] = u(gen);
-  }
+  NRMat<double> a = nms::test_support::RandomMatrix(m, n, 7);
+  NRVec<double> b = nms::test_support::RandomVector(m, 8);
   NRVec<double> x(n), h(m);
   ASSERT_EQ(SVDsolveLeverage(a, b, x, h), n);
 
