@@ -1,11 +1,15 @@
 // The map area, the surface on griddat.dat's grid and the isotherm levels.
 #include "temperature/maparea.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -21,6 +25,10 @@ constexpr double kXFirst = 0.0;
 constexpr double kXLast = 9.0;
 constexpr double kYFirst = -0.5;
 constexpr double kYLast = 16.0;
+
+// A border file larger than this is not read: a country's outline takes a few
+// hundred kilobytes at the most.
+constexpr long long kMostBorderBytes = 64LL << 20;
 
 // A ring must have this many points to enclose anything.
 constexpr std::size_t kRingPoints = 3;
@@ -63,6 +71,31 @@ bool ParsePoint(const std::string& line, double& x, double& y, bool& blank) {
   return true;
 }
 
+// Reads the whole of `file` into `text` when it is a regular file of at most
+// kMostBorderBytes; false otherwise (missing, unreadable, a folder, a pipe or
+// a device, which would block or never end). Opened without blocking, so
+// that a pipe in its place is not waited for, and tested after opening, so
+// that what is read is what was tested.
+bool ReadBorderFile(const char* file, std::string& text) {
+  const int fd = open(file, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMostBorderBytes;
+  char buffer[1 << 16];
+  while (ok) {
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      ok = got == 0;
+      break;
+    }
+    text.append(buffer, static_cast<std::size_t>(got));
+    ok = text.size() <= static_cast<std::size_t>(kMostBorderBytes);
+  }
+  close(fd);
+  return ok;
+}
+
 void EndRing(Rings& rings, Ring& ring) {
   if (ring.x.size() >= kRingPoints) rings.push_back(ring);
   ring = Ring();
@@ -87,10 +120,9 @@ std::vector<double> Crossings(const Rings& rings, double y) {
   return crossings;
 }
 
-// The levels `m * tenths * 10^(k-1)` for m from the first multiple at or
-// above lo to the last at or below hi; each is formed from its integer
-// numerator and one exact power of ten, so that it is the double nearest to
-// its decimal value.
+// A round step, tenths * 10^(k-1), and its multiples. Level m is formed from
+// its integer numerator m * tenths and one power of ten, exact up to 10^22,
+// so that it is the double nearest to its decimal value.
 struct Step {
   int tenths;
   int k;
@@ -106,11 +138,15 @@ struct Step {
 
 Rings ReadRings(const char* file) {
   Rings rings;
-  std::ifstream in(file);
-  if (!in) return rings;
+  std::string text;
+  if (!ReadBorderFile(file, text)) return rings;
   Ring ring;
-  std::string line;
-  while (std::getline(in, line)) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
     double x = 0, y = 0;
     bool blank = false;
     if (ParsePoint(line, x, y, blank)) {

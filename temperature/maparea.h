@@ -27,7 +27,9 @@ using Rings = std::vector<Ring>;
 // ring. A line whose first two fields are not both finite numbers is skipped.
 // A ring of fewer than 3 points encloses nothing and is left out.
 //   file  in  the file's name.
-// A missing or unreadable file gives no rings. Never fails.
+// A missing or unreadable file gives no rings, and so does anything but a
+// regular file (a pipe is not waited for) and a file over 64 MiB. Never
+// fails.
 Rings ReadRings(const char* file);
 
 // BorderRings: the rings of "bordfin.dat", then those of "bordala.dat", from

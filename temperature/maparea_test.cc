@@ -1,6 +1,7 @@
 #include "temperature/maparea.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdio>
@@ -62,6 +63,11 @@ TEST(MapAreaRings, ReadAsGnuplotReadsLineData) {
   EXPECT_TRUE(ReadRings(dir.path().c_str()).empty());  // a folder cannot be read
   dir.Write("empty.dat", "# nothing\n\n\n");
   EXPECT_TRUE(ReadRings(dir.file("empty.dat").c_str()).empty());
+  // A pipe in the border file's place is not waited for; a device that never
+  // ends is not read.
+  ASSERT_EQ(mkfifo(dir.file("pipe.dat").c_str(), 0600), 0);
+  EXPECT_TRUE(ReadRings(dir.file("pipe.dat").c_str()).empty());
+  EXPECT_TRUE(ReadRings("/dev/zero").empty());
 }
 
 TEST(MapAreaRings, EvenOddOverAllRings) {
