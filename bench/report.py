@@ -211,6 +211,18 @@ def main():
                   f"varmik takes {ratio:.2f} of the reference's time (ratio of the means); "
                   f"the target, under a quarter: {verdict}. The two grid files are "
                   + ("byte for byte the same." if b.get("same_grid") == 1 else "not the same.")]
+    stats = [b for b in var if b["name"].startswith("BM_VarmikStatsBesidePlain/")]
+    if stats and "cpu_ratio" in stats[0]:
+        lines += ["", "### The cost of --stats", "",
+                  "`BM_VarmikStatsBesidePlain` runs varmik with and without `--stats` in turn",
+                  "(each first every other time) on the same city files; the statistics take",
+                  "the leverages from the fit's one decomposition. Size 0 is the bundled sample.",
+                  "", "| data cities | plain, fastest | --stats, fastest | ratio of the fastest "
+                  "| ratio of the processor times |", "|---:|---:|---:|---:|---:|"]
+        for b in stats:
+            lines.append(f"| {size_of(b['name'])} | {b['plain_best_ms']:.1f} ms | "
+                         f"{b['stats_best_ms']:.1f} ms | {b['best_ratio']:.3f} | "
+                         f"{b['cpu_ratio']:.3f} |")
     lines += [""]
     lines += [(open(NOTES).read().rstrip("\n"))] if os.path.exists(NOTES) else []
     lines += ["",

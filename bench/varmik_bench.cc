@@ -54,6 +54,23 @@ std::string PrepareWork(const std::string& name, int ndat) {
   return work;
 }
 
+// The wall times of one program's runs in a side-by-side benchmark, and its
+// processor time.
+struct RunTimes {
+  double total = 0, best = 0, cpu = 0;
+
+  void Add(const nms::bench::ProgramRun& run) {
+    total += run.seconds;
+    cpu += run.cpu_seconds;
+    if (best == 0 || run.seconds < best) best = run.seconds;
+  }
+  // The counters NAME_mean_ms and NAME_best_ms.
+  void Report(benchmark::State& state, const std::string& name) const {
+    state.counters[name + "_mean_ms"] = total / static_cast<double>(state.iterations()) * 1e3;
+    state.counters[name + "_best_ms"] = best * 1e3;
+  }
+};
+
 std::string NullGnuplotPath() {
   return kNullGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
 }
@@ -99,7 +116,7 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   const std::string varmik_work = PrepareWork("beside-varmik", ndat);
   const std::string numpy_work = PrepareWork("beside-numpy", ndat);
   const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
-  double varmik_total = 0, numpy_total = 0, varmik_best = 0, numpy_best = 0;
+  RunTimes varmik_times, numpy_times;
   for (auto _ : state) {
     RemoveOutputs(numpy_work);
     const nms::bench::ProgramRun numpy = nms::bench::RunMeasured(kNumpyReference, numpy_work, env);
@@ -111,23 +128,66 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
       return;
     }
     state.SetIterationTime(varmik.seconds);
-    varmik_total += varmik.seconds;
-    numpy_total += numpy.seconds;
-    if (varmik_best == 0 || varmik.seconds < varmik_best) varmik_best = varmik.seconds;
-    if (numpy_best == 0 || numpy.seconds < numpy_best) numpy_best = numpy.seconds;
+    varmik_times.Add(varmik);
+    numpy_times.Add(numpy);
   }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["varmik_mean_ms"] = varmik_total / runs * 1e3;
-  state.counters["numpy_mean_ms"] = numpy_total / runs * 1e3;
-  state.counters["varmik_best_ms"] = varmik_best * 1e3;
-  state.counters["numpy_best_ms"] = numpy_best * 1e3;
-  state.counters["time_ratio"] = varmik_total / numpy_total;
+  varmik_times.Report(state, "varmik");
+  numpy_times.Report(state, "numpy");
+  state.counters["time_ratio"] = varmik_times.total / numpy_times.total;
   // The same output: 1 when the two grid files are byte for byte the same.
   state.counters["same_grid"] =
       nms::test_support::ReadFile(varmik_work + "/griddat.dat") ==
               nms::test_support::ReadFile(numpy_work + "/griddat.dat")
           ? 1
           : 0;
+}
+
+// The cost of --stats: a plain run and a run with --stats on the same city
+// files (in two work directories), interleaved and in turn first, so that
+// both see the same load. The time is the --stats run's; the counters give
+// the means and fastest runs of both and the ratios of the means and of the
+// fastest runs (--stats over plain), and the ratio of the processor times,
+// which the machine's other load disturbs less. Argument 0 is the bundled
+// sample.
+void BM_VarmikStatsBesidePlain(benchmark::State& state) {
+  const int ndat = static_cast<int>(state.range(0));
+  std::string plain_work, stats_work;
+  if (ndat == 0) {
+    plain_work = NMS_BINARY_DIR "/bench-work/stats-plain-sample";
+    stats_work = NMS_BINARY_DIR "/bench-work/stats-stats-sample";
+    for (const std::string& work : {plain_work, stats_work}) {
+      std::filesystem::create_directories(work);
+      for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
+        nms::bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f),
+                             work + "/" + f);
+      }
+    }
+  } else {
+    plain_work = PrepareWork("stats-plain", ndat);
+    stats_work = PrepareWork("stats-stats", ndat);
+  }
+  const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
+  RunTimes plain_times, stats_times;
+  bool stats_first = false;
+  for (auto _ : state) {
+    nms::bench::ProgramRun plain, stats;
+    stats_first = !stats_first;
+    if (stats_first) stats = nms::bench::RunMeasured(kVarmik, {"--stats"}, stats_work, env);
+    plain = nms::bench::RunMeasured(kVarmik, plain_work, env);
+    if (!stats_first) stats = nms::bench::RunMeasured(kVarmik, {"--stats"}, stats_work, env);
+    if (plain.status != 0 || stats.status != 0) {
+      state.SkipWithError("varmik did not end with status 0");
+      return;
+    }
+    state.SetIterationTime(stats.seconds);
+    plain_times.Add(plain);
+    stats_times.Add(stats);
+  }
+  plain_times.Report(state, "plain");
+  stats_times.Report(state, "stats");
+  state.counters["mean_ratio"] = stats_times.total / plain_times.total;
+  state.counters["best_ratio"] = stats_times.best / plain_times.best;
+  state.counters["cpu_ratio"] = stats_times.cpu / plain_times.cpu;
 }
 
 // At 10^6 cities a fixed 15 runs, so that the mean does not rest on the
@@ -148,6 +208,16 @@ BENCHMARK(BM_VarmikNewFiles)
 BENCHMARK(BM_VarmikNewFiles)
     ->Arg(1000000)
     ->Iterations(15)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_VarmikStatsBesidePlain)
+    ->Arg(0)->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VarmikStatsBesidePlain)
+    ->Arg(1000000)
+    ->Iterations(16)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -35,6 +35,21 @@ void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 // message being "Matrix/vector dimension error in SVDsolveRank. ".
 int SVDsolveRank(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 
+// SVDsolveLeverage: SVDsolveRank's solution and count, the same bits, and
+// from the same decomposition A = U * diag(w) * V^T the leverages: the
+// diagonal of the hat matrix U * U^T over the singular values the solution
+// uses, h[i] = sum of U[i][j]^2 over those j. Each h[i] lies in [0, 1] up to
+// rounding; h[i] = 1 means row i alone decides a direction of x, so the fit
+// without it is not determined. The residual of row i of the fit made without
+// row i is e[i] / (1 - h[i]), e = b - A * x (leave-one-out).
+//   A, b, x  as in SVDsolve.
+//   h        out  size m, sized by the caller; receives the leverages.
+// Returns the count of SVDsolveRank. The shapes are tested first: x of n
+// elements, b of m, h of m; a failure writes "Matrix/vector dimension error
+// in SVDsolveLeverage. " on standard output and aborts, x and h untouched.
+// Exits through the kit as SVDsolve.
+int SVDsolveLeverage(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, NRVec<double>& h);
+
 // SVDsolve2: as SVDsolve, with the relative threshold `rel` in place of 1e-6:
 // singular values below rel times the largest are dropped. rel = 0 drops only
 // exact zeros. The same two ways as SVDsolve. The dimension message is "Matrix/vector dimension error in

@@ -165,10 +165,21 @@ TEST(SVDsolveRank, SameSolutionAsSVDsolveAndTheRankOfTheSystem) {
     NRMat<double> a(k.a);
     NRVec<double> b(a.nrows());
     for (int i = 0; i < b.size(); ++i) b[i] = u(gen);
-    NRVec<double> x1(a.ncols()), x2(a.ncols());
+    NRVec<double> x1(a.ncols()), x2(a.ncols()), x3(a.ncols()), h(a.nrows());
     SVDsolve(a, b, x1);
     EXPECT_EQ(SVDsolveRank(a, b, x2), k.rank) << k.what;
     EXPECT_TRUE(SameBits(x1, x2)) << k.what;
+    // The leverages come from the same decomposition: the same bits again,
+    // and the trace of the hat matrix, a projection, is its rank.
+    EXPECT_EQ(SVDsolveLeverage(a, b, x3, h), k.rank) << k.what;
+    EXPECT_TRUE(SameBits(x1, x3)) << k.what;
+    double trace = 0;
+    for (int i = 0; i < h.size(); ++i) {
+      EXPECT_GE(h[i], -kSmallSystemTolerance) << k.what;
+      EXPECT_LE(h[i], 1 + kSmallSystemTolerance) << k.what;
+      trace += h[i];
+    }
+    EXPECT_NEAR(trace, k.rank, kSmallSystemTolerance * a.nrows()) << k.what;
   }
   auto r = nms::test_support::RunChild([] {
     NRMat<double> a(1.0, 3, 2);
@@ -177,6 +188,66 @@ TEST(SVDsolveRank, SameSolutionAsSVDsolveAndTheRankOfTheSystem) {
   });
   EXPECT_EQ(r.signal, SIGABRT);
   EXPECT_EQ(r.out, "Matrix/vector dimension error in SVDsolveRank. \n");
+}
+
+// The leverages of a full-rank system against the long-double normal
+// equations, h[i] = a_i^T (A^T A)^-1 a_i, and the leave-one-out residual
+// e[i] / (1 - h[i]) against a fit made without row i.
+TEST(SVDsolveLeverage, HatDiagonalAndLeaveOneOut) {
+  constexpr int m = 10, n = 4;
+  NRMat<double> a = nms::test_support::RandomMatrix(m, n, 7);
+  NRVec<double> b = nms::test_support::RandomVector(m, 8);
+  NRVec<double> x(n), h(m);
+  ASSERT_EQ(SVDsolveLeverage(a, b, x, h), n);
+
+  // (A^T A)^-1 by Gauss-Jordan in long double (A^T A is positive definite).
+  long double g[n][2 * n] = {};
+  for (int r = 0; r < n; ++r) {
+    for (int c = 0; c < n; ++c) {
+      for (int i = 0; i < m; ++i) g[r][c] += static_cast<long double>(a[i][r]) * a[i][c];
+    }
+    g[r][n + r] = 1;
+  }
+  for (int p = 0; p < n; ++p) {
+    for (int r = 0; r < n; ++r) {
+      if (r == p) continue;
+      const long double f = g[r][p] / g[p][p];
+      for (int c = 0; c < 2 * n; ++c) g[r][c] -= f * g[p][c];
+    }
+  }
+  // A well-conditioned random system: the leverages agree to a few hundred
+  // units of rounding.
+  constexpr double kLeverageTolerance = 256 * kEps;
+  for (int i = 0; i < m; ++i) {
+    long double hi = 0;
+    for (int r = 0; r < n; ++r) {
+      for (int c = 0; c < n; ++c) hi += a[i][r] * (g[r][n + c] / g[r][r]) * a[i][c];
+    }
+    EXPECT_NEAR(h[i], static_cast<double>(hi), kLeverageTolerance) << i;
+
+    NRMat<double> without(m - 1, n);
+    NRVec<double> bw(m - 1), xw(n);
+    for (int k = 0, r = 0; k < m; ++k) {
+      if (k == i) continue;
+      for (int j = 0; j < n; ++j) without[r][j] = a[k][j];
+      bw[r++] = b[k];
+    }
+    SVDsolve(without, bw, xw);
+    double e = b[i], ew = b[i];
+    for (int j = 0; j < n; ++j) {
+      e -= a[i][j] * x[j];
+      ew -= a[i][j] * xw[j];
+    }
+    EXPECT_NEAR(e / (1 - h[i]), ew, 1e3 * kEps) << i;
+  }
+
+  auto r = nms::test_support::RunChild([] {
+    NRMat<double> a(1.0, 3, 2);
+    NRVec<double> b(1.0, 3), x(2), h(2);
+    SVDsolveLeverage(a, b, x, h);
+  });
+  EXPECT_EQ(r.signal, SIGABRT);
+  EXPECT_EQ(r.out, "Matrix/vector dimension error in SVDsolveLeverage. \n");
 }
 
 struct BadSizes {

@@ -1,5 +1,6 @@
 // varmik's command line: no arguments for the map in a window, --picture FILE
-// for the map in a file, --help and --version. Any other argument ends the
+// for the map in a file, --stats for the fit's statistics, --help and
+// --version. Any other argument ends the
 // program before anything is read or written, with exit status 2.
 #include <cstdio>
 #include <cstring>
@@ -12,10 +13,10 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--help] [--version]\n";
+    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--stats] [--help] [--version]\n";
 
 constexpr const char* kHelp =
-    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--help] [--version]\n"
+    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--stats] [--help] [--version]\n"
     "\n"
     "Fits the quadratic temperature surface\n"
     "  T(x, y) = c0*x^2 + c1*y^2 + c2*x*y + c3*x + c4*y + c5\n"
@@ -32,12 +33,17 @@ constexpr const char* kHelp =
     "  --picture FILE  draw the map into FILE (PNG, SVG or PDF, by its extension)\n"
     "                  with the isotherm values, a title and a key, instead of\n"
     "                  showing it in a window; nothing waits for Return\n"
+    "  --stats         after the table, how good the fit is: the RMS and largest\n"
+    "                  residual of the data cities, the error at the check cities,\n"
+    "                  the leave-one-out error, the surface's range over the map\n"
+    "                  area and the isotherm levels\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Without --picture the map opens in a gnuplot window; press Return in the\n"
     "terminal to close it. Warnings about a fit that cannot be trusted go to\n"
-    "standard error.\n";
+    "standard error, among them a surface that strays far beyond the data's\n"
+    "temperatures inside the borders.\n";
 
 // The files a run reads or writes besides the picture.
 constexpr const char* kRunFiles[] = {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat",
@@ -52,6 +58,7 @@ int UsageError(const std::string& fault) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  RunOptions options;
   const char* picture = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -73,6 +80,10 @@ int main(int argc, char** argv) {
       }
       continue;
     }
+    if (arg == "--stats") {
+      options.stats = true;
+      continue;
+    }
     return UsageError("unknown argument '" + arg + "'");
   }
   if (picture) {
@@ -90,5 +101,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  return RunVarmik(picture);
+  options.picture = picture;
+  return RunVarmik(options);
 }

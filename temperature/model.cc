@@ -17,9 +17,9 @@ void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y) {
   }
 }
 
-double Quadratic(NRVec<double> p, NRVec<double> c) {
-  const double x = p[0];
-  const double y = p[1];
+double Quadratic(NRVec<double> p, NRVec<double> c) { return QuadraticAt(p[0], p[1], c); }
+
+double QuadraticAt(double x, double y, const NRVec<double>& c) {
   double sum = c[0] * x * x;
   sum = sum + c[1] * y * y;
   sum = sum + c[2] * x * y;

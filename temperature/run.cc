@@ -1,5 +1,6 @@
 // The run sequence of varmik.
 #include <cstddef>
+#include <cstdio>
 #include <iostream>
 #include <utility>
 #include <vector>
@@ -8,6 +9,8 @@
 #include "kit/nrtypes.h"
 #include "solvers/solve.h"
 #include "matrix/matutl02.h"
+#include "temperature/fitstats.h"
+#include "temperature/maparea.h"
 #include "temperature/picture.h"
 #include "temperature/varmik.h"
 #include "temperature/warnings.h"
@@ -29,9 +32,15 @@ NameTable Names(std::vector<char>& records) {
   return reinterpret_cast<NameTable>(records.data());
 }
 
+// Writes the fit's statistics after an empty line.
+void PrintStats(const std::vector<std::string>& lines) {
+  std::printf("\n");
+  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+}
+
 }  // namespace
 
-int RunVarmik(const char* picture) {
+int RunVarmik(const RunOptions& options) {
   int ndat = 0;
   int nres = 0;
   ReadDim(ndat, nres);
@@ -47,15 +56,35 @@ int RunVarmik(const char* picture) {
   NRMat<double> design(ndat, 6);
   NRVec<double> coef(6);
   SetupMatCoef(design, xdat, ydat);
-  const int rank = SVDsolveRank(design, tdat, coef);
+  // The leverages come from the fit's own decomposition, only when asked for.
+  NRVec<double> leverage(options.stats ? ndat : 0);
+  const int rank = options.stats ? SVDsolveLeverage(design, tdat, coef, leverage)
+                                 : SVDsolveRank(design, tdat, coef);
   WarnAboutFit(ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames), rank);
+
+  namespace maparea = nms::varmik::maparea;
+  namespace fitstats = nms::varmik::fitstats;
+  const maparea::Range area =
+      maparea::AreaRange(maparea::SurfaceGrid(coef, maparea::BorderRings()));
+  double data_lo = 0;
+  double data_hi = 0;
+  fitstats::DataRange(ndat, tdat, data_lo, data_hi);
+  const std::string stray = fitstats::ExtrapolationWarning(area, data_lo, data_hi);
+  if (!stray.empty()) std::fprintf(stderr, "%s\n", stray.c_str());
 
   std::cout << "coef= \n" << coef << std::endl;
 
   PrintResult(nres, xres, yres, tres, coef, Names(resnames));
+  if (options.stats) {
+    PrintStats(fitstats::StatsLines(fitstats::ComputeFitStats(ndat, nres, xdat, ydat, tdat,
+                                                               leverage, xres, yres, tres, coef,
+                                                               area),
+                                    Names(datnames), Names(resnames)));
+  }
   MakeIsoFile(coef);
-  if (picture) {
-    DrawMapPicture(picture, ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames));
+  if (options.picture) {
+    DrawMapPicture(options.picture, ndat, nres, xdat, ydat, Names(datnames), xres, yres,
+                   Names(resnames));
     return 0;
   }
   // The last use of the city vectors: DrawMap's copies take their storage

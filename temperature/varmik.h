@@ -17,6 +17,8 @@
 #ifndef NMS_TEMPERATURE_VARMIK_H_
 #define NMS_TEMPERATURE_VARMIK_H_
 
+#include <string>
+
 #include "kit/nrtypes.h"
 
 // Name table: consecutive 20-byte records, each a NUL-terminated city name of
@@ -64,6 +66,10 @@ void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y);
 // summed term by term in the order c0*x^2 + c1*y^2 + c2*x*y + c3*x + c4*y + c5.
 // No size check: p must hold >= 2 elements, c >= 6.
 double Quadratic(NRVec<double> p, NRVec<double> c);
+
+// QuadraticAt: Quadratic((x, y), c), the same bits, without the copies of its
+// by-value arguments. No size check: c must hold >= 6 elements.
+double QuadraticAt(double x, double y, const NRVec<double>& c);
 
 // PrintResult: prints the table of observed against estimated temperatures
 // of the check cities on standard output (formatted printing): an empty line,
@@ -120,10 +126,24 @@ void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<d
 // ignoring each result ("map.cmd" stays). Not called by the run.
 void Cleanup();
 
+// The options of a run; the defaults are the run without options.
+struct RunOptions {
+  const char* picture = nullptr;  // --picture FILE: draw the map into FILE
+  bool show = false;              // --show: the picture's map in a window
+  std::string title;              // --title TEXT; empty: the default title
+  double km_per_unit = 0;         // --km-per-unit S; 0: no scale bar
+  bool stats = false;             // --stats: the fit's statistics after the table
+};
+
 // RunVarmik: the whole run; returns the exit status of a complete run, 0.
-// With `picture` (a name ending in .png, .svg or .pdf, checked by the
+// With options.picture (a name ending in .png, .svg or .pdf, checked by the
 // caller) the run is the same up to "map.cmd"; then DrawMapPicture draws the
-// map into that file in place of the window.
-int RunVarmik(const char* picture = nullptr);
+// map into that file in place of the window. With options.stats the fit's
+// statistics (nms::varmik::fitstats::StatsLines) follow the result table on
+// standard output, after an empty line; the fit's one decomposition gives
+// the leverages (SVDsolveLeverage). Every run warns on standard error when
+// the surface over the map area strays far beyond the data's temperatures
+// (nms::varmik::fitstats::ExtrapolationWarning).
+int RunVarmik(const RunOptions& options = RunOptions());
 
 #endif  // NMS_TEMPERATURE_VARMIK_H_

@@ -18,7 +18,8 @@ using nms::varmik::map_fixture::City;
 using nms::test_support::ChildResult;
 using nms::test_support::ScratchDir;
 
-const char kUsage[] = "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--help] [--version]\n";
+const char kUsage[] =
+    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--stats] [--help] [--version]\n";
 
 std::set<std::string> Listing(const ScratchDir& dir) {
   std::set<std::string> names;
@@ -106,12 +107,16 @@ struct FitRun {
   std::string map_cmd;
 };
 
-// varmik's own lines of standard error (the shell's complaint about the
-// missing gnuplot left out).
+// varmik's own lines of standard error about the fit (the shell's complaint
+// about the missing gnuplot left out, and the warning about a surface that
+// strays beyond the data, whose values on these degenerate fits are
+// rounding's; fitstats_test and varmik_stats_test cover it).
 std::string OwnLines(const std::string& err) {
   std::string own;
   for (const std::string& line : nms::test_support::Lines(err)) {
-    if (line.rfind("varmik: ", 0) == 0) own += line + "\n";
+    if (line.rfind("varmik: ", 0) != 0) continue;
+    if (line.rfind("varmik: warning: the fitted surface reaches ", 0) == 0) continue;
+    own += line + "\n";
   }
   return own;
 }

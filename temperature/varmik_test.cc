@@ -47,6 +47,13 @@ const char kExactInit[] =
     "F 3 3 3.375\n"
     "G 4 0.5 14.1875\n";
 
+// Those cities crowd in one corner of the map box, where no border file
+// narrows the map area: far from them the surface strays, and varmik says so.
+const char kExactInitStrays[] =
+    "varmik: warning: the fitted surface reaches -93.00 \u00b0C at 0.00,16.00 in the map area, "
+    "beyond the data's -0.25 to 14.19 \u00b0C: the quadratic extrapolates there; stations "
+    "nearby would hold it\n";
+
 std::string CoefficientLine(const std::string& out) {
   const auto lines = nms::test_support::Lines(out);
   return lines.size() > 1 ? lines[1] : "";
@@ -113,11 +120,12 @@ TEST(VarmikRun, CoordinateFilesAndTheExactSurface) {
     ASSERT_TRUE(coef >> got);
     EXPECT_NEAR(got, w, kExactFitTolerance);
   }
-  // Nothing on standard error but the warning about the check city left of
-  // the map box.
+  // Nothing on standard error but the warnings about the check city left of
+  // the map box and the surface far from the cities.
   EXPECT_EQ(r.err,
             "varmik: warning: 1 of the 2 check cities lie outside the map box (x 0.00 to 9.00, "
-            "y -0.50 to 16.00), the first Neg at -1.50,10.00\n");
+            "y -0.50 to 16.00), the first Neg at -1.50,10.00\n" +
+                std::string(kExactInitStrays));
 }
 
 TEST(VarmikRun, PrintedCoefficientsAreTheFitOfTheSinglePrecisionValues) {
@@ -239,7 +247,7 @@ TEST(VarmikRun, AByteOrderMarkAtTheHeadOfACityFileIsSkipped) {
   dir.Write("resdata.dat", "\xEF\xBB\xBF" "1 Alpha 2.5 7.25 -3.0\n");
   const ChildResult r = RunVarmik(dir);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, kExactInitStrays);
   EXPECT_EQ(dir.Read("rescrd"), "2.50    7.25    \n");
 }
 
@@ -420,7 +428,7 @@ TEST(VarmikRun, NothingAfterTheLastRecordIsRead) {
   }
   const ChildResult r = RunVarmik(dir);
   EXPECT_EQ(r.status, 0) << r.out << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err, kExactInitStrays);
   EXPECT_EQ(dir.Read("rescrd"), "2.50    7.25    \n");
   // The largest of this test's children (varmik, the stand-in gnuplot).
   constexpr long kMaxResidentKiB = 32 * 1024;

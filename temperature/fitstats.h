@@ -1,0 +1,98 @@
+// Internal to varmik: not installed.
+//
+// How good the temperature fit is: the residuals of the data cities, the
+// errors at the check cities, the leave-one-out errors from the fit's own
+// decomposition, the surface's range over the map area, and the warning when
+// that range goes well beyond the observed temperatures.
+#ifndef NMS_TEMPERATURE_FITSTATS_H_
+#define NMS_TEMPERATURE_FITSTATS_H_
+
+#include <string>
+#include <vector>
+
+#include "kit/nrtypes.h"
+#include "temperature/maparea.h"
+#include "temperature/varmik.h"
+
+namespace nms::varmik::fitstats {
+
+// A set of errors: how many, their root mean square, and the largest in
+// absolute value with its index (the first on a tie; -1 when there are none).
+struct Errors {
+  int count = 0;
+  double rms = 0;
+  double largest = 0;
+  int at = -1;
+};
+
+// ErrorSum: Errors gathered one error at a time, in index order: Add(e) for
+// the errors of index 0, 1, ..., then Result(). The squares are summed in
+// that order.
+struct ErrorSum {
+  void Add(double e);
+  Errors Result() const;
+
+  Errors errors;
+  double sum_of_squares = 0;
+};
+
+// The statistics of a fit.
+struct FitStats {
+  Errors data;          // t_i - T(x_i, y_i) at the data cities
+  Errors check;         // T(x_i, y_i) - t_i at the check cities
+  Errors loo;           // e_i / (1 - h_i) at the data cities; count 0 when not defined
+  int leverage_one = 0; // data cities whose leverage is 1 (leave-one-out not defined)
+  int first_leverage_one = -1;  // the first of them
+  maparea::Range area;  // the surface over the map area
+  double data_lo = 0, data_hi = 0;  // the data cities' temperatures
+  std::vector<double> levels;       // IsothermLevels(area.lo, area.hi)
+};
+
+// A leverage this close to 1 counts as 1: the fit without that city is not
+// determined by the others, and e_i / (1 - h_i) divides rounding by rounding.
+// h is a sum of squares of the orthonormal factor's entries, good to a few
+// units of 1e-16, so 1 - h below 1e-9 holds no information worth printing.
+constexpr double kLeverageOne = 1e-9;
+
+// ComputeFitStats: the statistics of the fit with coefficients c.
+//   ndat, nres          in  the city counts, ndat >= 1.
+//   xdat, ydat, tdat    in  size >= ndat, the data cities.
+//   leverage            in  size >= ndat, the leverages of the fit's
+//                           decomposition (SVDsolveLeverage).
+//   xres, yres, tres    in  size >= nres, the check cities.
+//   c                   in  size >= 6, the coefficients.
+//   area                in  the surface's range over the map area (AreaRange).
+// Never fails.
+FitStats ComputeFitStats(int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+                         const NRVec<double>& tdat, const NRVec<double>& leverage,
+                         const NRVec<double>& xres, const NRVec<double>& yres,
+                         const NRVec<double>& tres, const NRVec<double>& c,
+                         const maparea::Range& area);
+
+// StatsLines: the lines that --stats prints, each without its line end:
+//   "data cities: N, RMS residual R °C, largest L at NAME"
+//   "check cities: N, RMS error R °C, largest L at NAME" ("check cities: 0")
+//   "leave-one-out: RMS error R °C, largest L at NAME" (or why it is not
+//   defined)
+//   "map area: the fitted surface runs from A to B °C; the data from C to D °C"
+//   "isotherms: L1 L2 ... °C" (LevelText; "isotherms: none, ..." for a flat
+//   surface)
+// with every number "%.2f" and UTF-8 "°C".
+//   datnames, resnames  in  the name tables of ComputeFitStats' cities.
+std::vector<std::string> StatsLines(const FitStats& stats, NameTable datnames,
+                                    NameTable resnames);
+
+// ExtrapolationWarning: the warning line when the surface over the map area
+// goes beyond the data's temperatures [data_lo, data_hi] by more than
+// max(1 °C, a quarter of their range), naming the point that goes furthest:
+// "varmik: warning: the fitted surface reaches V °C at X,Y in the map area,
+// beyond the data's C to D °C: the quadratic extrapolates there; stations
+// nearby would hold it". Empty when the surface stays within that margin.
+std::string ExtrapolationWarning(const maparea::Range& area, double data_lo, double data_hi);
+
+// DataRange: the smallest and largest of t[0 .. n-1], n >= 1.
+void DataRange(int n, const NRVec<double>& t, double& lo, double& hi);
+
+}  // namespace nms::varmik::fitstats
+
+#endif  // NMS_TEMPERATURE_FITSTATS_H_
