@@ -650,7 +650,8 @@ function arcAngle(p, a, b) {
 
 // A longitude mapping that keeps a region across the date line together:
 // west longitudes counted on from 180 to 360 when that makes the range of
-// all the given rings' longitudes narrower.
+// all the given rings' longitudes narrower and less than half the globe
+// (a ring around a pole spans every longitude either way).
 function longitudeWrap(polygons) {
   let [lo, hi, loEast, hiEast] = [Infinity, -Infinity, Infinity, -Infinity];
   for (const polygon of polygons) {
@@ -662,7 +663,7 @@ function longitudeWrap(polygons) {
       if (east > hiEast) hiEast = east;
     }
   }
-  const across = hiEast - loEast < hi - lo;
+  const across = hiEast - loEast < hi - lo && hiEast - loEast < 180;
   return (lon) => (across && lon < 0 ? lon + 360 : lon);
 }
 
@@ -746,19 +747,21 @@ function distanceToPiece(piece, p, enough = 0) {
 
 // The distance in km from a station to the piece: 0 inside it.
 function stationToPiece(piece, s, enough = 0) {
-  if (angle(s.vector, piece.centre) <= piece.radius && insidePiece(piece, s.wlon, s.lat)) return 0;
+  if (insidePiece(piece, s.wlon, s.lat)) return 0;
   return distanceToPiece(piece, s.vector, enough);
 }
 
-// The smallest distance in km from any station to the piece: the stations
-// nearest its bounding cap first, until the cap bound passes the best.
+// The smallest distance in km from any station to the piece: 0 when one
+// lies inside it, otherwise the distance to its outline, the stations
+// nearest its bounding cap first until the cap bound passes the best.
 function nearestStation(piece, stations) {
+  for (const s of stations) if (insidePiece(piece, s.wlon, s.lat)) return 0;
   const order = stations.map((s) => ({ s, bound: angle(s.vector, piece.centre) - piece.radius }))
     .sort((a, b) => a.bound - b.bound);
   let best = Infinity;
   for (const { s, bound } of order) {
     if (bound * EARTH_RADIUS_KM >= best) break;
-    best = Math.min(best, stationToPiece(piece, s));
+    best = Math.min(best, distanceToPiece(piece, s.vector));
   }
   return best;
 }
@@ -836,7 +839,7 @@ function fitProjection(d3, pieces, stations, bounds, regionName) {
   }
   if (!best) fail(`${shown(regionName)} cannot be projected: it spans too much of the globe`);
   let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
-  for (const p of points) {
+  for (const list of [points, stationPoints]) for (const p of list) {
     const [x, y] = best.raw(p);
     x0 = Math.min(x0, x); x1 = Math.max(x1, x);
     y0 = Math.min(y0, y); y1 = Math.max(y1, y);
