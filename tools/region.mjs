@@ -1131,6 +1131,12 @@ async function main() {
     bounds.west = Math.min(bounds.west, p.west); bounds.east = Math.max(bounds.east, p.east);
     bounds.south = Math.min(bounds.south, p.south); bounds.north = Math.max(bounds.north, p.north);
   }
+  // Pieces all west of the date line when counted on past 180 (Alaska
+  // left out of the United States) are stated in ordinary longitudes.
+  if (bounds.west >= 180) {
+    bounds.west -= 360;
+    bounds.east -= 360;
+  }
   const d3 = await loadD3Geo();
   const projection = fitProjection(d3, kept, stations, bounds, region.name);
 
