@@ -111,7 +111,8 @@ const REASONS = {
   ELOOP: "Too many levels of symbolic links", EMFILE: "Too many open files",
   ENAMETOOLONG: "File name too long", ENOENT: "No such file or directory",
   ENOSPC: "No space left on device", ENOTDIR: "Not a directory",
-  EPERM: "Operation not permitted", EROFS: "Read-only file system", EXDEV: "Invalid cross-device link",
+  EPERM: "Operation not permitted", EROFS: "Read-only file system",
+  EXDEV: "Invalid cross-device link",
 };
 function reason(e) {
   if (REASONS[e.code]) return REASONS[e.code];
@@ -181,18 +182,22 @@ function resolvePackage(specifier) {
   return null;
 }
 
+// Ends the run saying that the npm package NAME cannot be found and how to
+// install it.
 function missingPackage(name) {
   fail(`cannot find the npm package ${name}; install the tool with its packages ` +
        `(cmake --install, or the Debian package), or run scripts/deps.sh's ` +
        `nms_ensure_npm_packages, or npm install ${name} where node finds packages`);
 }
 
+// The d3-geo module, or the end of the run without it.
 async function loadD3Geo() {
   const file = resolvePackage(D3_GEO);
   if (!file) missingPackage(D3_GEO);
   return import(pathToFileURL(file).href);
 }
 
+// The topojson-client module, or the end of the run without it.
 function loadTopojson() {
   const file = resolvePackage(TOPOJSON);
   if (!file) missingPackage(TOPOJSON);
@@ -322,12 +327,18 @@ function topologyRegions(topology, bad) {
 function geojsonRegions(json, bad, stem) {
   const regions = [];
   const polygonOf = (rings, where) => {
-    if (!Array.isArray(rings) || rings.length === 0) bad(`${where}: a polygon is not a list of rings`);
+    if (!Array.isArray(rings) || rings.length === 0) {
+      bad(`${where}: a polygon is not a list of rings`);
+    }
     return rings.map((ring) => {
-      if (!Array.isArray(ring) || ring.length < 3) bad(`${where}: a ring has fewer than 3 positions`);
+      if (!Array.isArray(ring) || ring.length < 3) {
+        bad(`${where}: a ring has fewer than 3 positions`);
+      }
       const out = new Array(ring.length);
       for (let k = 0; k < ring.length; ++k) {
-        if (!isPosition(ring[k])) bad(`${where}: position ${k + 1} of a ring is not two finite numbers`);
+        if (!isPosition(ring[k])) {
+          bad(`${where}: position ${k + 1} of a ring is not two finite numbers`);
+        }
         out[k] = [ring[k][0], ring[k][1]];
       }
       const [first, last] = [out[0], out[out.length - 1]];
@@ -356,7 +367,9 @@ function geojsonRegions(json, bad, stem) {
     } else if (o.type === "Polygon") {
       regions.push({ name, object: "", polygons: [polygonOf(o.coordinates, where)] });
     } else if (o.type === "MultiPolygon") {
-      if (!Array.isArray(o.coordinates)) bad(`${where}: its coordinates are not a list of polygons`);
+      if (!Array.isArray(o.coordinates)) {
+        bad(`${where}: its coordinates are not a list of polygons`);
+      }
       regions.push({ name, object: "", polygons: o.coordinates.map((p) => polygonOf(p, where)) });
     } else if (typeof o.type !== "string") {
       bad(`${where} has no GeoJSON type`);
@@ -432,8 +445,9 @@ function findRegion(regions, name, file) {
   const limit = Math.max(2, Math.floor(wanted.length / 3));
   const near = scored.filter((s) => s.d <= limit).sort((a, b) => a.d - b.d || (a.n < b.n ? -1 : 1))
     .slice(0, 3);
+  const suggestions = near.map((s) => `"${shown(s.n)}"`).join(", ");
   fail(`no region named "${shown(name)}" in ${shown(file)}` +
-       (near.length > 0 ? ` (did you mean ${near.map((s) => `"${shown(s.n)}"`).join(", ")}?)` : "") +
+       (near.length > 0 ? ` (did you mean ${suggestions}?)` : "") +
        `; ${TOOL} --list prints the names`);
 }
 
@@ -571,9 +585,11 @@ function readStations(file) {
     if (!fields) fail(`${where}: a field in double quotes is not closed where it should be`);
     if (fields.length < need) {
       const absent = COLUMNS.filter((c) => columns[c.key] >= fields.length).map((c) => c.key);
+      const other = SEPARATORS.find((x) => x !== sep && text.includes(x));
       fail(`${where}: ${fields.length} field${fields.length === 1 ? "" : "s"} ` +
            `(separated by ${separatorName(sep)}), so the ${absent.join(" and the ")} ` +
-           `${absent.length === 1 ? "is" : "are"} missing`);
+           `${absent.length === 1 ? "is" : "are"} missing` +
+           (other ? `; the line seems to be separated by ${separatorName(other)}` : ""));
     }
     const field = (key) => fields[columns[key]];
     const name = field("name").replace(WHITE_SPACE, "_");
@@ -594,7 +610,9 @@ function readStations(file) {
         fail(`${where}: the ${key} "${shown(given)}" is not a number` +
              (limit < Infinity ? ` from -${limit} to ${limit}` : "") + hint);
       }
-      if (Math.abs(v) > limit) fail(`${where}: the ${key} "${given}" is not from -${limit} to ${limit}`);
+      if (Math.abs(v) > limit) {
+        fail(`${where}: the ${key} "${given}" is not from -${limit} to ${limit}`);
+      }
       if (!Number.isFinite(Math.fround(v)) || Math.abs(v) > FLOAT_MAX) {
         fail(`${where}: the ${key} "${given}" is not a finite number in single precision, ` +
              "as varmik reads it");
@@ -868,6 +886,9 @@ function fitProjection(d3, pieces, stations, bounds, regionName) {
 
 // ---- Output ----------------------------------------------------------------
 
+// A city file's text: the count, then one record a line with the name
+// padded to a common width, x and y to two decimals and the temperature as
+// given.
 function cityFile(stations, projection) {
   let width = NAME_COLUMN;
   for (const s of stations) width = Math.max(width, [...s.name].length);
@@ -894,6 +915,7 @@ function borderFile(rings, projection) {
   return lines.join("");
 }
 
+// The map extent of RINGS as the report states it, "" for no ring.
 function mapBounds(rings, projection) {
   if (rings.length === 0) return "";
   let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
@@ -1018,6 +1040,8 @@ function shellQuote(text) {
 
 // ---- The run ---------------------------------------------------------------
 
+// Prints the names of the outline file's regions, sorted as compared, one
+// a line.
 function listRegions(outlineFile) {
   const names = new Set();
   for (const r of loadOutline(outlineFile)) if (r.name !== null) names.add(r.name);
@@ -1089,6 +1113,8 @@ function homeRegion(regions, s, wrap) {
   return best;
 }
 
+// The run: the stations, the outline, the pieces and the projection, then
+// the four files and the report on standard output.
 async function main() {
   const options = parseArguments(process.argv.slice(2));
   const outlineFile = options.outline ?? resolvePackage(DEFAULT_OUTLINE);
@@ -1099,7 +1125,9 @@ async function main() {
   const stations = readStations(stationsFile);
   const data = stations.filter((s) => s.role === "data");
   const check = stations.filter((s) => s.role === "check");
-  if (data.length === 0) fail(`${shown(stationsFile)} has no data station; varmik needs at least one`);
+  if (data.length === 0) {
+    fail(`${shown(stationsFile)} has no data station; varmik needs at least one`);
+  }
   const dataLines = new Map(data.map((s) => [s.name, s]));
   const both = check.find((s) => dataLines.has(s.name));
   if (both) {
@@ -1111,7 +1139,9 @@ async function main() {
   const region = findRegion(regions, regionArg, outlineFile);
   const second = options.second ? findRegion(regions, options.second, outlineFile) : null;
   const allPolygons = [...region.polygons, ...(second?.polygons ?? [])];
-  if (allPolygons.length === 0) fail(`${shown(region.name)} has no outline in ${shown(outlineFile)}`);
+  if (allPolygons.length === 0) {
+    fail(`${shown(region.name)} has no outline in ${shown(outlineFile)}`);
+  }
   const wrap = longitudeWrap(allPolygons);
   const pieces = [
     ...region.polygons.map((p) => makePiece(p, 0, wrap)),
@@ -1180,7 +1210,8 @@ async function main() {
   out.push(`resdata.dat: ${check.length} check stations`);
   out.push(`bordfin.dat: ${mainland.length} rings${mapBounds(mainland, projection)}`);
   out.push(`bordala.dat: ${islands.length} rings${mapBounds(islands, projection)}`);
-  const cd = outDir === "." ? "" : `cd ${shellQuote(outDir.startsWith("-") ? `./${outDir}` : outDir)} && `;
+  const folder = outDir.startsWith("-") ? `./${outDir}` : outDir;
+  const cd = outDir === "." ? "" : `cd ${shellQuote(folder)} && `;
   out.push(`draw the map: ${cd}varmik --picture map.png --title ${shellQuote(region.name)} ` +
            `--km-per-unit ${projection.kmPerUnit}`);
   process.stdout.write(out.map((l) => `${l}\n`).join(""));

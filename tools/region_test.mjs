@@ -177,8 +177,9 @@ test("a one-part country gets an empty bordala.dat", { skip: noPackages }, () =>
 });
 
 test("a second feature becomes bordala.dat", { skip: noPackages }, () => {
-  const r = runStations(["Centre,0,12,6.2,data", "Isle,7.9,10.25,1,data", "South,-6.9,13.25,1,data"],
-                        { extra: ["--second", "Far Isle"] });
+  const r = runStations(
+    ["Centre,0,12,6.2,data", "Isle,7.9,10.25,1,data", "South,-6.9,13.25,1,data"],
+    { extra: ["--second", "Far Isle"] });
   assert.equal(r.status, 0, r.err);
   // Both of Tallland's parts in bordfin.dat.
   assert.equal(r.read("bordfin.dat").split("\n\n").length - 1, 2);
@@ -275,6 +276,9 @@ test("a CSV the tool cannot read says what it found", { skip: noPackages }, () =
     [Buffer.concat([Buffer.from(HEADER + "Kiel,0,12,5,data\nL"), Buffer.from([0xfc]),
                     Buffer.from("beck,0,12,5,data\n")]),
      "line 3: the text is not UTF-8; save the file as UTF-8 (in a spreadsheet: CSV UTF-8)"],
+    [HEADER + "Semi;0;12;5;data\n",
+     "line 2: 1 field (separated by ','), so the latitude and the longitude and the " +
+     "temperature and the role are missing; the line seems to be separated by ';'"],
     [HEADER + "Twice,0,12,5,data\nOther,0,12,5,data\nTwice,1,12,5,check\n",
      "lines 2 and 4: Twice is both a data and a check station"],
   ];
@@ -329,6 +333,19 @@ test("the command line: help, version, list and usage errors", { skip: noPackage
   }
 });
 
+test("without its npm packages the tool says which it misses", () => {
+  const dir = scratch();
+  fs.copyFileSync(tool, path.join(dir, "region.mjs"));
+  fs.writeFileSync(path.join(dir, "stations.csv"), HEADER + "Centre,0,12,5,data\n");
+  const env = { PATH: process.env.PATH, HOME: dir, NMS_NPM_CACHE: path.join(dir, "none") };
+  for (const [args, name] of [[[], "world-atlas"], [["--atlas", "atlas.json"], "topojson-client"]]) {
+    const r = spawnSync(process.execPath, ["region.mjs", ...args, "Tallland", "stations.csv"],
+                        { cwd: dir, encoding: "utf8", env });
+    assert.equal(r.status, 1, r.stderr);
+    assert.match(r.stderr, new RegExp(`^region\\.mjs: cannot find the npm package ${name}; `));
+  }
+});
+
 // Tallland with an island half a degree off its east coast (lon 14.5 to
 // 14.6) and a far one at lon 24 to 24.1, both from lat -0.05 to 0.05.
 function islandAtlas() {
@@ -344,7 +361,9 @@ test("pieces far from every station are left out and said so", { skip: noPackage
   const lines = ["East,0,13.9,5,data"];
   const r = runStations(lines, { atlas: islandAtlas() });
   assert.equal(r.status, 0, r.err);
-  const [, head, km] = /^(.*\n)left out: the piece around \(-6\.90, 13\.25\) and 1 more piece, (\d+) km and more from every station; --all-pieces keeps them\n/.exec(r.out) ?? [];
+  const [, head, km] = new RegExp("^(.*\n)left out: the piece around \\(-6\\.90, 13\\.25\\) " +
+    "and 1 more piece, (\\d+) km and more from every station; --all-pieces keeps them\n")
+    .exec(r.out) ?? [];
   assert.equal(head, "Tallland: 2 of 4 pieces, lat -8.15..8.15, lon 10.00..14.60\n", r.out);
   assert.ok(Math.abs(Number(km) - greatCircle([0, 13.9], [-6.65, 13.5])) < 2, km);
   assert.equal(r.read("bordala.dat").split("\n\n").length - 1, 1);
@@ -371,7 +390,8 @@ test("a station must lie inside the outline or within 25 km of its coast", { ski
   const neighbour = runStations(["Here,-7.9,10.75,5,data", "There,0,12,5,data"],
                                 { country: "Squareland" });
   assertRefused(neighbour, "neighbour");
-  assert.match(neighbour.err, /line 3: There \(0\.00, 12\.00\) lies in Tallland, \d+ km from Squareland's outline; /);
+  assert.match(neighbour.err, new RegExp("line 3: There \\(0\\.00, 12\\.00\\) lies in Tallland, " +
+                                         "\\d+ km from Squareland's outline; "));
   // A station at the pole is judged by its distance, 81.85 degrees of
   // latitude from the south coast.
   const pole = runStations(["Pole,-90,0,5,data"]);
@@ -523,7 +543,9 @@ function olderSet() {
   assert.equal(r.status, 0, r.err);
   const older = Object.fromEntries(OUTPUTS.map((f) => [f, readOr(path.join(dir, "out", f))]));
   const unchanged = (what) => {
-    for (const f of OUTPUTS) assert.equal(readOr(path.join(dir, "out", f)), older[f], `${what}: ${f}`);
+    for (const f of OUTPUTS) {
+      assert.equal(readOr(path.join(dir, "out", f)), older[f], `${what}: ${f}`);
+    }
     assert.deepEqual(fs.readdirSync(path.join(dir, "out")).sort(), [...OUTPUTS].sort(), what);
   };
   return { dir, unchanged };
@@ -551,28 +573,35 @@ test("links at output names are replaced, not written through", { skip: noPackag
 
 test("an output that is an input is refused before anything is written", { skip: noPackages },
      () => {
+  const out = (d, f) => path.join(d, "out", f);
+  // Output F made a link (by LINK: fs.symlinkSync or fs.linkSync) to TARGET.
+  const relink = (d, f, link, target) => {
+    fs.rmSync(out(d, f));
+    link(target, out(d, f));
+  };
   const cases = [
-    // [what to do in the folder of an older set, the input named]
-    [(d) => fs.copyFileSync(path.join(d, "stations.csv"), path.join(d, "out", "initdata.dat")),
-     "out/initdata.dat", "stations.csv"],
-    [(d) => { fs.rmSync(path.join(d, "out/resdata.dat")); fs.symlinkSync("../stations.csv", path.join(d, "out/resdata.dat")); },
-     "out/resdata.dat", "stations.csv"],
-    [(d) => { fs.rmSync(path.join(d, "out/bordala.dat")); fs.linkSync(path.join(d, "stations.csv"), path.join(d, "out/bordala.dat")); },
-     "out/bordala.dat", "stations.csv"],
-    [(d) => fs.copyFileSync(path.join(d, "atlas.json"), path.join(d, "out", "bordfin.dat")),
-     "out/bordfin.dat", "out/bordfin.dat"],
+    // [what to do in the folder of an older set, the input's name, its
+    //  place on the command line, the output named]
+    [(d) => fs.copyFileSync(path.join(d, "stations.csv"), out(d, "initdata.dat")),
+     "out/initdata.dat", "csv", "out/initdata.dat"],
+    [(d) => relink(d, "resdata.dat", fs.symlinkSync, "../stations.csv"),
+     "stations.csv", "csv", "out/resdata.dat"],
+    [(d) => relink(d, "bordala.dat", fs.linkSync, path.join(d, "stations.csv")),
+     "stations.csv", "csv", "out/bordala.dat"],
+    [(d) => fs.copyFileSync(path.join(d, "atlas.json"), out(d, "bordfin.dat")),
+     "out/bordfin.dat", "atlas", "out/bordfin.dat"],
   ];
-  for (const [prepare, output, input] of cases) {
+  for (const [prepare, input, place, output] of cases) {
     const { dir } = olderSet();
     prepare(dir);
-    const csv = input === "stations.csv" && output === "out/initdata.dat" ? output : "stations.csv";
-    const atlas = input === "out/bordfin.dat" ? "out/bordfin.dat" : "atlas.json";
-    const before = OUTPUTS.map((f) => readOr(path.join(dir, "out", f)));
+    const before = OUTPUTS.map((f) => readOr(out(dir, f)));
+    const csv = place === "csv" ? input : "stations.csv";
+    const atlas = place === "atlas" ? input : "atlas.json";
     const r = run(dir, ["--atlas", atlas, "Tallland", csv, "out"]);
     assert.equal(r.status, 1, output);
-    assert.equal(r.err, `region.mjs: ${output} is the same file as the input ` +
-                        `${input === "stations.csv" ? csv : input}; give another output folder\n`);
-    assert.deepEqual(OUTPUTS.map((f) => readOr(path.join(dir, "out", f))), before, output);
+    assert.equal(r.err, `region.mjs: ${output} is the same file as the input ${input}; ` +
+                        "give another output folder\n");
+    assert.deepEqual(OUTPUTS.map((f) => readOr(out(dir, f))), before, output);
   }
 });
 
@@ -672,7 +701,8 @@ test("world-atlas: neighbours refused, names matched loosely", { skip: noWorld }
     HEADER + "Oslo,59.91,10.75,6,data\nStockholm,59.33,18.07,7,data\n");
   const r = run(dir, ["--outline", worldAtlas, "Norway", "s.csv"]);
   assert.equal(r.status, 1);
-  assert.match(r.err, /^region\.mjs: s\.csv, line 3: Stockholm \(59\.33, 18\.07\) lies in Sweden, \d+ km from Norway's outline; /);
+  assert.match(r.err, new RegExp("^region\\.mjs: s\\.csv, line 3: Stockholm " +
+    "\\(59\\.33, 18\\.07\\) lies in Sweden, \\d+ km from Norway's outline; "));
   // The station lies in Germany: another region found says so.
   const found = (name) => new RegExp(`^${name}: |from ${name}'s outline`);
   const names = [
