@@ -132,4 +132,5 @@ differentiation and a gnuplot plot driver.
 This package holds the headers under /usr/include/numsuite, the static
 libraries, a CMake package (find_package(numsuite)) and a pkg-config
 file (numsuite).")
+include(cmake/region.cmake)
 include(CPack)

@@ -50,23 +50,35 @@ nms_ensure_deps() {
   nms_ensure_packages "${NMS_PACKAGES[@]}" "$@"
 }
 
-# nms_ensure_world_atlas: the npm package world-atlas (the Natural Earth
-# outlines the region tool reads), installed once into a cache folder, and
-# NMS_WORLD_ATLAS set to its countries file. Without npm or the registry the
-# variable stays unset and the tests that need the atlas are skipped.
-NMS_WORLD_ATLAS_VERSION=2.0.2
-nms_ensure_world_atlas() {
-  local cache=${NMS_NPM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/numsuite-npm}
-  local file=$cache/node_modules/world-atlas/countries-50m.json
+# nms_ensure_npm_packages: the npm packages of the region tool (d3-geo for
+# its projections, topojson-client for TopoJSON, world-atlas's Natural
+# Earth outlines, and us-atlas for the US-state tests), pinned, installed
+# once with --ignore-scripts into the cache folder NMS_NPM_CACHE (exported:
+# the tool, its tests and the install rule look there). NMS_WORLD_ATLAS is
+# set to world-atlas's countries file. Without npm or the registry the
+# variable stays unset and the tests that need the packages are skipped.
+NMS_NPM_PACKAGES=(
+  d3-geo@3.1.2 d3-array@3.2.5 internmap@2.0.3
+  topojson-client@3.1.0 commander@2.20.3
+  world-atlas@2.0.2 us-atlas@3.0.1
+)
+nms_ensure_npm_packages() {
+  export NMS_NPM_CACHE=${NMS_NPM_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/numsuite-npm}
+  local file=$NMS_NPM_CACHE/node_modules/world-atlas/countries-50m.json
+  local p missing=()
+  for p in "${NMS_NPM_PACKAGES[@]}"; do
+    grep -qs "\"version\": \"${p##*@}\"" "$NMS_NPM_CACHE/node_modules/${p%@*}/package.json" ||
+      missing+=("$p")
+  done
   # Debian's npm package conflicts with node builds that carry npm themselves.
   command -v npm >/dev/null 2>&1 || nms_ensure_packages npm
-  if [ ! -f "$file" ] && command -v npm >/dev/null 2>&1; then
-    npm install --silent --ignore-scripts --no-audit --no-fund --prefix "$cache" \
-      "world-atlas@$NMS_WORLD_ATLAS_VERSION" </dev/null >/dev/null 2>&1 || true
+  if [ ${#missing[@]} -gt 0 ] && command -v npm >/dev/null 2>&1; then
+    npm install --silent --ignore-scripts --no-audit --no-fund --save-exact \
+      --prefix "$NMS_NPM_CACHE" "${NMS_NPM_PACKAGES[@]}" </dev/null >/dev/null 2>&1 || true
   fi
   if [ -f "$file" ]; then
     export NMS_WORLD_ATLAS=$file
   else
-    echo "world-atlas could not be installed: the region tool's atlas tests are skipped" >&2
+    echo "the npm packages could not be installed: the region tool's tests are skipped" >&2
   fi
 }

@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/deps.sh
 nms_ensure_deps
-nms_ensure_world_atlas
+nms_ensure_npm_packages
 
 jobs=$(nproc)
 werror=OFF

@@ -8,7 +8,7 @@ file(GLOB_RECURSE nms_files "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
 foreach(f IN LISTS nms_files)
   if(f MATCHES "/share/man/man[1-9]/[^/]+\\.[1-9]$" OR f MATCHES "/share/doc/[^/]+/changelog$")
     execute_process(COMMAND gzip -9nf "${f}" COMMAND_ERROR_IS_FATAL ANY)
-  elseif(f MATCHES "/bin/[^/]+$")
+  elseif(f MATCHES "/bin/[^/]+$" AND NOT IS_SYMLINK "${f}")
     execute_process(COMMAND strip ${nms_no_notes} --strip-unneeded "${f}" COMMAND_ERROR_IS_FATAL ANY)
   elseif(f MATCHES "\\.a$")
     execute_process(COMMAND strip ${nms_no_notes} --strip-debug --enable-deterministic-archives "${f}"

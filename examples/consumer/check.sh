@@ -53,6 +53,25 @@ check_installed() {
   done < <(find "$incdir" -name '*.h' | sort)
 }
 
+# check_region PREFIX: the installed varmik-region remakes the installed
+# Finnish sample from its stations, with no npm packages but its own (no
+# NODE_PATH, no npm cache). Skipped where it was installed without them.
+check_region() {
+  local prefix=$1 sample=$1/share/doc/numsuite/examples/finland f
+  test -x "$prefix/bin/varmik-region"
+  if [ ! -d "$prefix/share/numsuite/region/node_modules/d3-geo" ]; then
+    echo "== varmik-region was installed without its npm packages: not run"
+    return 0
+  fi
+  mkdir "$work/region"
+  (cd "$work/region" && env -u NODE_PATH HOME="$work/region" NMS_NPM_CACHE="$work/region/none" \
+     "$prefix/bin/varmik-region" --second Åland Finland "$sample/stations.csv" out \
+     </dev/null >region.out 2>&1) || { cat "$work/region/region.out" >&2; exit 1; }
+  for f in initdata.dat resdata.dat bordfin.dat bordala.dat; do
+    cmp "$work/region/out/$f" "$sample/$f"
+  done
+}
+
 if [ "${1:-}" != "--deb" ]; then
   build=$(cd "$1" && pwd)
   prefix=$work/prefix
@@ -62,6 +81,8 @@ if [ "${1:-}" != "--deb" ]; then
   test -f "$prefix/share/man/man1/varmik.1"
   test -f "$prefix/share/man/man1/dravin.1"
   test -f "$prefix/share/doc/numsuite/examples/finland/initdata.dat"
+  test -f "$prefix/share/man/man1/varmik-region.1"
+  check_region "$prefix"
   pc=$(find "$prefix" -name numsuite.pc)
   export PKG_CONFIG_PATH=$(dirname "$pc")
   check_installed "$prefix/include/numsuite" "$prefix"
@@ -107,6 +128,8 @@ cp /usr/share/doc/numsuite/examples/finland/* "$work/run/"
 (cd "$work/run" && DISPLAY='' varmik </dev/null >varmik.out 2>&1) \
   || { cat "$work/run/varmik.out" >&2; exit 1; }
 grep -q 'coef= ' "$work/run/varmik.out" || { cat "$work/run/varmik.out" >&2; exit 1; }
+test -f /usr/share/man/man1/varmik-region.1.gz
+check_region /usr
 
 unset PKG_CONFIG_PATH
 check_installed /usr/include/numsuite
