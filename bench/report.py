@@ -30,7 +30,8 @@ def lapack_provider():
     """The LAPACK that liblapack.so.3 leads to (Debian's alternatives)."""
     target = sh("readlink -f /usr/lib/x86_64-linux-gnu/liblapack.so.3")
     if "openblas" in target:
-        return "OpenBLAS " + sh("dpkg-query -W -f='${Version}' libopenblas0-pthread") + " (" + target + ")"
+        package = sh(f"dpkg-query -S {target}").split(":")[0]
+        return "OpenBLAS " + sh(f"dpkg-query -W -f='${{Version}}' {package}") + " (" + target + ")"
     return "reference LAPACK " + sh("dpkg-query -W -f='${Version}' liblapack3")
 
 
@@ -113,7 +114,8 @@ def side_by_side_section(path):
     before_sources = before.get("sources", {})
     labels = list(before_sources)
     head = "| kernel | n | goal at 500 |" + "".join(f" before, {l} |" for l in labels)
-    head += " now, one thread | now, all cores | library / NumPy (one thread) |"
+    provider = now.get("provider", {}).get("package", "?")
+    head += f" now, one thread | now, all cores ({provider}) | library / NumPy (one thread) |"
     lines += [head, "|---|---:|---:|" + "---:|" * len(labels) + "---:|---:|---:|"]
     one, every = ratios(now["runs"], "1"), ratios(now["runs"], "all")
     met = []
