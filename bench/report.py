@@ -213,6 +213,22 @@ def main():
                   f"varmik takes {ratio:.2f} of the reference's time (ratio of the means); "
                   f"the target, under a quarter: {verdict}. The two grid files are "
                   + ("byte for byte the same." if b.get("same_grid") == 1 else "not the same.")]
+    floor = [b for b in var if b["name"].startswith("BM_VarmikBesideFloor/")]
+    if floor and "ratio_median" in floor[0]:
+        b = floor[0]
+        ratio = b["ratio_median"]
+        verdict = "met" if ratio <= 2.0 else "not met"
+        lines += ["", "### Beside the input and output floor", "",
+                  "`bench/io_floor.cc` reads initdata.dat whole and writes four files of the",
+                  "sizes of varmik's outputs, each under a temporary name renamed once complete",
+                  "(varmik's own `ReplacingFile`). `BM_VarmikBesideFloor` runs it and varmik in",
+                  "turn on 10^6 data cities and 1,000 check cities, each creating its files",
+                  "anew; the ratio is the median of the ratios of each pair of runs.", "",
+                  f"| {size_of(b['name']):,} data cities | median |", "|---|---:|",
+                  f"| floor | {b['floor_median_ms']:.0f} ms |",
+                  f"| varmik | {b['varmik_median_ms']:.0f} ms |", "",
+                  f"varmik takes {ratio:.2f} times the floor's time; the target, at most 2.0: "
+                  f"{verdict}."]
     lines += [""]
     lines += [(open(NOTES).read().rstrip("\n"))] if os.path.exists(NOTES) else []
     lines += ["",
