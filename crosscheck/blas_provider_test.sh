@@ -121,14 +121,16 @@ case $mode in
     threaded=/usr/lib/$arch/openblas-pthread
     # One run at a time on the machine, whichever build tree runs it.
     exec 9>/run/lock/numsuite-blas-alternatives.lock
-    flock -w 900 9 || fail "another run holds /run/lock/numsuite-blas-alternatives.lock"
+    # Every wait below is bounded, so the test ends (and restores) well within
+    # its ctest timeout, which would kill it without a chance to restore.
+    flock -w 120 9 || fail "another run holds /run/lock/numsuite-blas-alternatives.lock"
     if ! dpkg-query -W -f='${Status}' libopenblas0-pthread 2>/dev/null | grep -q 'install ok installed'; then
       echo "installing libopenblas0-pthread for the test"
-      cleanup_steps+=("DEBIAN_FRONTEND=noninteractive apt-get remove -y -qq libopenblas0-pthread </dev/null >/dev/null")
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+      cleanup_steps+=("DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq libopenblas0-pthread </dev/null >/dev/null")
+      DEBIAN_FRONTEND=noninteractive timeout 300 apt-get install -y -qq --no-install-recommends \
         libopenblas0-pthread </dev/null >/dev/null ||
-        { apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
-          --no-install-recommends libopenblas0-pthread </dev/null >/dev/null; } ||
+        { timeout 120 apt-get update -qq && DEBIAN_FRONTEND=noninteractive timeout 300 \
+          apt-get install -y -qq --no-install-recommends libopenblas0-pthread </dev/null >/dev/null; } ||
         fail "libopenblas0-pthread could not be installed"
     fi
     # The previous choices, restored last (after the removal above, if any).
