@@ -101,6 +101,30 @@ void BM_Varmik(benchmark::State& state) { RunVarmikBenchmark(state, false); }
 // Each run creates its files anew (see RemoveOutputs).
 void BM_VarmikNewFiles(benchmark::State& state) { RunVarmikBenchmark(state, true); }
 
+// The program varmik is timed beside: its path, work directory, arguments,
+// and the message when it fails.
+struct Peer {
+  std::string path;
+  std::string work;
+  std::vector<std::string> args;
+  const char* failed;
+};
+
+// One pair of runs in turn, each creating its files anew: `peer`, then
+// varmik in varmik_work. False, with the benchmark skipped, when either does
+// not end with status 0.
+bool RunPairAnew(benchmark::State& state, const Peer& peer, const std::string& varmik_work,
+                 const std::map<std::string, std::string>& env, nms::bench::ProgramRun& peer_run,
+                 nms::bench::ProgramRun& varmik_run) {
+  RemoveOutputs(peer.work);
+  peer_run = nms::bench::RunMeasured(peer.path, peer.work, env, peer.args);
+  RemoveOutputs(varmik_work);
+  varmik_run = nms::bench::RunMeasured(kVarmik, varmik_work, env);
+  if (peer_run.status == 0 && varmik_run.status == 0) return true;
+  state.SkipWithError(peer_run.status != 0 ? peer.failed : "varmik did not end with status 0");
+  return false;
+}
+
 // varmik and the NumPy script of bench/numpy_reference.py (the same fit and
 // grid; no coordinate files, no map script) run in turn on the same city
 // files, each creating its files anew: on a shared machine only runs taken
@@ -115,13 +139,10 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
   double varmik_total = 0, numpy_total = 0, varmik_best = 0, numpy_best = 0;
   for (auto _ : state) {
-    RemoveOutputs(numpy_work);
-    const nms::bench::ProgramRun numpy = nms::bench::RunMeasured(kNumpyReference, numpy_work, env);
-    RemoveOutputs(varmik_work);
-    const nms::bench::ProgramRun varmik = nms::bench::RunMeasured(kVarmik, varmik_work, env);
-    if (numpy.status != 0 || varmik.status != 0) {
-      state.SkipWithError(numpy.status != 0 ? "the NumPy reference did not run (python3-numpy?)"
-                                            : "varmik did not end with status 0");
+    nms::bench::ProgramRun numpy, varmik;
+    if (!RunPairAnew(state, {kNumpyReference, numpy_work, {},
+                             "the NumPy reference did not run (python3-numpy?)"},
+                     varmik_work, env, numpy, varmik)) {
       return;
     }
     state.SetIterationTime(varmik.seconds);
@@ -169,13 +190,9 @@ void BM_VarmikBesideFloor(benchmark::State& state) {
   }
   std::vector<double> varmik_s, floor_s, ratios;
   for (auto _ : state) {
-    RemoveOutputs(floor_work);
-    const nms::bench::ProgramRun floor = nms::bench::RunMeasured(kIoFloor, floor_work, env, args);
-    RemoveOutputs(varmik_work);
-    const nms::bench::ProgramRun varmik = nms::bench::RunMeasured(kVarmik, varmik_work, env);
-    if (floor.status != 0 || varmik.status != 0) {
-      state.SkipWithError(floor.status != 0 ? "io_floor did not end with status 0"
-                                            : "varmik did not end with status 0");
+    nms::bench::ProgramRun floor, varmik;
+    if (!RunPairAnew(state, {kIoFloor, floor_work, args, "io_floor did not end with status 0"},
+                     varmik_work, env, floor, varmik)) {
       return;
     }
     state.SetIterationTime(varmik.seconds);
