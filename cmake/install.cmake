@@ -111,7 +111,8 @@ if(NMS_PROGRAM_BLAS)
   if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides
       "# varmik runs on the single-threaded OpenBLAS whatever the system's alternatives choose.\n"
-      "${PROJECT_NAME}: custom-library-search-path RUNPATH ${NMS_PROGRAM_BLAS_DIR} [usr/bin/varmik]\n")
+      "${PROJECT_NAME}: custom-library-search-path RUNPATH ${NMS_PROGRAM_BLAS_DIR}"
+      " [usr/bin/varmik]\n")
     install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides
       DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
       COMPONENT runtime)

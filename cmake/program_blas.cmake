@@ -7,7 +7,8 @@
 # them gets the system's provider.
 set(NMS_PROGRAM_BLAS_DIR "/usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/openblas-serial"
   CACHE PATH "Folder of the single-threaded LAPACK and BLAS the programs run on")
-if(EXISTS "${NMS_PROGRAM_BLAS_DIR}/liblapack.so.3" AND EXISTS "${NMS_PROGRAM_BLAS_DIR}/libblas.so.3")
+if(EXISTS "${NMS_PROGRAM_BLAS_DIR}/liblapack.so.3"
+   AND EXISTS "${NMS_PROGRAM_BLAS_DIR}/libblas.so.3")
   set(NMS_PROGRAM_BLAS ON)
 else()
   set(NMS_PROGRAM_BLAS OFF)

@@ -63,13 +63,27 @@ count_threads() {
     [ -f "$dir/gnuplot-log/run-1/cwd" ] && break
     sleep 0.1
   done
-  [ -f "$dir/gnuplot-log/run-1/cwd" ] || { kill "$pid"; fail "$(basename "$program") never started gnuplot"; }
+  if [ ! -f "$dir/gnuplot-log/run-1/cwd" ]; then
+    kill "$pid"
+    fail "$(basename "$program") never started gnuplot"
+  fi
   threads=$(ls "/proc/$pid/task" | wc -l)
   for i in $(seq 20); do echo >&3; done
   exec 3>&-
   wait "$pid" || status=$?
-  [ "$status" -eq 0 ] || fail "$(basename "$program") ended with status $status, its standard error: $(cat "$dir/err.txt")"
+  [ "$status" -eq 0 ] ||
+    fail "$(basename "$program") ended with status $status, its standard error:" \
+         "$(cat "$dir/err.txt")"
   echo "$threads"
+}
+
+# expect_ended DIR WHAT: the run in DIR ended with status 0, or the test fails.
+expect_ended() {
+  local status
+  status=$(cat "$1/status")
+  [ "$status" -eq 0 ] ||
+    fail "$2: status $status (124: killed after ${wait_s} s), its standard error:" \
+         "$(cat "$1/err.txt")"
 }
 
 # check_programs LABEL: the checks, on the LAPACK and BLAS the system has now.
@@ -79,24 +93,22 @@ check_programs() {
 
   d=$scratch/$label-varmik-free; mkdir -p "$d"; cp "$src"/examples/finland/* "$d"/
   run_program "$d" "$varmik" ""
-  [ "$(cat "$d/status")" -eq 0 ] || fail "varmik without a limit: status $(cat "$d/status")"
+  expect_ended "$d" "varmik without a limit"
   d=$scratch/$label-varmik-limit; mkdir -p "$d"; cp "$src"/examples/finland/* "$d"/
   run_program "$d" "$varmik" "$limit_kib"
-  [ "$(cat "$d/status")" -eq 0 ] ||
-    fail "varmik under ulimit -v $limit_kib: status $(cat "$d/status") (124: killed after ${wait_s} s)," \
-         "its standard error: $(cat "$d/err.txt")"
+  expect_ended "$d" "varmik under ulimit -v $limit_kib"
   for f in out.txt err.txt griddat.dat map.cmd datcrd rescrd; do
-    cmp -s "$scratch/$label-varmik-free/$f" "$d/$f" || fail "varmik under ulimit -v $limit_kib: $f differs"
+    cmp -s "$scratch/$label-varmik-free/$f" "$d/$f" ||
+      fail "varmik under ulimit -v $limit_kib: $f differs"
   done
   echo "varmik under ulimit -v $limit_kib: status 0, the same output and files"
 
   d=$scratch/$label-dravin-limit; mkdir -p "$d"
   run_program "$d" "$dravin" "$limit_kib"
-  [ "$(cat "$d/status")" -eq 0 ] ||
-    fail "dravin under ulimit -v $limit_kib: status $(cat "$d/status") (124: killed after ${wait_s} s)," \
-         "its standard error: $(cat "$d/err.txt")"
+  expect_ended "$d" "dravin under ulimit -v $limit_kib"
   [ "$(head -1 "$d/out.txt")" = "Step 0" ] || fail "dravin's output does not begin with 'Step 0'"
-  [ "$(ls "$d/gnuplot-log" | grep -c '^run-')" -eq 10 ] || fail "dravin did not start gnuplot ten times"
+  [ "$(ls "$d/gnuplot-log" | grep -c '^run-')" -eq 10 ] ||
+    fail "dravin did not start gnuplot ten times"
   echo "dravin under ulimit -v $limit_kib: status 0, the usual output"
 
   local prog threads
@@ -104,7 +116,8 @@ check_programs() {
     d=$scratch/$label-$(basename "$prog")-threads; mkdir -p "$d"
     [ "$prog" = "$varmik" ] && cp "$src"/examples/finland/* "$d"/
     threads=$(count_threads "$d" "$prog") || exit 1
-    [ "$threads" -eq 1 ] || fail "$(basename "$prog") has $threads threads while gnuplot waits for Return"
+    [ "$threads" -eq 1 ] ||
+      fail "$(basename "$prog") has $threads threads while gnuplot waits for Return"
     echo "$(basename "$prog") while gnuplot waits for Return: 1 thread"
   done
 }
@@ -124,14 +137,16 @@ case $mode in
     # Every wait below is bounded, so the test ends (and restores) well within
     # its ctest timeout, which would kill it without a chance to restore.
     flock -w 120 9 || fail "another run holds /run/lock/numsuite-blas-alternatives.lock"
-    if ! dpkg-query -W -f='${Status}' libopenblas0-pthread 2>/dev/null | grep -q 'install ok installed'; then
-      echo "installing libopenblas0-pthread for the test"
-      cleanup_steps+=("DEBIAN_FRONTEND=noninteractive timeout 300 apt-get remove -y -qq libopenblas0-pthread </dev/null >/dev/null")
-      DEBIAN_FRONTEND=noninteractive timeout 300 apt-get install -y -qq --no-install-recommends \
-        libopenblas0-pthread </dev/null >/dev/null ||
-        { timeout 120 apt-get update -qq && DEBIAN_FRONTEND=noninteractive timeout 300 \
-          apt-get install -y -qq --no-install-recommends libopenblas0-pthread </dev/null >/dev/null; } ||
-        fail "libopenblas0-pthread could not be installed"
+    package=libopenblas0-pthread
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+      echo "installing $package for the test"
+      export DEBIAN_FRONTEND=noninteractive
+      cleanup_steps+=("timeout 300 apt-get remove -y -qq $package </dev/null >/dev/null")
+      apt_install() {
+        timeout 300 apt-get install -y -qq --no-install-recommends "$package" </dev/null >/dev/null
+      }
+      apt_install || { timeout 120 apt-get update -qq && apt_install; } ||
+        fail "$package could not be installed"
     fi
     # The previous choices, restored last (after the removal above, if any).
     restore=()
@@ -147,7 +162,8 @@ case $mode in
     done
     cleanup_steps=("${cleanup_steps[0]}" "${restore[@]}" "${cleanup_steps[@]:1}")
     for lib in libblas.so.3 liblapack.so.3; do
-      update-alternatives --quiet --set "$lib-$arch" "$threaded/$lib" || fail "cannot choose $threaded/$lib"
+      update-alternatives --quiet --set "$lib-$arch" "$threaded/$lib" ||
+        fail "cannot choose $threaded/$lib"
     done
     check_programs threaded
     ;;

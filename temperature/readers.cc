@@ -111,7 +111,8 @@ int CountRecords(const char* file, bool need_cities,
   std::fclose(f);
   if (!detail.empty()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, detail);
   int count = 0;
-  const nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ScanCount(text->text.view(), need_cities, count);
+  const nms::varmik::cityfile::Problem p =
+      nms::varmik::cityfile::ScanCount(text->text.view(), need_cities, count);
   if (!p.ok()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, nms::varmik::cityfile::Describe(file, p));
   Counted& counted = CountedFile(file);
   counted.count = count;
