@@ -23,12 +23,8 @@ double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_u
 }  // namespace
 
 ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
-                       const std::map<std::string, std::string>& env) {
-  return RunMeasured(path, {}, cwd, env);
-}
-
-ProgramRun RunMeasured(const std::string& path, const std::vector<std::string>& args,
-                       const std::string& cwd, const std::map<std::string, std::string>& env) {
+                       const std::map<std::string, std::string>& env,
+                       const std::vector<std::string>& args) {
   std::vector<std::string> strings = nms::test_support::EnvironmentWith(env);
   std::vector<char*> envp;
   for (auto& s : strings) envp.push_back(s.data());
@@ -61,14 +57,15 @@ ProgramRun RunMeasured(const std::string& path, const std::vector<std::string>& 
   return run;
 }
 
-void EnsureCityFiles(const std::string& dir, int ndat) {
+void EnsureCityFiles(const std::string& dir, int ndat, int nres) {
   std::error_code ec;
   if (std::filesystem::exists(dir + "/initdata.dat", ec) &&
       std::filesystem::exists(dir + "/resdata.dat", ec)) {
     return;
   }
   const std::string cmd = "python3 '" NMS_SOURCE_DIR "/tools/gen_cities.py' " +
-                          std::to_string(ndat) + " '" + dir + "'";
+                          std::to_string(ndat) + " '" + dir + "' --check " +
+                          std::to_string(nres);
   if (std::system(cmd.c_str()) != 0) {
     std::fprintf(stderr, "could not generate the city files: %s\n", cmd.c_str());
     std::exit(1);

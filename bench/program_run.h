@@ -17,18 +17,15 @@ struct ProgramRun {
   int status = -1;      // exit status; -1 when it did not exit normally
 };
 
-// Runs `path` without arguments in `cwd`, standard input and output on
-// /dev/null, with `env` added to the environment.
+// Runs `path` with `args` in `cwd`, standard input and output on /dev/null,
+// with `env` added to the environment.
 ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
-                       const std::map<std::string, std::string>& env);
-
-// The same with the arguments `args` after the program's name.
-ProgramRun RunMeasured(const std::string& path, const std::vector<std::string>& args,
-                       const std::string& cwd, const std::map<std::string, std::string>& env);
+                       const std::map<std::string, std::string>& env,
+                       const std::vector<std::string>& args = {});
 
 // Makes sure `dir` holds the city files of tools/gen_cities.py for `ndat`
-// data cities (generated once, then kept).
-void EnsureCityFiles(const std::string& dir, int ndat);
+// data cities and `nres` check cities (generated once, then kept).
+void EnsureCityFiles(const std::string& dir, int ndat, int nres = 100);
 
 // A file copy; false when it fails.
 bool CopyFile(const std::string& from, const std::string& to);

@@ -30,7 +30,8 @@ def lapack_provider():
     """The LAPACK that liblapack.so.3 leads to (Debian's alternatives)."""
     target = sh("readlink -f /usr/lib/x86_64-linux-gnu/liblapack.so.3")
     if "openblas" in target:
-        return "OpenBLAS " + sh("dpkg-query -W -f='${Version}' libopenblas0-pthread") + " (" + target + ")"
+        package = sh(f"dpkg-query -S {target}").split(":")[0]
+        return "OpenBLAS " + sh(f"dpkg-query -W -f='${{Version}}' {package}") + " (" + target + ")"
     return "reference LAPACK " + sh("dpkg-query -W -f='${Version}' liblapack3")
 
 
@@ -113,7 +114,8 @@ def side_by_side_section(path):
     before_sources = before.get("sources", {})
     labels = list(before_sources)
     head = "| kernel | n | goal at 500 |" + "".join(f" before, {l} |" for l in labels)
-    head += " now, one thread | now, all cores | library / NumPy (one thread) |"
+    provider = now.get("provider", {}).get("package", "?")
+    head += f" now, one thread | now, all cores ({provider}) | library / NumPy (one thread) |"
     lines += [head, "|---|---:|---:|" + "---:|" * len(labels) + "---:|---:|---:|"]
     one, every = ratios(now["runs"], "1"), ratios(now["runs"], "all")
     met = []
@@ -223,6 +225,22 @@ def main():
             lines.append(f"| {size_of(b['name'])} | {b['plain_best_ms']:.1f} ms | "
                          f"{b['stats_best_ms']:.1f} ms | {b['best_ratio']:.3f} | "
                          f"{b['cpu_ratio']:.3f} |")
+    floor = [b for b in var if b["name"].startswith("BM_VarmikBesideFloor/")]
+    if floor and "ratio_median" in floor[0]:
+        b = floor[0]
+        ratio = b["ratio_median"]
+        verdict = "met" if ratio <= 2.0 else "not met"
+        lines += ["", "### Beside the input and output floor", "",
+                  "`bench/io_floor.cc` reads initdata.dat whole and writes four files of the",
+                  "sizes of varmik's outputs, each under a temporary name renamed once complete",
+                  "(varmik's own `ReplacingFile`). `BM_VarmikBesideFloor` runs it and varmik in",
+                  "turn on 10^6 data cities and 1,000 check cities, each creating its files",
+                  "anew; the ratio is the median of the ratios of each pair of runs.", "",
+                  f"| {size_of(b['name']):,} data cities | median |", "|---|---:|",
+                  f"| floor | {b['floor_median_ms']:.0f} ms |",
+                  f"| varmik | {b['varmik_median_ms']:.0f} ms |", "",
+                  f"varmik takes {ratio:.2f} times the floor's time; the target, at most 2.0: "
+                  f"{verdict}."]
     lines += [""]
     lines += [(open(NOTES).read().rstrip("\n"))] if os.path.exists(NOTES) else []
     lines += ["",

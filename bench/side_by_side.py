@@ -38,6 +38,7 @@ import os
 import statistics
 import subprocess
 import sys
+import sysconfig
 import tempfile
 import time
 
@@ -103,6 +104,14 @@ class Ours:
         self.proc.wait()
 
 
+def system_blas():
+    """The file the system's libblas.so.3 leads to (Debian's alternatives) and
+    the package that holds it: the provider both sides run on."""
+    target = os.path.realpath(f"/usr/lib/{sysconfig.get_config_var('MULTIARCH')}/libblas.so.3")
+    found = subprocess.run(["dpkg-query", "-S", target], capture_output=True, text=True).stdout
+    return {"file": target, "package": found.split(":")[0] if found else "?"}
+
+
 def main():
     args = sys.argv[1:]
     if "--" not in args or not args:
@@ -133,7 +142,8 @@ def main():
     # the same.
     warnings.simplefilter("ignore", RuntimeWarning)
     info = [p for p in threadpool_info() if p.get("user_api") == "blas"]
-    result = {"numpy": np.__version__, "blas": info, "cores": os.cpu_count(),
+    result = {"numpy": np.__version__, "blas": info, "provider": system_blas(),
+              "cores": os.cpu_count(),
               "budget_s": budget, "rounds": rounds, "runs": []}
     with tempfile.TemporaryDirectory() as tmp:
         for label in thread_counts:

@@ -1,24 +1,30 @@
 // varmik as a whole program on generated city files (tools/gen_cities.py) of
 // 10^3, 10^5 and 10^6 data cities, with the no-op stand-in gnuplot of
 // bench/null_gnuplot first on PATH: wall time per run and the peak resident
-// memory the kernel reports, with the mean and the fastest of the runs; and
-// varmik beside the NumPy reference of bench/numpy_reference.py.
+// memory the kernel reports, with the mean and the fastest of the runs;
+// varmik beside the NumPy reference of bench/numpy_reference.py, and beside
+// its input and output floor (bench/io_floor.cc). NMS_VARMIK in the
+// environment names another varmik to time (an older build, for example).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "bench/program_run.h"
 #include "testing/child.h"
 
 namespace {
 
-const std::string kVarmik = NMS_BINARY_DIR "/temperature/varmik";
+const std::string kVarmik =
+    getenv("NMS_VARMIK") ? getenv("NMS_VARMIK") : NMS_BINARY_DIR "/temperature/varmik";
 const std::string kNullGnuplot = NMS_NULL_GNUPLOT_DIR;
+const std::string kIoFloor = NMS_BINARY_DIR "/bench/io_floor";
 const std::string kNumpyReference = NMS_SOURCE_DIR "/bench/numpy_reference.py";
 
 // Before each timed run of BM_VarmikNewFiles: the output files of the run
@@ -39,11 +45,12 @@ void RemoveOutputs(const std::string& work) {
 }
 
 // A work directory `name`-NDAT holding the generated city files of ndat data
-// cities and the border files.
-std::string PrepareWork(const std::string& name, int ndat) {
-  const std::string data = NMS_BINARY_DIR "/bench-data/cities-" + std::to_string(ndat);
-  const std::string work = NMS_BINARY_DIR "/bench-work/" + name + "-" + std::to_string(ndat);
-  nms::bench::EnsureCityFiles(data, ndat);
+// cities and nres check cities and the border files.
+std::string PrepareWork(const std::string& name, int ndat, int nres = 100) {
+  const std::string cities = std::to_string(ndat) + (nres == 100 ? "" : "-" + std::to_string(nres));
+  const std::string data = NMS_BINARY_DIR "/bench-data/cities-" + cities;
+  const std::string work = NMS_BINARY_DIR "/bench-work/" + name + "-" + cities;
+  nms::bench::EnsureCityFiles(data, ndat, nres);
   std::filesystem::create_directories(work);
   for (const char* f : {"initdata.dat", "resdata.dat"}) {
     nms::bench::CopyFile(data + "/" + f, work + "/" + f);
@@ -70,6 +77,13 @@ struct RunTimes {
     state.counters[name + "_best_ms"] = best * 1e3;
   }
 };
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const std::size_t h = v.size() / 2;
+  return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
 
 std::string NullGnuplotPath() {
   return kNullGnuplot + ":" + (getenv("PATH") ? getenv("PATH") : "/usr/bin:/bin");
@@ -104,6 +118,30 @@ void BM_Varmik(benchmark::State& state) { RunVarmikBenchmark(state, false); }
 // Each run creates its files anew (see RemoveOutputs).
 void BM_VarmikNewFiles(benchmark::State& state) { RunVarmikBenchmark(state, true); }
 
+// The program varmik is timed beside: its path, work directory, arguments,
+// and the message when it fails.
+struct Peer {
+  std::string path;
+  std::string work;
+  std::vector<std::string> args;
+  const char* failed;
+};
+
+// One pair of runs in turn, each creating its files anew: `peer`, then
+// varmik in varmik_work. False, with the benchmark skipped, when either does
+// not end with status 0.
+bool RunPairAnew(benchmark::State& state, const Peer& peer, const std::string& varmik_work,
+                 const std::map<std::string, std::string>& env, nms::bench::ProgramRun& peer_run,
+                 nms::bench::ProgramRun& varmik_run) {
+  RemoveOutputs(peer.work);
+  peer_run = nms::bench::RunMeasured(peer.path, peer.work, env, peer.args);
+  RemoveOutputs(varmik_work);
+  varmik_run = nms::bench::RunMeasured(kVarmik, varmik_work, env);
+  if (peer_run.status == 0 && varmik_run.status == 0) return true;
+  state.SkipWithError(peer_run.status != 0 ? peer.failed : "varmik did not end with status 0");
+  return false;
+}
+
 // varmik and the NumPy script of bench/numpy_reference.py (the same fit and
 // grid; no coordinate files, no map script) run in turn on the same city
 // files, each creating its files anew: on a shared machine only runs taken
@@ -118,13 +156,10 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
   RunTimes varmik_times, numpy_times;
   for (auto _ : state) {
-    RemoveOutputs(numpy_work);
-    const nms::bench::ProgramRun numpy = nms::bench::RunMeasured(kNumpyReference, numpy_work, env);
-    RemoveOutputs(varmik_work);
-    const nms::bench::ProgramRun varmik = nms::bench::RunMeasured(kVarmik, varmik_work, env);
-    if (numpy.status != 0 || varmik.status != 0) {
-      state.SkipWithError(numpy.status != 0 ? "the NumPy reference did not run (python3-numpy?)"
-                                            : "varmik did not end with status 0");
+    nms::bench::ProgramRun numpy, varmik;
+    if (!RunPairAnew(state, {kNumpyReference, numpy_work, {},
+                             "the NumPy reference did not run (python3-numpy?)"},
+                     varmik_work, env, numpy, varmik)) {
       return;
     }
     state.SetIterationTime(varmik.seconds);
@@ -172,9 +207,9 @@ void BM_VarmikStatsBesidePlain(benchmark::State& state) {
   for (auto _ : state) {
     nms::bench::ProgramRun plain, stats;
     stats_first = !stats_first;
-    if (stats_first) stats = nms::bench::RunMeasured(kVarmik, {"--stats"}, stats_work, env);
+    if (stats_first) stats = nms::bench::RunMeasured(kVarmik, stats_work, env, {"--stats"});
     plain = nms::bench::RunMeasured(kVarmik, plain_work, env);
-    if (!stats_first) stats = nms::bench::RunMeasured(kVarmik, {"--stats"}, stats_work, env);
+    if (!stats_first) stats = nms::bench::RunMeasured(kVarmik, stats_work, env, {"--stats"});
     if (plain.status != 0 || stats.status != 0) {
       state.SkipWithError("varmik did not end with status 0");
       return;
@@ -192,6 +227,44 @@ void BM_VarmikStatsBesidePlain(benchmark::State& state) {
 
 // At 10^6 cities a fixed 15 runs, so that the mean does not rest on the
 // three or four that a second of benchmark time holds.
+// varmik beside its input and output floor (bench/io_floor.cc: initdata.dat
+// read whole, files of the sizes of varmik's four outputs written under a
+// temporary name and renamed), in turn on the same city files with 1,000
+// check cities, each creating its files anew. The time is varmik's; the
+// counters give the medians of both and the median of the ratios of each
+// pair of runs taken one after the other.
+void BM_VarmikBesideFloor(benchmark::State& state) {
+  const int ndat = static_cast<int>(state.range(0));
+  const std::string varmik_work = PrepareWork("floor-varmik", ndat, 1000);
+  const std::string floor_work = PrepareWork("floor-io", ndat, 1000);
+  const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
+  // The sizes of the outputs, from one run before the timed ones.
+  if (nms::bench::RunMeasured(kVarmik, varmik_work, env).status != 0) {
+    state.SkipWithError("varmik did not end with status 0");
+    return;
+  }
+  std::vector<std::string> args = {"initdata.dat"};
+  for (const char* f : {"griddat.dat", "datcrd", "rescrd", "map.cmd"}) {
+    args.push_back(f);
+    args.push_back(std::to_string(std::filesystem::file_size(varmik_work + "/" + f)));
+  }
+  std::vector<double> varmik_s, floor_s, ratios;
+  for (auto _ : state) {
+    nms::bench::ProgramRun floor, varmik;
+    if (!RunPairAnew(state, {kIoFloor, floor_work, args, "io_floor did not end with status 0"},
+                     varmik_work, env, floor, varmik)) {
+      return;
+    }
+    state.SetIterationTime(varmik.seconds);
+    varmik_s.push_back(varmik.seconds);
+    floor_s.push_back(floor.seconds);
+    ratios.push_back(varmik.seconds / floor.seconds);
+  }
+  state.counters["varmik_median_ms"] = Median(varmik_s) * 1e3;
+  state.counters["floor_median_ms"] = Median(floor_s) * 1e3;
+  state.counters["ratio_median"] = Median(ratios);
+}
+
 BENCHMARK(BM_Varmik)
     ->Arg(1000)->Arg(100000)
     ->UseManualTime()
@@ -224,6 +297,12 @@ BENCHMARK(BM_VarmikStatsBesidePlain)
 BENCHMARK(BM_VarmikBesideNumpy)
     ->Arg(1000000)
     ->Iterations(10)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_VarmikBesideFloor)
+    ->Arg(1000000)
+    ->Iterations(21)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

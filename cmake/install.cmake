@@ -100,11 +100,26 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION math)
-# The programs link LAPACKE, LAPACK and BLAS; any provider of the LAPACK and
-# BLAS interfaces serves, OpenBLAS is much the fastest for the SVD.
+# The programs link LAPACKE, LAPACK and BLAS; they run on the single-threaded
+# OpenBLAS by its folder (cmake/program_blas.cmake) when it was found.
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS
   "libc6, libstdc++6, libgcc-s1, liblapacke, liblapack3 | liblapack.so.3, libblas3 | libblas.so.3, gnuplot-x11 | gnuplot")
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libopenblas0-pthread")
+if(NMS_PROGRAM_BLAS)
+  string(APPEND CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS ", libopenblas0-serial")
+  # lintian flags every RUNPATH outside the package; this one names the
+  # folder of a package the runtime package depends on, on purpose.
+  if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+    file(WRITE ${PROJECT_BINARY_DIR}/lintian-overrides
+      "# varmik runs on the single-threaded OpenBLAS whatever the system's alternatives choose.\n"
+      "${PROJECT_NAME}: custom-library-search-path RUNPATH ${NMS_PROGRAM_BLAS_DIR}"
+      " [usr/bin/varmik]\n")
+    install(FILES ${PROJECT_BINARY_DIR}/lintian-overrides
+      DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides RENAME ${PROJECT_NAME}
+      COMPONENT runtime)
+  endif()
+else()
+  set(CPACK_DEBIAN_RUNTIME_PACKAGE_RECOMMENDS "libopenblas0-serial")
+endif()
 set(CPACK_DEBIAN_RUNTIME_DESCRIPTION "temperature-map fit and steepest-descent demonstration with gnuplot
 varmik fits a quadratic surface to the annual mean temperatures of a set
 of cities by SVD least squares, prints the coefficients and a table of
@@ -120,7 +135,7 @@ set(CPACK_DEBIAN_DEVEL_PACKAGE_SECTION libdevel)
 # What the static libraries link against, for a consumer's link step.
 set(CPACK_DEBIAN_DEVEL_PACKAGE_DEPENDS
   "liblapacke-dev, liblapack-dev | liblapack.so, libblas-dev | libblas.so")
-set(CPACK_DEBIAN_DEVEL_PACKAGE_RECOMMENDS "pkg-config, libopenblas0-pthread")
+set(CPACK_DEBIAN_DEVEL_PACKAGE_RECOMMENDS "pkg-config, libopenblas0-serial")
 set(CPACK_DEBIAN_DEVEL_DESCRIPTION "matrix utilities, linear solvers and gnuplot plotting - development files
 C++17 static libraries with their headers: the numerical kit (vector and
 matrix templates, SVD through LAPACK, LU, Gauss-Jordan, QR, line

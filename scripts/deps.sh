@@ -3,10 +3,11 @@
 # prints the one apt-get line to run and stops.
 
 # Building the library and the programs: a compiler, CMake and LAPACK(E).
-# OpenBLAS is the LAPACK and BLAS the programs run fastest with.
+# OpenBLAS's single-threaded build is the LAPACK and BLAS the programs run on
+# (none of the suite's kernels is threaded).
 NMS_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  liblapacke-dev liblapack-dev libopenblas0-pthread
+  liblapacke-dev liblapack-dev libopenblas0-serial
 )
 # Running the demo: gnuplot, for the window and for the PNG picture.
 NMS_DEMO_PACKAGES=(gnuplot-x11)

@@ -15,11 +15,12 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "common/format.h"
 #include "common/format_internal.h"
-#include "common/hugepages.h"
 #include "common/tokens.h"
+#include "kit/nrtypes.h"
 #include "temperature/cityfile_internal.h"
 
 namespace nms::varmik::cityfile {
@@ -265,12 +266,56 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
   return size > allowance_ ? State::kTooLarge : State::kMore;
 }
 
-Problem ReadCityText(std::FILE* f, std::string& text, int& read_error) {
+CityTextBuffer::CityTextBuffer(CityTextBuffer&& other) noexcept
+    : data_(other.data_), size_(other.size_), capacity_(other.capacity_) {
+  other.data_ = nullptr;
+  other.size_ = other.capacity_ = 0;
+}
+
+CityTextBuffer& CityTextBuffer::operator=(CityTextBuffer&& other) noexcept {
+  if (this != &other) {
+    Release();
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+  return *this;
+}
+
+void CityTextBuffer::Reserve(std::size_t bytes) {
+  if (bytes <= capacity_ - size_) return;
+  if (bytes > static_cast<std::size_t>(-1) - size_) throw std::bad_alloc();
+  // At least doubling, so that a text read in chunks is copied a few times only.
+  const std::size_t wanted = size_ + bytes;
+  const std::size_t doubled = capacity_ > static_cast<std::size_t>(-1) / 2 ? wanted : 2 * capacity_;
+  const std::size_t capacity = std::max(wanted, doubled);
+  char* data = static_cast<char*>(nms::kit::storage::AllocateBytes(capacity));
+  if (!data) throw std::bad_alloc();
+  if (size_ > 0) std::memcpy(data, data_, size_);
+  nms::kit::storage::ReleaseBytes(data_, capacity_);
+  data_ = data;
+  capacity_ = capacity;
+}
+
+char* CityTextBuffer::Extend(std::size_t bytes) {
+  Reserve(bytes);
+  char* end = data_ + size_;
+  size_ += bytes;
+  return end;
+}
+
+void CityTextBuffer::Release() {
+  nms::kit::storage::ReleaseBytes(data_, capacity_);
+  data_ = nullptr;
+  size_ = capacity_ = 0;
+}
+
+Problem ReadCityText(std::FILE* f, CityTextBuffer& text, int& read_error) {
   // Large enough that a file of a million records takes a few dozen reads,
   // small enough to be the bounded look-ahead past its last record.
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   read_error = 0;
-  text.clear();
+  text.Release();
   Problem p;
   struct stat st;
   const bool regular = fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
@@ -278,22 +323,20 @@ Problem ReadCityText(std::FILE* f, std::string& text, int& read_error) {
   bool reserved = false;
   try {
     for (;;) {
-      const std::size_t old = text.size();
-      text.resize(old + kChunk);
-      const std::size_t got = std::fread(&text[old], 1, kChunk, f);
-      text.resize(old + got);
+      char* chunk = text.Extend(kChunk);
+      const std::size_t got = std::fread(chunk, 1, kChunk, f);
+      text.Truncate(text.size() - kChunk + got);
       const bool at_end = got < kChunk;
       if (at_end && std::ferror(f)) {
         read_error = errno != 0 ? errno : EIO;
         return p;
       }
-      const RecordsExtent::State state = extent.Update(text, at_end);
+      const RecordsExtent::State state = extent.Update(text.view(), at_end);
       if (state == RecordsExtent::State::kEnough) return p;
       if (state == RecordsExtent::State::kTooLarge) {
         p.fault = Fault::kTooLarge;
         p.found = static_cast<long long>(extent.allowance());
-        text.clear();
-        text.shrink_to_fit();
+        text.Release();
         return p;
       }
       if (!reserved && regular && extent.count_known()) {
@@ -301,14 +344,12 @@ Problem ReadCityText(std::FILE* f, std::string& text, int& read_error) {
         // of it as may be held, so that the text is not copied as it grows.
         const auto file_size = static_cast<std::size_t>(st.st_size);
         const std::size_t room = std::min(file_size, extent.allowance()) + kChunk;
-        text.reserve(room);
-        nms::common::AdviseHugePages(&text[0] + text.size(), text.capacity() - text.size());
+        if (room > text.size()) text.Reserve(room - text.size());
         reserved = true;
       }
     }
   } catch (const std::bad_alloc&) {
-    text.clear();
-    text.shrink_to_fit();
+    text.Release();
     p.fault = Fault::kTooLarge;
     p.found = 0;
     return p;

@@ -115,6 +115,39 @@ class RecordsExtent {
   std::size_t allowance_ = kCountAllowance;
 };
 
+// The bytes of a city file as read: a buffer that grows as chunks are read
+// into it, its new bytes left as they come (the read overwrites them at
+// once), its storage from the kit's AllocateBytes (large texts on huge pages
+// of their own). Moves, never copies.
+class CityTextBuffer {
+ public:
+  CityTextBuffer() = default;
+  ~CityTextBuffer() { Release(); }
+  CityTextBuffer(CityTextBuffer&& other) noexcept;
+  CityTextBuffer& operator=(CityTextBuffer&& other) noexcept;
+  CityTextBuffer(const CityTextBuffer&) = delete;
+  CityTextBuffer& operator=(const CityTextBuffer&) = delete;
+
+  const char* data() const { return data_; }
+  std::size_t size() const { return size_; }
+  std::string_view view() const { return std::string_view(data_, size_); }
+  // Room for at least `bytes` past size(), keeping the bytes held. Throws
+  // std::bad_alloc when the storage cannot be had.
+  void Reserve(std::size_t bytes);
+  // The first of `bytes` new bytes at the end, not cleared; the size grows
+  // by `bytes`. Throws std::bad_alloc as Reserve.
+  char* Extend(std::size_t bytes);
+  // Keeps the first `bytes` (at most size()).
+  void Truncate(std::size_t bytes) { size_ = bytes < size_ ? bytes : size_; }
+  // Empty, the storage given back.
+  void Release();
+
+ private:
+  char* data_ = nullptr;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+};
+
 // Reads the text of a city file from `f`, a chunk at a time, no further than
 // RecordsExtent tells (at most one chunk past the end of the last record).
 //   f     (in)   the open file.
@@ -123,7 +156,7 @@ class RecordsExtent {
 // `found` the allowance, or 0 when memory ran out) when it cannot be held.
 // A read error sets `read_error` to its errno (EISDIR for a directory),
 // else it is left 0.
-Problem ReadCityText(std::FILE* f, std::string& text, int& read_error);
+Problem ReadCityText(std::FILE* f, CityTextBuffer& text, int& read_error);
 
 // A one-line description of `p` for `file`, such as
 // "initdata.dat, record 3: the y coordinate is not a number".

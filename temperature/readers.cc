@@ -25,7 +25,7 @@ constexpr const char* kResFile = "resdata.dat";
 // The text of a city file, read no further than its last record (see
 // nms::varmik::cityfile::ReadCityText), and the identity of the file it was read from.
 struct CityText {
-  std::string text;
+  nms::varmik::cityfile::CityTextBuffer text;
   struct stat stat_at_read = {};
   bool regular = false;
 
@@ -111,7 +111,8 @@ int CountRecords(const char* file, bool need_cities,
   std::fclose(f);
   if (!detail.empty()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, detail);
   int count = 0;
-  const nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ScanCount(text->text, need_cities, count);
+  const nms::varmik::cityfile::Problem p =
+      nms::varmik::cityfile::ScanCount(text->text.view(), need_cities, count);
   if (!p.ok()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, nms::varmik::cityfile::Describe(file, p));
   Counted& counted = CountedFile(file);
   counted.count = count;
@@ -161,7 +162,7 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
 
   std::unique_ptr<CoordinateWriter> lines(new CoordinateWriter(out));
   nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ParseRecords(
-      text->text, expected, [&](int i, const nms::varmik::cityfile::Record& r) {
+      text->text.view(), expected, [&](int i, const nms::varmik::cityfile::Record& r) {
         lines->Add(r.x, r.y);
         x[i] = r.x;
         y[i] = r.y;
