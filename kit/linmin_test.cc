@@ -234,6 +234,79 @@ TEST(Linmin, ResultIsALocalMinimumOfAFineScan) {
   }
 }
 
+// The line search's tolerance in lambda at lambda along a direction of
+// length `length`, as the contract states it.
+double LineTolerance(double lambda, double length) {
+  const double spacing = std::nextafter(std::fabs(lambda), HUGE_VAL) - std::fabs(lambda);
+  return std::fmax(kTol * std::fabs(lambda) + kAbsTol / length, 2 * spacing);
+}
+
+double g_quartic_scale = 1;
+// s * (x0 + 1)^4: its minimum 0 at x0 = -1, flat to the fourth order.
+double ScaledQuartic(const NRVec<double>& x) {
+  const double t = x[0] + 1;
+  return g_quartic_scale * (t * t) * (t * t);
+}
+
+TEST(Linmin, EndsAtFlatMinimaAlongDirectionsOfEveryLength) {
+  // Along a direction of length 1e8 or more, the quartic's minimum lies within
+  // 1e-8 of lambda = 0 and the bracket from the trial abscissae 0 and 1 is
+  // some 1e16 times wider than the tolerance there; the parabolic steps close
+  // in only linearly on a flat minimum. Rosenbrock's function along its
+  // gradient lines, the lines the steepest descent searches, at the same
+  // lengths.
+  struct Case {
+    std::string what;
+    double (*func)(const NRVec<double>&);
+    double scale;  // s, for the quartic
+    NRVec<double> p0, d0;
+    double lambda_star;  // the minimiser, where known (else NaN)
+  };
+  std::vector<Case> cases;
+  for (double length : {1e-12, 1e-8, 1e-4, 1.0, 1e4, 1e8, 1e12}) {
+    for (double s : {1e-8, 1.0, 1e8}) {
+      for (double sign : {1.0, -1.0}) {
+        cases.push_back({"quartic |xi| " + std::to_string(length) + " s " + std::to_string(s) +
+                             (sign > 0 ? " +" : " -"),
+                         ScaledQuartic, s, Vec2(0, 0), Vec2(sign * length, 0),
+                         -1 / (sign * length)});
+      }
+    }
+    for (const auto& x : {Vec2(0, 0), Vec2(2, 2), Vec2(-1.2, 1), Vec2(1e2, 1e2)}) {
+      const double a = x[0] * x[0] - x[1];
+      const double gx = 400 * x[0] * a + 2 * (x[0] - 1), gy = -200 * a;
+      const double g = std::hypot(gx, gy);
+      cases.push_back({"Rosenbrock from (" + std::to_string(x[0]) + "," + std::to_string(x[1]) +
+                           ") |xi| " + std::to_string(length),
+                       Rosenbrock, 1, x, Vec2(gx / g * length, gy / g * length),
+                       std::numeric_limits<double>::quiet_NaN()});
+    }
+  }
+  for (const Case& c : cases) {
+    g_quartic_scale = c.scale;
+    NRVec<double> p = c.p0, xi = c.d0;
+    double fret;
+    NR::linmin(p, xi, fret, c.func);
+    ExpectConsistentStep(c.p0, c.d0, p, xi, fret, c.func, c.what);
+    const double length = std::hypot(c.d0[0], c.d0[1]);
+    const double lambda = xi[0] / c.d0[0];
+    if (!std::isnan(c.lambda_star)) {
+      // The quartic is unimodal: the minimiser lies in the final interval.
+      EXPECT_LE(std::fabs(lambda - c.lambda_star), 2 * LineTolerance(lambda, length))
+          << c.what << " lambda=" << lambda;
+      continue;
+    }
+    // Rosenbrock's lines: no lower value a few tolerances out on either side.
+    auto phi = [&](double l) {
+      return Rosenbrock(Vec2(c.p0[0] + l * c.d0[0], c.p0[1] + l * c.d0[1]));
+    };
+    const double off = 8 * LineTolerance(lambda, length);
+    const double slack = kValueRoundings * kEps * std::fabs(fret);
+    EXPECT_GE(phi(lambda + off), fret - slack) << c.what;
+    EXPECT_GE(phi(lambda - off), fret - slack) << c.what;
+  }
+}
+
 TEST(Linmin, ZeroDirectionLeavesThePointWhereItIs) {
   NRVec<double> p = Vec2(0.25, -0.5), xi = Vec2(0, 0);
   double fret;

@@ -207,7 +207,9 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb,
 // NaN is never taken over a number.
 //   tol   in   Fractional tolerance in the abscissa: the search ends when the
 //              interval known to hold the minimum lies within
-//              2*(tol*|x| + 1e-10) of the best point x.
+//              2*max(tol*|x| + 1e-10, 2*ulp(x)) of the best point x, ulp(x)
+//              the distance from |x| to the next larger double (an interval
+//              narrower than a few of those cannot be split further).
 //   xmin  out  The abscissa of the minimum found.
 // Returns f(xmin), the value of f computed at xmin. Ends through nrerror with
 // "Too many iterations in brent" after 100 iterations without convergence,
@@ -216,12 +218,20 @@ double brent(double ax, double bx, double cx, const LineFunction& f,
              double tol, double& xmin);
 
 // linmin: minimises phi(lambda) = func(p + lambda*xi) over all real lambda:
-// mnbrak from the trial abscissae 0 and 1, then brent with the fractional
-// tolerance 1e-8 in lambda. The absolute part of brent's tolerance is taken
-// as a length along the line, 1e-10 / |xi| in lambda (1e-10 for xi = 0), so
-// the test does not depend on the direction's length: a long xi with its
-// minimum close to lambda = 0 is still searched to the minimum. A NaN value
-// counts as above every number: fret is never NaN when func(p) is not.
+// mnbrak from the trial abscissae 0 and 1, then Brent's method (as brent)
+// with the fractional tolerance 1e-8 in lambda. The absolute part of Brent's
+// tolerance is taken as a length along the line, 1e-10 / |xi| in lambda
+// (1e-10 for xi = 0), so the test does not depend on the direction's length;
+// as in brent, the tolerance is never below two spacings of the doubles at
+// lambda. Where phi has one minimum in the bracket, lambda_min lies within
+// 2*max(1e-8*|lambda_min| + 1e-10/|xi|, 2*ulp(lambda_min)) of it. A run of
+// 100 Brent iterations that ends short of the tolerance is followed by another
+// from the interval and best point it left, as long as the run shrank the
+// interval to 1/1024 of its width or less: a flat minimum deep inside a wide
+// bracket (a quartic along a direction of length 1e8 or more) takes a second
+// run. A search that ends within its first run is brent's, value for
+// value. A NaN value counts as above every number: fret is never NaN when
+// func(p) is not.
 //   p     in/out  size n. In: the start point. Out: p + lambda_min*xi, each
 //                 element computed as p[j] + (lambda_min*xi[j]).
 //   xi    in/out  size n. In: the direction. Out: lambda_min*xi, the
@@ -232,7 +242,9 @@ double brent(double ax, double bx, double cx, const LineFunction& f,
 //   func  in      the scalar function of n variables.
 // lambda_min may be of either sign. Re-entrant: the line and the function are
 // held by the call, not by module state, so func may itself call linmin. Ends
-// through brent's failure.
+// the process through nrerror with "Too many iterations in brent" when a run
+// of 100 iterations does not shrink the interval that far (a function that
+// falls without bound along the line, whose bracket overflows, ends so).
 void linmin(NRVec<double>& p, NRVec<double>& xi, double& fret,
             double (*func)(const NRVec<double>&));
 
