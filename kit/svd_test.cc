@@ -483,8 +483,9 @@ std::vector<long double> JacobiValues(std::vector<long double> x, int p, int q) 
   }
   std::vector<long double> values(q);
   for (int j = 0; j < q; ++j) {
+    const long double* column = &x[static_cast<std::size_t>(j) * p];
     long double sum = 0;
-    for (int k = 0; k < p; ++k) sum += x[static_cast<std::size_t>(j) * p + k] * x[static_cast<std::size_t>(j) * p + k];
+    for (int k = 0; k < p; ++k) sum += column[k] * column[k];
     values[j] = std::sqrt(sum);
   }
   std::sort(values.begin(), values.end());
