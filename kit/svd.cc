@@ -76,8 +76,9 @@ void SetIdentity(NRMat<double>& v) {
 
 // The Euclidean lengths of the rows and of the columns of A (m, n >= 1, all
 // finite, largest magnitude amax), each divided by the same power of two near
-// amax so that no square overflows (squares below 2^-1074 of amax^2 count as
-// zero, which no grading test can mistake).
+// amax so that no square overflows. Elements below about 2^-537 of amax add
+// nothing (their squares underflow); a row or column of such elements alone
+// is far below the rest, and graded either way.
 void RowAndColumnLengths(const NRMat<double>& a, double amax, std::vector<double>& rows,
                          std::vector<double>& cols) {
   const int m = a.nrows();
@@ -129,14 +130,6 @@ NRMat<double> Permuted(const NRMat<double>& a, const std::vector<int>& rows,
   return p;
 }
 
-// A (largest magnitude amax) with its rows and its columns each in order of
-// decreasing length.
-NRMat<double> Sorted(const NRMat<double>& a, double amax) {
-  std::vector<double> row_sizes, col_sizes;
-  RowAndColumnLengths(a, amax, row_sizes, col_sizes);
-  return Permuted(a, DecreasingOrder(row_sizes), DecreasingOrder(col_sizes));
-}
-
 // LAPACK's SVD of B = A^T (n x m column-major in b, destroyed) with the
 // vectors: s gets the k = min(m, n) singular values, ub U_B (n x n), and
 // vbt V_B^T (k x m, leading dimension k). Returns LAPACK's info.
@@ -157,14 +150,14 @@ void GeneralFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double
                    Driver driver);
 
 // dgesvd on P_r*A*P_c, the rows and the columns of A (m, n >= 1, all finite,
-// largest magnitude amax) in order of decreasing length; its factors permuted
-// back give U out in `a`, w and V out.
-void SortedFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v) {
+// largest magnitude amax) in order of decreasing length (row_lengths and
+// col_lengths, as RowAndColumnLengths gives them); its factors permuted back
+// give U out in `a`, w and V out.
+void SortedFactor(NRMat<double>& a, double amax, const std::vector<double>& row_lengths,
+                  const std::vector<double>& col_lengths, NRVec<double>& w, NRMat<double>& v) {
   const int n = a.ncols();
-  std::vector<double> row_sizes, col_sizes;
-  RowAndColumnLengths(a, amax, row_sizes, col_sizes);
-  const std::vector<int> rows = DecreasingOrder(row_sizes);
-  const std::vector<int> cols = DecreasingOrder(col_sizes);
+  const std::vector<int> rows = DecreasingOrder(row_lengths);
+  const std::vector<int> cols = DecreasingOrder(col_lengths);
   // P = A[rows][cols] = U_P * S * V_P^T, so A = U * S * V^T with row rows[i]
   // of U equal to row i of U_P and row cols[j] of V to row j of V_P.
   NRMat<double> p = Permuted(a, rows, cols);
@@ -186,12 +179,14 @@ void GeneralFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double
   const int n = a.ncols();
   const int k = m < n ? m : n;  // number of singular values LAPACK returns
   const std::size_t mn = static_cast<std::size_t>(m) * n;
-  if (driver == Driver::kBySize && k >= kDivideAndConquerMinOrder && Graded(a, amax)) {
-    driver = Driver::kSortedQrIteration;
-  }
-  if (driver == Driver::kSortedQrIteration) {
-    SortedFactor(a, amax, w, v);
-    return;
+  if (driver == Driver::kSortedQrIteration ||
+      (driver == Driver::kBySize && k >= kDivideAndConquerMinOrder)) {
+    std::vector<double> rows, cols;
+    RowAndColumnLengths(a, amax, rows, cols);
+    if (driver == Driver::kSortedQrIteration || Spread(rows) || Spread(cols)) {
+      SortedFactor(a, amax, rows, cols, w, v);
+      return;
+    }
   }
   const bool divide_and_conquer =
       driver == Driver::kDivideAndConquer ||
@@ -286,9 +281,11 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w) {
   // B = A^T column-major, as in the general path; its values are A's. A
   // graded matrix is taken with its rows and columns sorted, as svdcmp takes
   // it: the permutation leaves the values as they are.
+  std::vector<double> rows, cols;
+  svd::RowAndColumnLengths(a, amax, rows, cols);
+  const bool graded = svd::Spread(rows) || svd::Spread(cols);
   NRMat<double> sorted;
-  const bool graded = svd::Graded(a, amax);
-  if (graded) sorted = svd::Sorted(a, amax);
+  if (graded) sorted = svd::Permuted(a, svd::DecreasingOrder(rows), svd::DecreasingOrder(cols));
   const double* data = graded ? sorted[0] : a[0];
   std::vector<double> b(data, data + mn);
   std::vector<double> s(k);
