@@ -113,6 +113,21 @@ TEST(Brent, TooManyIterationsEndsWithTheKitMessage) {
             nms::test_support::KitFailureText("Too many iterations in brent"));
 }
 
+TEST(Brent, ToleranceNeverFinerThanTheSpacingOfDoubles) {
+  // With tol = 0 the tolerance would be 1e-10 alone, finer than the spacing
+  // of the doubles (2^-19) near 1e10: no interval can shrink that far. The
+  // minimiser is itself a double, so the search ends within two tolerances
+  // of two spacings each.
+  const double centre = 1e10 + 0.25;
+  const double spacing = std::nextafter(centre, HUGE_VAL) - centre;
+  double xmin = 0;
+  const double fmin = NR::brent(
+      1e10 - 1, 1e10, 1e10 + 2, [centre](double x) { return (x - centre) * (x - centre); }, 0.0,
+      xmin);
+  EXPECT_LE(std::fabs(xmin - centre), 2 * 2 * spacing);
+  EXPECT_EQ(fmin, (xmin - centre) * (xmin - centre));
+}
+
 TEST(Linmin, FunctionUnboundedBelowEndsThroughBrent) {
   // Along a line where func falls for ever the bracketing runs until the
   // abscissae overflow; Brent's method cannot converge on that and the kit
