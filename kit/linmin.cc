@@ -8,7 +8,9 @@
 // jumps to the vertex of the parabola through the three best points, when that
 // jump is small and safely inside, or else takes a golden-section step into the
 // larger part of the interval (R. P. Brent, Algorithms for Minimization
-// without Derivatives, Prentice-Hall 1973, ch. 5).
+// without Derivatives, Prentice-Hall 1973, ch. 5). The line search runs
+// Brent's method again from where a run of the iteration limit left off while
+// each run still narrows the interval by orders of magnitude.
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -32,6 +34,21 @@ constexpr double kMaxMagnification = 100.0;
 
 // Brent's method: the iteration limit of the contract.
 constexpr int kMaxBrentIterations = 100;
+
+// The line search starts Brent's method again from the interval a run of
+// kMaxBrentIterations left, as long as that run shrank the interval it started
+// from to at most this fraction of it. A flat minimum far inside a wide
+// bracket (a quartic along a long direction) makes the parabolic steps
+// converge only linearly, and one run cannot reach the tolerance; every such
+// run still shrinks the interval by many orders of magnitude. A run that
+// gains less than this (an interval with an infinite end, a function without
+// a minimum the values can show) ends the search, and the widths a finite
+// interval can pass through bound the number of runs (at most about 210).
+constexpr double kRestartShrink = 1.0 / 1024.0;
+
+// Brent's tolerance never drops below this many spacings of the doubles at
+// the best abscissa: an interval narrower than that cannot be split further.
+constexpr double kSpacings = 2.0;
 
 // The absolute part of Brent's tolerance, tol*|x| + kAbsoluteTolerance. It
 // only matters where the fractional part vanishes, a minimum at or next to 0,
@@ -88,9 +105,13 @@ class BrentSearch {
  public:
   BrentSearch(double ax, double bx, double cx, const LineFunction& f, double tol,
               double abs_tol)
+      : BrentSearch(ax, bx, f(bx), cx, f, tol, abs_tol) {}
+
+  // The same with f(bx) already known.
+  BrentSearch(double ax, double bx, double fbx, double cx, const LineFunction& f, double tol,
+              double abs_tol)
       : f_(f), tol_(tol), abs_tol_(abs_tol), lo_(std::min(ax, cx)), hi_(std::max(ax, cx)),
-        x_(bx) {
-    fx_ = f_(x_);
+        x_(bx), fx_(fbx) {
     w_ = v_ = x_;
     fw_ = fv_ = fx_;
   }
@@ -107,9 +128,14 @@ class BrentSearch {
 
   double x() const { return x_; }
   double fx() const { return fx_; }
+  double lo() const { return lo_; }
+  double hi() const { return hi_; }
 
  private:
-  double Tol() const { return tol_ * std::fabs(x_) + abs_tol_; }
+  double Tol() const {
+    const double spacing = kSpacings * (std::nextafter(std::fabs(x_), HUGE_VAL) - std::fabs(x_));
+    return std::fmax(tol_ * std::fabs(x_) + abs_tol_, spacing);
+  }
   double Mid() const { return 0.5 * (lo_ + hi_); }
 
   // Converged when x lies within 2*Tol of every point of the interval.
@@ -278,7 +304,33 @@ void linmin(NRVec<double>& p, NRVec<double>& xi, double& fret,
   const double abs_tol =
       (length > 0.0 && std::isfinite(length)) ? kAbsoluteTolerance / length : kAbsoluteTolerance;
   double lambda;
-  fret = BrentWithin(ax, bx, cx, phi, kLinminTolerance, abs_tol, lambda);
+  BrentSearch first(ax, bx, cx, phi, kLinminTolerance, abs_tol);
+  if (first.Run(kMaxBrentIterations)) {
+    lambda = first.x();
+    fret = first.fx();
+  } else {
+    // Again from the interval and the best point the last run left, while
+    // each run shrinks the interval by kRestartShrink at least.
+    double width = std::fabs(cx - ax);
+    double lo = first.lo(), x = first.x(), fx = first.fx(), hi = first.hi();
+    for (;;) {
+      const double left = hi - lo;
+      if (!(std::isfinite(left) && left <= kRestartShrink * width)) {
+        nrerror("Too many iterations in brent");
+      }
+      BrentSearch again(lo, x, fx, hi, phi, kLinminTolerance, abs_tol);
+      if (again.Run(kMaxBrentIterations)) {
+        lambda = again.x();
+        fret = again.fx();
+        break;
+      }
+      width = left;
+      lo = again.lo();
+      x = again.x();
+      fx = again.fx();
+      hi = again.hi();
+    }
+  }
   for (int j = 0; j < n; ++j) {
     xi[j] *= lambda;
     p[j] += xi[j];

@@ -113,6 +113,21 @@ TEST(Brent, TooManyIterationsEndsWithTheKitMessage) {
             nms::test_support::KitFailureText("Too many iterations in brent"));
 }
 
+TEST(Brent, ToleranceNeverFinerThanTheSpacingOfDoubles) {
+  // With tol = 0 the tolerance would be 1e-10 alone, finer than the spacing
+  // of the doubles (2^-19) near 1e10: no interval can shrink that far. The
+  // minimiser is itself a double, so the search ends within two tolerances
+  // of two spacings each.
+  const double centre = 1e10 + 0.25;
+  const double spacing = std::nextafter(centre, HUGE_VAL) - centre;
+  double xmin = 0;
+  const double fmin = NR::brent(
+      1e10 - 1, 1e10, 1e10 + 2, [centre](double x) { return (x - centre) * (x - centre); }, 0.0,
+      xmin);
+  EXPECT_LE(std::fabs(xmin - centre), 2 * 2 * spacing);
+  EXPECT_EQ(fmin, (xmin - centre) * (xmin - centre));
+}
+
 TEST(Linmin, FunctionUnboundedBelowEndsThroughBrent) {
   // Along a line where func falls for ever the bracketing runs until the
   // abscissae overflow; Brent's method cannot converge on that and the kit
@@ -231,6 +246,79 @@ TEST(Linmin, ResultIsALocalMinimumOfAFineScan) {
       EXPECT_GE(phi(lambda + off * radius), fret - slack) << what << " +" << off;
       EXPECT_GE(phi(lambda - off * radius), fret - slack) << what << " -" << off;
     }
+  }
+}
+
+// The line search's tolerance in lambda at lambda along a direction of
+// length `length`, as the contract states it.
+double LineTolerance(double lambda, double length) {
+  const double spacing = std::nextafter(std::fabs(lambda), HUGE_VAL) - std::fabs(lambda);
+  return std::fmax(kTol * std::fabs(lambda) + kAbsTol / length, 2 * spacing);
+}
+
+double g_quartic_scale = 1;
+// s * (x0 + 1)^4: its minimum 0 at x0 = -1, flat to the fourth order.
+double ScaledQuartic(const NRVec<double>& x) {
+  const double t = x[0] + 1;
+  return g_quartic_scale * (t * t) * (t * t);
+}
+
+TEST(Linmin, EndsAtFlatMinimaAlongDirectionsOfEveryLength) {
+  // Along a direction of length 1e8 or more, the quartic's minimum lies within
+  // 1e-8 of lambda = 0 and the bracket from the trial abscissae 0 and 1 is
+  // some 1e16 times wider than the tolerance there; the parabolic steps close
+  // in only linearly on a flat minimum. Rosenbrock's function along its
+  // gradient lines, the lines the steepest descent searches, at the same
+  // lengths.
+  struct Case {
+    std::string what;
+    double (*func)(const NRVec<double>&);
+    double scale;  // s, for the quartic
+    NRVec<double> p0, d0;
+    double lambda_star;  // the minimiser, where known (else NaN)
+  };
+  std::vector<Case> cases;
+  for (double length : {1e-12, 1e-8, 1e-4, 1.0, 1e4, 1e8, 1e12}) {
+    for (double s : {1e-8, 1.0, 1e8}) {
+      for (double sign : {1.0, -1.0}) {
+        cases.push_back({"quartic |xi| " + std::to_string(length) + " s " + std::to_string(s) +
+                             (sign > 0 ? " +" : " -"),
+                         ScaledQuartic, s, Vec2(0, 0), Vec2(sign * length, 0),
+                         -1 / (sign * length)});
+      }
+    }
+    for (const auto& x : {Vec2(0, 0), Vec2(2, 2), Vec2(-1.2, 1), Vec2(1e2, 1e2)}) {
+      const double a = x[0] * x[0] - x[1];
+      const double gx = 400 * x[0] * a + 2 * (x[0] - 1), gy = -200 * a;
+      const double g = std::hypot(gx, gy);
+      cases.push_back({"Rosenbrock from (" + std::to_string(x[0]) + "," + std::to_string(x[1]) +
+                           ") |xi| " + std::to_string(length),
+                       Rosenbrock, 1, x, Vec2(gx / g * length, gy / g * length),
+                       std::numeric_limits<double>::quiet_NaN()});
+    }
+  }
+  for (const Case& c : cases) {
+    g_quartic_scale = c.scale;
+    NRVec<double> p = c.p0, xi = c.d0;
+    double fret;
+    NR::linmin(p, xi, fret, c.func);
+    ExpectConsistentStep(c.p0, c.d0, p, xi, fret, c.func, c.what);
+    const double length = std::hypot(c.d0[0], c.d0[1]);
+    const double lambda = xi[0] / c.d0[0];
+    if (!std::isnan(c.lambda_star)) {
+      // The quartic is unimodal: the minimiser lies in the final interval.
+      EXPECT_LE(std::fabs(lambda - c.lambda_star), 2 * LineTolerance(lambda, length))
+          << c.what << " lambda=" << lambda;
+      continue;
+    }
+    // Rosenbrock's lines: no lower value a few tolerances out on either side.
+    auto phi = [&](double l) {
+      return Rosenbrock(Vec2(c.p0[0] + l * c.d0[0], c.p0[1] + l * c.d0[1]));
+    };
+    const double off = 8 * LineTolerance(lambda, length);
+    const double slack = kValueRoundings * kEps * std::fabs(fret);
+    EXPECT_GE(phi(lambda + off), fret - slack) << c.what;
+    EXPECT_GE(phi(lambda - off), fret - slack) << c.what;
   }
 }
 

@@ -7,7 +7,8 @@
 // can cheaply tell a wrong shape end the process through nrerror as well.
 //
 // The singular value decomposition is LAPACK's (dgesvd and dgesdd through
-// LAPACKE), with a tall-skinny QR in front for tall matrices. The other
+// LAPACKE), with a tall-skinny QR in front for tall matrices and a sorting of
+// rows and columns in front for graded ones. The other
 // routines are written here from the textbook algorithms named at each.
 #ifndef NMS_KIT_NR_H_
 #define NMS_KIT_NR_H_
@@ -34,27 +35,43 @@ namespace NR {
 // Ends the process through nrerror with "no convergence in 30 svdcmp
 // iterations" when A holds a non-finite value or LAPACK's iteration does not
 // converge, and with a shape message when w or v do not have the shapes above.
-// Algorithm, by shape: for 1 to 16 columns and at least 64 rows and 8 rows per
-// column, a tall-skinny QR and dgesvd of the n x n triangle; otherwise LAPACK
-// on A^T, by divide and conquer (dgesdd) when min(m, n) >= 26 and by the
-// implicit QR iteration (dgesvd) below that or when dgesdd fails. The factors
-// of the three ways agree up to rounding: they differ in the last bits (and in
-// the signs of matching vector pairs) from one way to another. Matrices of
-// min(m, n) >= 26 outside the tall shapes went through dgesvd before and now
-// get dgesdd's factors; the other shapes give the same bits as before.
+// Algorithm, by shape and grading: for 1 to 16 columns and at least 64 rows
+// and 8 rows per column, a tall-skinny QR and dgesvd of the n x n triangle;
+// otherwise LAPACK on A^T: for min(m, n) < 26 the implicit QR iteration
+// (dgesvd); for min(m, n) >= 26 divide and conquer (dgesdd), unless the
+// Euclidean lengths of A's rows or of its columns spread by more than a factor
+// 4 (A is graded), when A's rows and columns are each put in order of
+// decreasing length and dgesvd factors the permuted matrix (the factors are
+// permuted back); dgesvd takes over should dgesdd not converge.
+// Accuracy: the factors are backward stable, ||A - U diag(w) V^T|| a small
+// multiple of max(m, n)*eps*||A||, whichever way runs; each singular value is
+// within a small multiple of eps*sigma_max of the true one. For a matrix graded
+// by columns or rows, A = B*D or D*B with D diagonal and B well-conditioned,
+// each value, the smallest included, is also within about
+// 30*max(m, n)*eps*cond(B) relative of the true one: at every order when the
+// grading runs downwards (the largest rows or columns first), and at orders
+// >= 26 in any order of the rows and columns. Below order 26 (and on the
+// tall path) a grading in another order may leave the small values with
+// their accuracy relative to sigma_max alone. A matrix graded on both sides,
+// D1*B*D2, gets the values of dgesvd on its sorted form. The ways differ from
+// one another in the last bits of the factors and in the signs of matching
+// vector pairs.
 void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
 
 // svdvals: the singular values of A alone, for callers that need no vectors.
 //   a  in   m x n, not changed.
 //   w  out  size n. The singular values, all >= 0, in no particular order
 //           (callers must not rely on any); for m < n, w[m..n-1] are 0.
-// The values are as accurate as svdcmp's (LAPACK's dqds iteration on the
-// bidiagonal form, which finds each value to high relative accuracy, through
-// dgesdd without vectors; dgesvd without vectors should that fail); they may
-// differ from svdcmp's in the last bits. m = 0 or n = 0 gives w = 0. Ends the
-// process through nrerror as svdcmp does: "no convergence in 30 svdcmp
-// iterations" for a non-finite element or no convergence, a shape message
-// when w does not have n elements.
+// Algorithm: LAPACK's dgesdd without vectors (dgesvd without vectors should
+// that fail), whose dqds iteration finds the values of the bidiagonal form to
+// high relative accuracy; a graded matrix (as svdcmp tells it, at every
+// order) is first sorted as svdcmp sorts it. Accuracy: each value within a
+// small multiple of eps*sigma_max of the true one, and for a matrix graded by
+// columns or rows, in any order, within about 30*max(m, n)*eps*cond(B)
+// relative (B as for svdcmp). The values may differ from svdcmp's in the last
+// bits. m = 0 or n = 0 gives w = 0. Ends the process through nrerror as
+// svdcmp does: "no convergence in 30 svdcmp iterations" for a non-finite
+// element or no convergence, a shape message when w does not have n elements.
 void svdvals(const NRMat<double>& a, NRVec<double>& w);
 
 // svbksb: x = V * diag(1/w) * U^T * b, the back-substitution of svdcmp.
@@ -190,7 +207,9 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb,
 // NaN is never taken over a number.
 //   tol   in   Fractional tolerance in the abscissa: the search ends when the
 //              interval known to hold the minimum lies within
-//              2*(tol*|x| + 1e-10) of the best point x.
+//              2*max(tol*|x| + 1e-10, 2*ulp(x)) of the best point x, ulp(x)
+//              the distance from |x| to the next larger double (an interval
+//              narrower than a few of those cannot be split further).
 //   xmin  out  The abscissa of the minimum found.
 // Returns f(xmin), the value of f computed at xmin. Ends through nrerror with
 // "Too many iterations in brent" after 100 iterations without convergence,
@@ -199,12 +218,20 @@ double brent(double ax, double bx, double cx, const LineFunction& f,
              double tol, double& xmin);
 
 // linmin: minimises phi(lambda) = func(p + lambda*xi) over all real lambda:
-// mnbrak from the trial abscissae 0 and 1, then brent with the fractional
-// tolerance 1e-8 in lambda. The absolute part of brent's tolerance is taken
-// as a length along the line, 1e-10 / |xi| in lambda (1e-10 for xi = 0), so
-// the test does not depend on the direction's length: a long xi with its
-// minimum close to lambda = 0 is still searched to the minimum. A NaN value
-// counts as above every number: fret is never NaN when func(p) is not.
+// mnbrak from the trial abscissae 0 and 1, then Brent's method (as brent)
+// with the fractional tolerance 1e-8 in lambda. The absolute part of Brent's
+// tolerance is taken as a length along the line, 1e-10 / |xi| in lambda
+// (1e-10 for xi = 0), so the test does not depend on the direction's length;
+// as in brent, the tolerance is never below two spacings of the doubles at
+// lambda. Where phi has one minimum in the bracket, lambda_min lies within
+// 2*max(1e-8*|lambda_min| + 1e-10/|xi|, 2*ulp(lambda_min)) of it. A run of
+// 100 Brent iterations that ends short of the tolerance is followed by another
+// from the interval and best point it left, as long as the run shrank the
+// interval to 1/1024 of its width or less: a flat minimum deep inside a wide
+// bracket (a quartic along a direction of length 1e8 or more) takes a second
+// run. A search that ends within its first run is brent's, value for
+// value. A NaN value counts as above every number: fret is never NaN when
+// func(p) is not.
 //   p     in/out  size n. In: the start point. Out: p + lambda_min*xi, each
 //                 element computed as p[j] + (lambda_min*xi[j]).
 //   xi    in/out  size n. In: the direction. Out: lambda_min*xi, the
@@ -215,7 +242,9 @@ double brent(double ax, double bx, double cx, const LineFunction& f,
 //   func  in      the scalar function of n variables.
 // lambda_min may be of either sign. Re-entrant: the line and the function are
 // held by the call, not by module state, so func may itself call linmin. Ends
-// through brent's failure.
+// the process through nrerror with "Too many iterations in brent" when a run
+// of 100 iterations does not shrink the interval that far (a function that
+// falls without bound along the line, whose bracket overflows, ends so).
 void linmin(NRVec<double>& p, NRVec<double>& xi, double& fret,
             double (*func)(const NRVec<double>&));
 

@@ -16,11 +16,28 @@
 // accumulation of the rotations into the vectors costs most of the time;
 // below it dgesvd. Should dgesdd fail to converge, dgesvd is tried on the same
 // matrix before the kit gives up.
+//
+// Graded matrices. dgesdd finds every singular value to within a small
+// multiple of eps*sigma_max, which is all an ungraded matrix determines. A
+// matrix graded by rows or columns, A = D*B or B*D with B well-conditioned,
+// determines even its smallest values to about eps*cond(B) relative, and
+// dgesvd finds them so once the grading runs downwards (the bidiagonal
+// reduction then keeps each value's relative accuracy, and the bidiagonal QR
+// iteration finds the values of a bidiagonal matrix to high relative
+// accuracy). So from order kDivideAndConquerMinOrder on, a matrix whose row or
+// column lengths spread by more than kGradingRatio has its rows and its
+// columns put in order of decreasing length (an exact permutation) and goes to
+// dgesvd; below that order dgesvd takes A as given. svdvals sorts such a
+// matrix at every order.
 // Sources: J. Demmel, Applied Numerical Linear Algebra (1997), 5.4 (the
 // bidiagonal QR iteration) and 5.3.3 (divide and conquer); M. Gu and
-// S. C. Eisenstat, SIAM J. Matrix Anal. Appl. 16 (1995) 79-92.
+// S. C. Eisenstat, SIAM J. Matrix Anal. Appl. 16 (1995) 79-92; J. Demmel and
+// W. Kahan, SIAM J. Sci. Stat. Comput. 11 (1990) 873-912 (relative accuracy
+// of the bidiagonal QR iteration); J. Demmel and K. Veselic, SIAM J. Matrix
+// Anal. Appl. 13 (1992) 1204-1245 (what a graded matrix determines).
 #include <lapacke.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -30,9 +47,6 @@
 
 namespace nms::kit::svd {
 namespace {
-
-using nms::kit::svd::Driver;
-using nms::kit::svd::kNoConvergence;
 
 // One pass over A: false when an element is not finite; else amax is the
 // largest magnitude.
@@ -60,6 +74,62 @@ void SetIdentity(NRMat<double>& v) {
   }
 }
 
+// The Euclidean lengths of the rows and of the columns of A (m, n >= 1, all
+// finite, largest magnitude amax), each divided by the same power of two near
+// amax so that no square overflows. Elements below about 2^-537 of amax add
+// nothing (their squares underflow); a row or column of such elements alone
+// is far below the rest, and graded either way.
+void RowAndColumnLengths(const NRMat<double>& a, double amax, std::vector<double>& rows,
+                         std::vector<double>& cols) {
+  const int m = a.nrows();
+  const int n = a.ncols();
+  int e = 0;
+  std::frexp(amax, &e);
+  const double scale = amax > 0.0 ? std::ldexp(1.0, -e) : 1.0;
+  rows.assign(m, 0.0);
+  cols.assign(n, 0.0);
+  for (int i = 0; i < m; ++i) {
+    const double* row = a[i];
+    double sum = 0.0;
+    for (int j = 0; j < n; ++j) {
+      const double x = row[j] * scale;
+      sum += x * x;
+      cols[j] += x * x;
+    }
+    rows[i] = std::sqrt(sum);
+  }
+  for (int j = 0; j < n; ++j) cols[j] = std::sqrt(cols[j]);
+}
+
+// Whether the lengths spread by more than kGradingRatio.
+bool Spread(const std::vector<double>& lengths) {
+  const auto [lo, hi] = std::minmax_element(lengths.begin(), lengths.end());
+  return *hi > kGradingRatio * *lo;
+}
+
+// The indices 0..count-1 in order of decreasing length, ties in index order.
+std::vector<int> DecreasingOrder(const std::vector<double>& lengths) {
+  std::vector<int> order(lengths.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int>(i);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int x, int y) { return lengths[x] > lengths[y]; });
+  return order;
+}
+
+// A with its rows and columns taken in the given orders: p[i][j] =
+// a[rows[i]][cols[j]].
+NRMat<double> Permuted(const NRMat<double>& a, const std::vector<int>& rows,
+                       const std::vector<int>& cols) {
+  const int m = a.nrows();
+  const int n = a.ncols();
+  NRMat<double> p(m, n);
+  for (int i = 0; i < m; ++i) {
+    const double* from = a[rows[i]];
+    for (int j = 0; j < n; ++j) p[i][j] = from[cols[j]];
+  }
+  return p;
+}
+
 // LAPACK's SVD of B = A^T (n x m column-major in b, destroyed) with the
 // vectors: s gets the k = min(m, n) singular values, ub U_B (n x n), and
 // vbt V_B^T (k x m, leading dimension k). Returns LAPACK's info.
@@ -76,16 +146,51 @@ int FactorTransposed(bool divide_and_conquer, int m, int n, double* b, double* s
                         k, superb.data());
 }
 
-// The general path: A (m x n, m, n >= 1, all finite) in `a`, U out in `a`,
-// w and V out.
-void GeneralFactor(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver driver) {
+void GeneralFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v,
+                   Driver driver);
+
+// dgesvd on P_r*A*P_c, the rows and the columns of A (m, n >= 1, all finite,
+// largest magnitude amax) in order of decreasing length (row_lengths and
+// col_lengths, as RowAndColumnLengths gives them); its factors permuted back
+// give U out in `a`, w and V out.
+void SortedFactor(NRMat<double>& a, double amax, const std::vector<double>& row_lengths,
+                  const std::vector<double>& col_lengths, NRVec<double>& w, NRMat<double>& v) {
+  const int n = a.ncols();
+  const std::vector<int> rows = DecreasingOrder(row_lengths);
+  const std::vector<int> cols = DecreasingOrder(col_lengths);
+  // P = A[rows][cols] = U_P * S * V_P^T, so A = U * S * V^T with row rows[i]
+  // of U equal to row i of U_P and row cols[j] of V to row j of V_P.
+  NRMat<double> p = Permuted(a, rows, cols);
+  NRMat<double> vp(n, n);
+  GeneralFactor(p, amax, w, vp, Driver::kQrIteration);
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < n; ++j) a[rows[i]][j] = p[i][j];
+  }
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < n; ++j) v[cols[i]][j] = vp[i][j];
+  }
+}
+
+// The general path: A (m x n, m, n >= 1, all finite, largest magnitude amax)
+// in `a`, U out in `a`, w and V out.
+void GeneralFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v,
+                   Driver driver) {
   const int m = a.nrows();
   const int n = a.ncols();
   const int k = m < n ? m : n;  // number of singular values LAPACK returns
   const std::size_t mn = static_cast<std::size_t>(m) * n;
+  if (driver == Driver::kSortedQrIteration ||
+      (driver == Driver::kBySize && k >= kDivideAndConquerMinOrder)) {
+    std::vector<double> rows, cols;
+    RowAndColumnLengths(a, amax, rows, cols);
+    if (driver == Driver::kSortedQrIteration || Spread(rows) || Spread(cols)) {
+      SortedFactor(a, amax, rows, cols, w, v);
+      return;
+    }
+  }
   const bool divide_and_conquer =
       driver == Driver::kDivideAndConquer ||
-      (driver == Driver::kBySize && k >= nms::kit::svd::kDivideAndConquerMinOrder);
+      (driver == Driver::kBySize && k >= kDivideAndConquerMinOrder);
   // For m >= n, V_B^T (n x m) goes directly into U_A's storage.
   std::vector<double> wide_vbt(m < n ? static_cast<std::size_t>(m) * m : 0);
   double* vbt = m >= n ? a[0] : wide_vbt.data();
@@ -120,6 +225,12 @@ void GeneralFactor(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver 
 
 }  // namespace
 
+bool Graded(const NRMat<double>& a, double amax) {
+  if (a.nrows() == 0 || a.ncols() == 0) return false;
+  std::vector<double> rows, cols;
+  RowAndColumnLengths(a, amax, rows, cols);
+  return Spread(rows) || Spread(cols);
+}
 
 bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v,
                     double& amax) {
@@ -138,7 +249,7 @@ bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v,
 
 void SvdcmpGeneral(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver driver) {
   double amax = 0.0;
-  if (PrepareFactors(a, w, v, amax)) GeneralFactor(a, w, v, driver);
+  if (PrepareFactors(a, w, v, amax)) GeneralFactor(a, amax, w, v, driver);
 }
 
 }  // namespace nms::kit::svd
@@ -146,37 +257,47 @@ void SvdcmpGeneral(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver 
 namespace NR {
 
 void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
+  namespace svd = nms::kit::svd;
   double amax = 0.0;
-  if (!nms::kit::svd::PrepareFactors(a, w, v, amax)) return;
-  if (nms::kit::svd::UseTallPath(a.nrows(), a.ncols())) {
-    nms::kit::svd::TallFactor(a, amax, w, v);
+  if (!svd::PrepareFactors(a, w, v, amax)) return;
+  if (svd::UseTallPath(a.nrows(), a.ncols())) {
+    svd::TallFactor(a, amax, w, v);
   } else {
-    nms::kit::svd::GeneralFactor(a, w, v, nms::kit::svd::Driver::kBySize);
+    svd::GeneralFactor(a, amax, w, v, svd::Driver::kBySize);
   }
 }
 
 void svdvals(const NRMat<double>& a, NRVec<double>& w) {
+  namespace svd = nms::kit::svd;
   const int m = a.nrows();
   const int n = a.ncols();
   if (w.size() != n) nrerror("svdvals: w must have n elements");
   double amax = 0.0;
-  if (!nms::kit::svd::ScanFinite(a, amax)) nrerror(nms::kit::svd::kNoConvergence);
+  if (!svd::ScanFinite(a, amax)) nrerror(svd::kNoConvergence);
   for (int j = 0; j < n; ++j) w[j] = 0.0;
   if (m == 0 || n == 0) return;
   const int k = m < n ? m : n;
   const std::size_t mn = static_cast<std::size_t>(m) * n;
-  // B = A^T column-major, as in the general path; its values are A's.
-  std::vector<double> b(a[0], a[0] + mn);
+  // B = A^T column-major, as in the general path; its values are A's. A
+  // graded matrix is taken with its rows and columns sorted, as svdcmp takes
+  // it: the permutation leaves the values as they are.
+  std::vector<double> rows, cols;
+  svd::RowAndColumnLengths(a, amax, rows, cols);
+  const bool graded = svd::Spread(rows) || svd::Spread(cols);
+  NRMat<double> sorted;
+  if (graded) sorted = svd::Permuted(a, svd::DecreasingOrder(rows), svd::DecreasingOrder(cols));
+  const double* data = graded ? sorted[0] : a[0];
+  std::vector<double> b(data, data + mn);
   std::vector<double> s(k);
   int info = LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'N', n, m, b.data(), n, s.data(), nullptr, 1,
                             nullptr, 1);
   if (info != 0) {
-    b.assign(a[0], a[0] + mn);
+    b.assign(data, data + mn);
     std::vector<double> superb(k > 1 ? k - 1 : 1);
     info = LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'N', 'N', n, m, b.data(), n, s.data(), nullptr, 1,
                           nullptr, 1, superb.data());
   }
-  if (info != 0) nrerror(nms::kit::svd::kNoConvergence);
+  if (info != 0) nrerror(svd::kNoConvergence);
   for (int j = 0; j < k; ++j) w[j] = s[j];
 }
 

@@ -25,15 +25,35 @@ inline constexpr int kTallMinRows = 64;
 // (dgesvd), which dgesdd itself falls back to for such orders.
 inline constexpr int kDivideAndConquerMinOrder = 26;
 
+// A matrix counts as graded when the Euclidean lengths of its rows, or those
+// of its columns, spread by more than this factor. Divide and conquer finds
+// each singular value to within p*eps*sigma_max, p a small multiple that
+// grows slowly with the order (measured up to 10 at order 200). With the
+// columns' lengths within kGradingRatio of one another, A = B*D for D the
+// lengths and cond(A) <= kGradingRatio*cond(B); B is within sqrt(n) of the
+// best-conditioned column scaling of A (van der Sluis), so each value is
+// within p*kGradingRatio*sqrt(n)*eps*cond(B) relative for any grading
+// A = B*D (rows alike): inside 30*max(m,n)*eps*cond(B) for such p. Wider
+// spreads go to the QR iteration on the sorted matrix, whose small values
+// keep their relative accuracy.
+inline constexpr double kGradingRatio = 4.0;
+
 // The shapes svdcmp hands to the tall path.
 inline bool UseTallPath(int m, int n) {
   return n >= 1 && n <= kTallMaxColumns && m >= kTallMinRows &&
          m >= kTallMinRowsPerColumn * n;
 }
 
-// Which LAPACK driver the general path calls: chosen by size (as svdcmp
-// does), or one of the two for every size.
-enum class Driver { kBySize, kQrIteration, kDivideAndConquer };
+// Which way the general path takes: chosen by size and grading (as svdcmp
+// does), or one of the three for every matrix: dgesvd on A as given, dgesdd
+// on A as given, or dgesvd on A with its rows and its columns each put in
+// order of decreasing Euclidean length (the factors permuted back).
+enum class Driver { kBySize, kQrIteration, kDivideAndConquer, kSortedQrIteration };
+
+// Whether A (all finite, largest magnitude amax) is graded in the sense of
+// kGradingRatio. A zero row or column beside a nonzero one makes A graded;
+// the zero matrix is not.
+bool Graded(const NRMat<double>& a, double amax);
 
 // svdcmp's checks: ends through nrerror when w or v have the wrong shape or A
 // holds a non-finite value; sets w to zero and amax to A's largest magnitude.

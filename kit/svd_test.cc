@@ -223,6 +223,9 @@ void GeneralQr(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
 void GeneralDc(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
   si::SvdcmpGeneral(a, w, v, si::Driver::kDivideAndConquer);
 }
+void GeneralSorted(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
+  si::SvdcmpGeneral(a, w, v, si::Driver::kSortedQrIteration);
+}
 
 std::vector<double> Sorted(const NRVec<double>& w) {
   std::vector<double> s(w.size());
@@ -437,6 +440,249 @@ TEST(Svdvals, NonFiniteInputEndsThroughTheKitError) {
     EXPECT_EQ(r.err,
               nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// --- graded matrices: relative accuracy of the small values ---------------
+
+// The singular values of the columns of x (p x q, column-major, long double)
+// by one-sided Jacobi (Hestenes), rotating pairs of columns until each pair
+// is orthogonal to the working precision; ascending. On a matrix graded by
+// columns, B*D, each value comes out within about q*eps_ld*cond(B) relative
+// (Demmel and Veselic), 2048 times finer than the bounds checked here.
+std::vector<long double> JacobiValues(std::vector<long double> x, int p, int q) {
+  const long double eps = std::numeric_limits<long double>::epsilon();
+  constexpr int kMaxSweeps = 60;
+  for (int sweep = 0; sweep < kMaxSweeps; ++sweep) {
+    bool rotated = false;
+    for (int i = 0; i + 1 < q; ++i) {
+      for (int j = i + 1; j < q; ++j) {
+        long double* xi = &x[static_cast<std::size_t>(i) * p];
+        long double* xj = &x[static_cast<std::size_t>(j) * p];
+        long double a = 0, b = 0, g = 0;
+        for (int k = 0; k < p; ++k) {
+          a += xi[k] * xi[k];
+          b += xj[k] * xj[k];
+          g += xi[k] * xj[k];
+        }
+        if (std::fabs(g) <= eps * std::sqrt(a) * std::sqrt(b)) continue;
+        rotated = true;
+        const long double zeta = (b - a) / (2 * g);
+        const long double t =
+            (zeta >= 0 ? 1 : -1) / (std::fabs(zeta) + std::sqrt(1 + zeta * zeta));
+        const long double c = 1 / std::sqrt(1 + t * t);
+        const long double s = c * t;
+        for (int k = 0; k < p; ++k) {
+          const long double u = xi[k], v = xj[k];
+          xi[k] = c * u - s * v;
+          xj[k] = s * u + c * v;
+        }
+      }
+    }
+    if (!rotated) break;
+  }
+  std::vector<long double> values(q);
+  for (int j = 0; j < q; ++j) {
+    const long double* column = &x[static_cast<std::size_t>(j) * p];
+    long double sum = 0;
+    for (int k = 0; k < p; ++k) sum += column[k] * column[k];
+    values[j] = std::sqrt(sum);
+  }
+  std::sort(values.begin(), values.end());
+  return values;
+}
+
+// The min(m, n) singular values of A, ascending, by Jacobi on A's columns or
+// (by_rows) on its rows: the graded side.
+std::vector<long double> ReferenceValues(const NRMat<double>& a, bool by_rows) {
+  const int m = a.nrows(), n = a.ncols();
+  const int p = by_rows ? n : m, q = by_rows ? m : n;
+  std::vector<long double> x(static_cast<std::size_t>(m) * n);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j) {
+      x[by_rows ? static_cast<std::size_t>(i) * n + j : static_cast<std::size_t>(j) * m + i] =
+          a[i][j];
+    }
+  std::vector<long double> values = JacobiValues(x, p, q);
+  values.erase(values.begin(), values.begin() + (q - std::min(m, n)));  // the zeros
+  return values;
+}
+
+// The largest relative error of the min(m, n) computed values (in w, any
+// order, zero padding beyond) against the ascending reference.
+double WorstRelativeError(const NRVec<double>& w, const std::vector<long double>& ref) {
+  std::vector<double> got = Sorted(w);
+  got.erase(got.begin(), got.begin() + (got.size() - ref.size()));
+  double worst = 0;
+  for (std::size_t i = 0; i < ref.size(); ++i) {
+    worst = std::max(worst, static_cast<double>(std::fabs(got[i] - ref[i]) / ref[i]));
+  }
+  return worst;
+}
+
+struct GradedCase {
+  int m, n;
+  bool by_rows;
+  bool shuffled;  // the graded rows or columns in a random order
+};
+
+void PrintTo(const GradedCase& c, std::ostream* os) {
+  *os << c.m << "x" << c.n << (c.by_rows ? " rows" : " columns")
+      << (c.shuffled ? " shuffled" : " downwards");
+}
+
+class SvdGraded : public ::testing::TestWithParam<GradedCase> {};
+
+// A = B*D or D*B, D from 1 down to 1e-15: A fixes every singular value to
+// about max(m,n)*eps*cond(B) relative, the smallest (about 1e-15 of the
+// largest) included; svdcmp and svdvals must find them so.
+TEST_P(SvdGraded, SmallValuesKeepTheirRelativeAccuracy) {
+  const GradedCase c = GetParam();
+  const unsigned seed = 13u * c.m + c.n;
+  NRMat<double> a = nms::test_support::GradedMatrix(c.m, c.n, seed, c.by_rows);
+  if (c.shuffled) {
+    std::vector<int> order(c.by_rows ? c.m : c.n);
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    const NRMat<double> graded(a);
+    for (int i = 0; i < c.m; ++i)
+      for (int j = 0; j < c.n; ++j) a[i][j] = c.by_rows ? graded[order[i]][j] : graded[i][order[j]];
+  }
+  const std::vector<long double> b_values =
+      ReferenceValues(nms::test_support::RandomMatrix(c.m, c.n, seed), false);
+  const double cond_b = static_cast<double>(b_values.back() / b_values.front());
+  const double bound = 30.0 * std::max(c.m, c.n) * kEps * cond_b;
+  const std::vector<long double> ref = ReferenceValues(a, c.by_rows);
+  if ((c.by_rows ? c.m : c.n) == std::min(c.m, c.n)) {
+    // Graded along the shorter side, the grading shows in the values.
+    ASSERT_LT(static_cast<double>(ref.front() / ref.back()), 1e-12);
+  }
+
+  const Factors f = Factor(a, &NR::svdcmp);
+  EXPECT_LT(WorstRelativeError(f.w, ref), bound) << "svdcmp";
+  EXPECT_LT(Ratios(a, f).backward, kRatioLimit);
+  NRVec<double> w(c.n);
+  NR::svdvals(a, w);
+  EXPECT_LT(WorstRelativeError(w, ref), bound) << "svdvals";
+}
+
+// Orders 25 to 100 in both orientations; graded in any order from order 26
+// (svdvals at every order); the tall path's shapes with the grading running
+// downwards.
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, SvdGraded,
+    ::testing::Values(GradedCase{25, 25, false, false}, GradedCase{25, 25, true, false},
+                      GradedCase{26, 26, false, false}, GradedCase{26, 26, true, false},
+                      GradedCase{26, 26, false, true}, GradedCase{26, 26, true, true},
+                      GradedCase{27, 27, false, false}, GradedCase{27, 27, true, false},
+                      GradedCase{50, 50, false, true}, GradedCase{50, 50, true, true},
+                      GradedCase{100, 100, false, false}, GradedCase{100, 100, true, false},
+                      GradedCase{100, 100, false, true}, GradedCase{100, 100, true, true},
+                      GradedCase{60, 40, false, true}, GradedCase{60, 40, true, true},
+                      GradedCase{40, 60, false, true}, GradedCase{40, 60, true, true},
+                      GradedCase{1000, 26, false, true}, GradedCase{300, 26, true, true},
+                      GradedCase{26, 300, false, true}, GradedCase{1000, 16, false, false},
+                      GradedCase{300, 16, true, false}));
+
+// Graded on both sides, H = D*B*D with B symmetric positive definite and D
+// from 1 down to 1e-15 (the smallest value near 1e-30 of the largest): the
+// values are H's eigenvalues, fixed to about n*eps*cond(B) relative, and the
+// squares of the singular values of H's Cholesky factor L = D*chol(B), which
+// is graded by rows (Demmel and Veselic). svdcmp and svdvals must do no worse
+// than dgesvd on H as given, nor than that bound.
+TEST(SvdGradedBothSides, NoWorseThanTheQrIteration) {
+  for (int n : {25, 26, 40, 100}) {
+    SCOPED_TRACE(n);
+    const NRMat<double> g = nms::test_support::RandomMatrix(2 * n, n, 5u * n);
+    NRMat<double> h(n, n);
+    NRMat<double> b(n, n);
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        long double sum = 0;
+        for (int k = 0; k < 2 * n; ++k) sum += static_cast<long double>(g[k][i]) * g[k][j];
+        b[i][j] = static_cast<double>(sum / n);
+      }
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < i; ++j) b[i][j] = b[j][i];
+    for (int i = 0; i < n; ++i)
+      for (int j = 0; j < n; ++j) {
+        h[i][j] = b[i][j] * std::pow(1e-15, static_cast<double>(i) / (n - 1)) *
+                  std::pow(1e-15, static_cast<double>(j) / (n - 1));
+      }
+    // L, long double Cholesky of H; the values of H are those of L squared.
+    std::vector<long double> l(static_cast<std::size_t>(n) * n, 0);
+    for (int j = 0; j < n; ++j) {
+      long double d = h[j][j];
+      for (int k = 0; k < j; ++k) d -= l[j * n + k] * l[j * n + k];
+      l[j * n + j] = std::sqrt(d);
+      for (int i = j + 1; i < n; ++i) {
+        long double t = h[i][j];
+        for (int k = 0; k < j; ++k) t -= l[i * n + k] * l[j * n + k];
+        l[i * n + j] = t / l[j * n + j];
+      }
+    }
+    std::vector<long double> ref = JacobiValues(l, n, n);  // columns of L^T: rows of L
+    for (long double& v : ref) v *= v;
+    const std::vector<long double> b_values = ReferenceValues(b, false);
+    const double bound = 30.0 * n * kEps * static_cast<double>(b_values.back() / b_values.front());
+    const double by_qr = WorstRelativeError(Factor(h, &GeneralQr).w, ref);
+    const double allowed = std::max(by_qr, bound);
+    EXPECT_LE(WorstRelativeError(Factor(h, &NR::svdcmp).w, ref), allowed);
+    NRVec<double> w(n);
+    NR::svdvals(h, w);
+    EXPECT_LE(WorstRelativeError(w, ref), allowed);
+  }
+}
+
+// The grading test and the sorted way: which matrices count as graded, and
+// the sorted factors permuted back are A's (wide shapes keep their zero
+// columns of U).
+TEST(SvdGraded, GradingTestAndSortedFactors) {
+  const NRMat<double> ones(1.0, 30, 30);
+  NRMat<double> column_at_ratio(ones), column_beyond(ones), zero_column(ones);
+  for (int i = 0; i < 30; ++i) {
+    column_at_ratio[i][7] = si::kGradingRatio;  // lengths spread by exactly the ratio
+    column_beyond[i][7] = 1.01 * si::kGradingRatio;
+    zero_column[i][7] = 0.0;
+  }
+  const struct {
+    const char* name;
+    NRMat<double> a;
+    bool graded;
+  } cases[] = {
+      {"ones", ones, false},
+      {"zero matrix", NRMat<double>(0.0, 30, 30), false},
+      {"a column at the ratio", column_at_ratio, false},
+      {"a column beyond it", column_beyond, true},
+      {"a zero column", zero_column, true},
+      {"random", RandomMatrix(60, 40, 3), false},
+      {"rows graded", nms::test_support::GradedMatrix(30, 40, 4, true, 0.1), true},
+      {"huge elements", RandomMatrix(30, 30, 5, 1e300), false},
+  };
+  for (const auto& c : cases) {
+    double amax = 0;
+    for (int i = 0; i < c.a.nrows(); ++i)
+      for (int j = 0; j < c.a.ncols(); ++j) amax = std::max(amax, std::fabs(c.a[i][j]));
+    EXPECT_EQ(si::Graded(c.a, amax), c.graded) << c.name;
+  }
+  for (const Shape s : {Shape{40, 30}, Shape{30, 40}, Shape{26, 26}}) {
+    NRMat<double> a = nms::test_support::GradedMatrix(s.m, s.n, 9u * s.m, s.m > s.n, 1e-12);
+    // A grading that runs upwards in one direction and is shuffled in the other.
+    for (int i = 0; i < s.m; ++i) std::reverse(a[i], a[i] + s.n);
+    std::vector<int> rows(s.m);
+    for (int i = 0; i < s.m; ++i) rows[i] = (7 * i) % s.m;
+    const NRMat<double> graded(a);
+    for (int i = 0; i < s.m; ++i) std::copy(graded[rows[i]], graded[rows[i]] + s.n, a[i]);
+    const Factors f = Factor(a, &GeneralSorted);
+    const SvdRatios r = Ratios(a, f);
+    EXPECT_LT(r.backward, kRatioLimit) << s.m << "x" << s.n;
+    EXPECT_LT(r.orth_u, kRatioLimit) << s.m << "x" << s.n;
+    EXPECT_LT(r.orth_v, kRatioLimit) << s.m << "x" << s.n;
+    for (int j = s.m; j < s.n; ++j) {
+      EXPECT_EQ(f.w[j], 0.0);
+      for (int i = 0; i < s.m; ++i) EXPECT_EQ(f.u[i][j], 0.0);
+    }
+    EXPECT_TRUE(SameBits(Factor(a, &NR::svdcmp), f)) << "svdcmp sorts graded matrices";
   }
 }
 

@@ -140,9 +140,12 @@ double mnormp(NRMat<double>& A, double p);
 // guard keeps a singular matrix finite: a zero smallest singular value gives
 // sigma_max * 1e100, the zero matrix 0.
 //   A  in  n x n, n >= 1.
-// The values come from LAPACK's dqds iteration, which finds each to high
-// relative accuracy; the result may differ in the last bits from one formed
-// from svdcmp's values, as cond gave before.
+// Accuracy is svdvals': sigma_max to a few roundings, and sigma_min within a
+// small multiple of eps*sigma_max, so the result has a relative error of about
+// n*eps*cond(A) at worst; for a matrix graded by rows or columns, A = D*B or
+// B*D with B well-conditioned, sigma_min is also within about
+// 30*n*eps*cond(B) relative. The result may differ in the last bits from one
+// formed from svdcmp's values.
 // Aborts after "Matrix/vector dimension error in cond. " on standard output
 // when A is not square or has no rows. Exits with status 1 through the kit
 // when the decomposition does not converge (or A holds a non-finite value).

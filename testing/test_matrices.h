@@ -167,6 +167,22 @@ inline double ProductMinusNorm(const NRMat<double>& a, const NRMat<double>& b,
   return static_cast<double>(std::sqrt(sum));
 }
 
+// A matrix graded by columns, B*D, or by rows, D*B: B is RandomMatrix(m, n,
+// seed) and D runs geometrically from 1 down to `range` over the n columns
+// (or the m rows), d_k = range^(k/(count-1)).
+inline NRMat<double> GradedMatrix(int m, int n, std::uint64_t seed, bool by_rows,
+                                  double range = 1e-15) {
+  NRMat<double> a = RandomMatrix(m, n, seed);
+  const int count = by_rows ? m : n;
+  for (int i = 0; i < m; ++i) {
+    for (int j = 0; j < n; ++j) {
+      const int k = by_rows ? i : j;
+      a[i][j] *= count > 1 ? std::pow(range, static_cast<double>(k) / (count - 1)) : 1.0;
+    }
+  }
+  return a;
+}
+
 }  // namespace nms::test_support
 
 #endif  // NMS_TESTING_TEST_MATRICES_H_
