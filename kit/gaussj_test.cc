@@ -7,6 +7,7 @@
 #include "kit/gaussj_internal.h"
 #include "kit/nr.h"
 #include "testing/child.h"
+#include "testing/kernel_sets.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -43,7 +44,9 @@ TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
 // so the inverse and the solutions bit for bit. Random matrices; ties among
 // the candidates (small integers, a permutation matrix); zeros that skip
 // rows of the update; more right-hand sides than rows and none.
-TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
+class GaussjFast : public nms::test_support::OverKernelSets {};
+
+TEST_P(GaussjFast, FusedSearchBitForBitThePlainOne) {
   struct Case {
     std::string name;
     NRMat<double> a;
@@ -94,28 +97,15 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   inf[4][8] = -HUGE_VAL;
   cases.push_back({"infinity", inf, 1});
 
-  // Each form of the exchange pass; the four-wide one only where the
-  // processor runs it.
-  struct Form {
-    const char* name;
-    nms::kit::ExchangeFn fn;
-  };
-  std::vector<Form> forms = {{"two-wide", nms::kit::ExchangeTwoWide}};
-  if (nms::kit::HaveGaussjAvx2Kernel()) {
-    forms.push_back({"four-wide", nms::kit::ExchangeAvx2});
-  }
-
   for (const Case& c : cases) {
     const int n = c.a.nrows();
     const NRMat<double> b = nms::test_support::RandomMatrix(n, c.rhs, 600 + n);
     NRMat<double> plain(c.a), plain_b(b);
-    nms::kit::GaussJordanPlain(plain, plain_b);
-    for (const Form& form : forms) {
-      NRMat<double> fused(c.a), fused_b(b);
-      nms::kit::GaussJordanFused(fused, fused_b, form.fn);
-      EXPECT_TRUE(nms::test_support::SameBits(fused, plain)) << c.name << " " << form.name;
-      EXPECT_TRUE(nms::test_support::SameBits(fused_b, plain_b)) << c.name << " " << form.name;
-    }
+    nms::kit::GaussJordan(plain, plain_b);
+    NRMat<double> fused(c.a), fused_b(b);
+    nms::kit::GaussJordanFast(fused, fused_b, Kernels());
+    EXPECT_TRUE(nms::test_support::SameBits(fused, plain)) << c.name << " " << SetName();
+    EXPECT_TRUE(nms::test_support::SameBits(fused_b, plain_b)) << c.name << " " << SetName();
     // gaussj itself, through its dispatch, gives the same.
     NRMat<double> dispatched(c.a), dispatched_b(b);
     NR::gaussj(dispatched, dispatched_b);
@@ -123,6 +113,7 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
     EXPECT_TRUE(nms::test_support::SameBits(dispatched_b, plain_b)) << c.name;
   }
 }
+NMS_OVER_KERNEL_SETS(GaussjFast);
 
 TEST(Gaussj, ExactCases) {
   // Powers of two and permutations invert without rounding.

@@ -13,6 +13,7 @@
 #include "kit/nr.h"
 #include "kit/qr_internal.h"
 #include "testing/child.h"
+#include "testing/kernel_sets.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -135,7 +136,9 @@ TEST(Qrdcmp, FactorsRebuildTheMatrix) {
 // zoo and sizes that reach the ends of the two-wide loops; zero columns at
 // the start, in the middle and at the end, where a step is the identity and
 // no correction is pending for the next.
-TEST(Qrdcmp, RowWalkBitForBitThePlainColumnWalk) {
+class QrdcmpFast : public nms::test_support::OverKernelSets {};
+
+TEST_P(QrdcmpFast, RowWalkBitForBitThePlainColumnWalk) {
   std::vector<ZooCase> cases = Zoo();
   for (int n : {4, 6, 7, 9, 11, 33, 130}) {
     cases.push_back({"random" + std::to_string(n), RandomMatrix(n, n, 2000 + n, -1e3, 1e3)});
@@ -156,40 +159,36 @@ TEST(Qrdcmp, RowWalkBitForBitThePlainColumnWalk) {
   cases.push_back({"repeated_last_column", last});
   cases.push_back({"two_by_two", FromRows({{3, 1}, {4, 2}})});
 
-  // Each fast form; qrdcmp itself through its dispatch as well.
+  // The fast form over this test's kernels; qrdcmp itself through its
+  // dispatch as well.
   struct Form {
     const char* name;
-    void (*run)(Decomposition& f);
+    void (*run)(Decomposition& f, const nms::kit::kernels::Kernels& kernels);
   };
   const std::vector<Form> forms = {
-      {"fused two-wide",
-       [](Decomposition& f) {
-         nms::kit::QrdcmpFused(f.a, f.c, f.d, f.sing, nms::kit::WalkRowsTwoWide);
+      {"fast",
+       [](Decomposition& f, const nms::kit::kernels::Kernels& kernels) {
+         nms::kit::QrdcmpFast(f.a, f.c, f.d, f.sing, kernels);
        }},
-      {"qrdcmp", [](Decomposition& f) { NR::qrdcmp(f.a, f.c, f.d, f.sing); }},
+      {"qrdcmp", [](Decomposition& f, const nms::kit::kernels::Kernels&) {
+         NR::qrdcmp(f.a, f.c, f.d, f.sing);
+       }},
   };
-  std::vector<Form> all_forms = forms;
-  if (nms::kit::HaveQrAvx2Kernel()) {  // only where the processor runs it
-    all_forms.push_back({"fused four-wide", [](Decomposition& f) {
-                           nms::kit::QrdcmpFused(f.a, f.c, f.d, f.sing,
-                                                        nms::kit::WalkRowsAvx2);
-                         }});
-  }
   for (const ZooCase& z : cases) {
     const int n = z.a.nrows();
     Decomposition plain{z.a, NRVec<double>(n), NRVec<double>(n)};
-    nms::kit::QrdcmpWith(nms::kit::ReflectTrailingByColumns, plain.a, plain.c,
-                                plain.d, plain.sing);
-    for (const Form& form : all_forms) {
+    nms::kit::Qrdcmp(plain.a, plain.c, plain.d, plain.sing);
+    for (const Form& form : forms) {
       Decomposition fast{z.a, NRVec<double>(n), NRVec<double>(n)};
-      form.run(fast);
-      EXPECT_TRUE(nms::test_support::SameBits(fast.a, plain.a)) << z.name << " " << form.name;
-      EXPECT_TRUE(nms::test_support::SameBits(fast.c, plain.c)) << z.name << " " << form.name;
-      EXPECT_TRUE(nms::test_support::SameBits(fast.d, plain.d)) << z.name << " " << form.name;
-      EXPECT_EQ(fast.sing, plain.sing) << z.name << " " << form.name;
+      form.run(fast, Kernels());
+      EXPECT_TRUE(nms::test_support::SameBits(fast.a, plain.a)) << z.name << " " << form.name << " " << SetName();
+      EXPECT_TRUE(nms::test_support::SameBits(fast.c, plain.c)) << z.name << " " << form.name << " " << SetName();
+      EXPECT_TRUE(nms::test_support::SameBits(fast.d, plain.d)) << z.name << " " << form.name << " " << SetName();
+      EXPECT_EQ(fast.sing, plain.sing) << z.name << " " << form.name << " " << SetName();
     }
   }
 }
+NMS_OVER_KERNEL_SETS(QrdcmpFast);
 
 TEST(Qrdcmp, PackedFormConventions) {
   const Decomposition f = Decompose(RandomMatrix(5, 5, 42));
