@@ -14,6 +14,7 @@
 #include "kit/qr_internal.h"
 #include "testing/child.h"
 #include "testing/kernel_sets.h"
+#include "testing/long_double.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -21,15 +22,15 @@ namespace {
 using nms::test_support::FromRows;
 using nms::test_support::Frobenius;
 using nms::test_support::kEps;
+using nms::test_support::LMat;
 using nms::test_support::RandomMatrix;
+using nms::test_support::RebuildQ;
 
 // Householder QR is backward stable: ||Q*R - A|| and ||Q^T*Q - I|| stay within
 // a small multiple of n*eps (times ||A|| for the first). 30 leaves room for
 // the constant of the error bound without hiding a wrong reflector, which
 // gives ratios of order 1/eps.
 constexpr double kBackwardErrorLimit = 30;
-
-using LMatrix = std::vector<std::vector<long double>>;
 
 // Rows scaled by 1, 1e-4, 1e-8, ...: a graded matrix whose columns mix
 // magnitudes far apart.
@@ -42,27 +43,13 @@ NRMat<double> Graded(int n, std::uint64_t seed) {
   return a;
 }
 
-// Q = H_0 * H_1 * ... * H_{n-2}, rebuilt from the packed form in long double.
-LMatrix RebuildQ(const NRMat<double>& a, const NRVec<double>& c) {
+// R from the packed form: d on the diagonal, a above it.
+LMat RebuildR(const NRMat<double>& a, const NRVec<double>& d) {
   const int n = a.nrows();
-  LMatrix q(n, std::vector<long double>(n, 0.0L));
-  for (int i = 0; i < n; ++i) q[i][i] = 1.0L;
-  for (int k = n - 2; k >= 0; --k) {
-    for (int j = 0; j < n; ++j) {
-      long double dot = 0.0L;
-      for (int i = k; i < n; ++i) dot += static_cast<long double>(a[i][k]) * q[i][j];
-      for (int i = k; i < n; ++i) q[i][j] -= c[k] * dot * a[i][k];
-    }
-  }
-  return q;
-}
-
-LMatrix RebuildR(const NRMat<double>& a, const NRVec<double>& d) {
-  const int n = a.nrows();
-  LMatrix r(n, std::vector<long double>(n, 0.0L));
+  LMat r(n, n);
   for (int i = 0; i < n; ++i) {
-    r[i][i] = d[i];
-    for (int j = i + 1; j < n; ++j) r[i][j] = a[i][j];
+    r(i, i) = d[i];
+    for (int j = i + 1; j < n; ++j) r(i, j) = a[i][j];
   }
   return r;
 }
@@ -107,16 +94,16 @@ TEST(Qrdcmp, FactorsRebuildTheMatrix) {
     SCOPED_TRACE(z.name);
     const int n = z.a.nrows();
     const Decomposition f = Decompose(z.a);
-    const LMatrix q = RebuildQ(f.a, f.c);
-    const LMatrix r = RebuildR(f.a, f.d);
+    const LMat q = RebuildQ(f.a, f.c);
+    const LMat r = RebuildR(f.a, f.d);
 
     long double err = 0.0L, orth = 0.0L;
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
         long double qr = 0.0L, qtq = 0.0L;
         for (int k = 0; k < n; ++k) {
-          qr += q[i][k] * r[k][j];
-          qtq += q[k][i] * q[k][j];
+          qr += q(i, k) * r(k, j);
+          qtq += q(k, i) * q(k, j);
         }
         err += (qr - z.a[i][j]) * (qr - z.a[i][j]);
         const long double id = (i == j) ? 1.0L : 0.0L;
