@@ -32,10 +32,10 @@ TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
         (nms::test_support::Frobenius(a) * nms::test_support::Frobenius(inverse) * n * kEps);
     EXPECT_LT(inverse_ratio, kBackwardErrorLimit) << "n = " << n;
 
-    const double solve_ratio =
-        nms::test_support::ProductMinusNorm(a, x, b) /
-        ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(x) + nms::test_support::Frobenius(b)) * n *
-         kEps);
+    const double solve_ratio = nms::test_support::ProductMinusNorm(a, x, b) /
+                               ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(x) +
+                                 nms::test_support::Frobenius(b)) *
+                                n * kEps);
     EXPECT_LT(solve_ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }
@@ -54,7 +54,8 @@ TEST_P(GaussjFast, FusedSearchBitForBitThePlainOne) {
   };
   std::vector<Case> cases;
   for (int n : {1, 2, 3, 8, 33, 90}) {
-    cases.push_back({"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 500 + n), 2});
+    cases.push_back(
+        {"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 500 + n), 2});
   }
   NRMat<double> ties = nms::test_support::RandomMatrix(40, 40, 9);
   for (int i = 0; i < 40; ++i) {
@@ -65,9 +66,11 @@ TEST_P(GaussjFast, FusedSearchBitForBitThePlainOne) {
   NRMat<double> permutation(0.0, 6, 6);
   for (int i = 0; i < 6; ++i) permutation[i][(i * 5 + 2) % 6] = -1.0;
   cases.push_back({"permutation", permutation, 7});
-  cases.push_back({"sparse", FromRows({{0, 2, 0, 0}, {1, 0, 0, 3}, {0, 0, 5, 0}, {0, 1, 0, 1}}), 0});
+  cases.push_back(
+      {"sparse", FromRows({{0, 2, 0, 0}, {1, 0, 0, 3}, {0, 0, 5, 0}, {0, 1, 0, 1}}), 0});
   for (int n : {5, 7, 13, 130}) {
-    cases.push_back({"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 700 + n), 1});
+    cases.push_back(
+        {"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 700 + n), 1});
   }
   // Mostly zeros: many factors are zero, and the rows they leave alone stay
   // as they are.
@@ -81,7 +84,9 @@ TEST_P(GaussjFast, FusedSearchBitForBitThePlainOne) {
   // Equal magnitudes of both signs, and signed zeros, among the candidates.
   NRMat<double> signs(0.0, 11, 11);
   for (int i = 0; i < 11; ++i) {
-    for (int j = 0; j < 11; ++j) signs[i][j] = ((i * 3 + j) % 4 == 0) ? -0.0 : ((i + j) % 2 ? 2 : -2);
+    for (int j = 0; j < 11; ++j) {
+      signs[i][j] = ((i * 3 + j) % 4 == 0) ? -0.0 : ((i + j) % 2 ? 2 : -2);
+    }
     signs[i][i] = (i % 3) + 1.0;
   }
   cases.push_back({"signs_and_zeros", signs, 2});
@@ -120,7 +125,8 @@ TEST(Gaussj, ExactCases) {
   NRMat<double> diag = FromRows({{2, 0, 0}, {0, 0.25, 0}, {0, 0, -8}});
   NRMat<double> rhs = FromRows({{1, 2}, {1, 0}, {4, 8}});
   NR::gaussj(diag, rhs);
-  EXPECT_TRUE(nms::test_support::SameValues(diag, FromRows({{0.5, 0, 0}, {0, 4, 0}, {0, 0, -0.125}})));
+  EXPECT_TRUE(
+      nms::test_support::SameValues(diag, FromRows({{0.5, 0, 0}, {0, 4, 0}, {0, 0, -0.125}})));
   EXPECT_TRUE(nms::test_support::SameValues(rhs, FromRows({{0.5, 1}, {4, 0}, {-0.5, -1}})));
 
   // A permutation: its inverse is its transpose.
@@ -146,7 +152,8 @@ TEST(Gaussj, FullPivotingHandlesAZeroLeadingElement) {
   const NRMat<double> original(a);
   NRMat<double> none(3, 0);
   NR::gaussj(a, none);
-  const double residual = nms::test_support::ProductMinusNorm(original, a, nms::test_support::Identity(3));
+  const double residual =
+      nms::test_support::ProductMinusNorm(original, a, nms::test_support::Identity(3));
   EXPECT_LT(residual, kBackwardErrorLimit * 3 * kEps);
 }
 
@@ -187,8 +194,8 @@ TEST(Gaussj, ShapeErrorsEndThroughTheKit) {
     NR::gaussj(a, b);
   });
   EXPECT_EQ(rhs_rows.status, 1);
-  EXPECT_EQ(rhs_rows.err,
-            nms::test_support::KitFailureText("gaussj: the right-hand sides do not match the matrix"));
+  EXPECT_EQ(rhs_rows.err, nms::test_support::KitFailureText(
+                              "gaussj: the right-hand sides do not match the matrix"));
 }
 
 }  // namespace

@@ -198,7 +198,8 @@ TEST(Ludcmp, AllZeroRowEndsThroughTheKit) {
     });
     EXPECT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, nms::test_support::KitFailureText("Singular matrix in routine ludcmp")) << c.name;
+    EXPECT_EQ(r.err, nms::test_support::KitFailureText("Singular matrix in routine ludcmp"))
+        << c.name;
     EXPECT_EQ(r.out, "") << c.name;
   }
 }
@@ -288,10 +289,10 @@ TEST(Lubksb, SmallBackwardErrorOnRandomSystems) {
       xm[i][0] = x[i];
       bm[i][0] = b[i];
     }
-    const double ratio =
-        nms::test_support::ProductMinusNorm(a, xm, bm) /
-        ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(xm) + nms::test_support::Frobenius(bm)) * n *
-         kEps);
+    const double ratio = nms::test_support::ProductMinusNorm(a, xm, bm) /
+                         ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(xm) +
+                           nms::test_support::Frobenius(bm)) *
+                          n * kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }

@@ -157,9 +157,8 @@ TEST_P(QrdcmpFast, RowWalkBitForBitThePlainColumnWalk) {
        [](Decomposition& f, const nms::kit::kernels::Kernels& kernels) {
          nms::kit::QrdcmpFast(f.a, f.c, f.d, f.sing, kernels);
        }},
-      {"qrdcmp", [](Decomposition& f, const nms::kit::kernels::Kernels&) {
-         NR::qrdcmp(f.a, f.c, f.d, f.sing);
-       }},
+      {"qrdcmp", [](Decomposition& f,
+                    const nms::kit::kernels::Kernels&) { NR::qrdcmp(f.a, f.c, f.d, f.sing); }},
   };
   for (const ZooCase& z : cases) {
     const int n = z.a.nrows();
@@ -168,9 +167,12 @@ TEST_P(QrdcmpFast, RowWalkBitForBitThePlainColumnWalk) {
     for (const Form& form : forms) {
       Decomposition fast{z.a, NRVec<double>(n), NRVec<double>(n)};
       form.run(fast, Kernels());
-      EXPECT_TRUE(nms::test_support::SameBits(fast.a, plain.a)) << z.name << " " << form.name << " " << SetName();
-      EXPECT_TRUE(nms::test_support::SameBits(fast.c, plain.c)) << z.name << " " << form.name << " " << SetName();
-      EXPECT_TRUE(nms::test_support::SameBits(fast.d, plain.d)) << z.name << " " << form.name << " " << SetName();
+      EXPECT_TRUE(nms::test_support::SameBits(fast.a, plain.a))
+          << z.name << " " << form.name << " " << SetName();
+      EXPECT_TRUE(nms::test_support::SameBits(fast.c, plain.c))
+          << z.name << " " << form.name << " " << SetName();
+      EXPECT_TRUE(nms::test_support::SameBits(fast.d, plain.d))
+          << z.name << " " << form.name << " " << SetName();
       EXPECT_EQ(fast.sing, plain.sing) << z.name << " " << form.name << " " << SetName();
     }
   }
@@ -199,8 +201,8 @@ TEST(Qrdcmp, SingularityFlag) {
   const Case cases[] = {
       {"last diagonal of R zero", FromRows({{1, 2}, {0, 0}}), true},
       {"first column zero", FromRows({{0, 1}, {0, 1}}), true},
-      {"zeros on and below the diagonal, not above",
-       FromRows({{1, 5, 3}, {0, 0, 4}, {0, 0, 1}}), true},
+      {"zeros on and below the diagonal, not above", FromRows({{1, 5, 3}, {0, 0, 4}, {0, 0, 1}}),
+       true},
       {"zero matrix", FromRows({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}), true},
       {"1x1 zero", FromRows({{0}}), true},
       {"1x1 nonzero", FromRows({{3}}), false},
@@ -270,8 +272,8 @@ TEST(Qrsolv, SolvesWithBuiltInSolution) {
       res += sum * sum;
       xnorm += static_cast<long double>(x[i]) * x[i];
     }
-    const double ratio = static_cast<double>(std::sqrt(res) / std::sqrt(xnorm)) /
-                         (Frobenius(z.a) * n * kEps);
+    const double ratio =
+        static_cast<double>(std::sqrt(res) / std::sqrt(xnorm)) / (Frobenius(z.a) * n * kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit);
   }
 }

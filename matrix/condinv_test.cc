@@ -137,8 +137,9 @@ TEST(Invmat, InverseTimesAIsTheIdentity) {
     NRMat<double> inverse(n, n);
     invmat(a, inverse);
     EXPECT_TRUE(SameBits(a, before));
-    const double ratio = nms::test_support::ProductMinusNorm(inverse, a, nms::test_support::Identity(n)) /
-                         (nms::test_support::Frobenius(a) * nms::test_support::Frobenius(inverse) * n * kEps);
+    const double ratio =
+        nms::test_support::ProductMinusNorm(inverse, a, nms::test_support::Identity(n)) /
+        (nms::test_support::Frobenius(a) * nms::test_support::Frobenius(inverse) * n * kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }

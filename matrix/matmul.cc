@@ -68,4 +68,3 @@ void matmul(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P) {
   }
   MultiplyInto(A, B, P);
 }
-

@@ -31,8 +31,7 @@ inline void PrintTo(const KernelSet& set, std::ostream* os) { *os << set.name; }
 
 // {two-wide, four-wide}, the four-wide one null where it is absent.
 inline std::vector<KernelSet> KernelSets() {
-  return {{"two_wide", &nms::kit::kernels::Baseline()},
-          {"four_wide", nms::kit::kernels::Avx2()}};
+  return {{"two_wide", &nms::kit::kernels::Baseline()}, {"four_wide", nms::kit::kernels::Avx2()}};
 }
 
 // A fixture over KernelSets(): skips the case of an absent table.
@@ -55,9 +54,9 @@ inline std::string KernelSetName(const ::testing::TestParamInfo<KernelSet>& info
 }  // namespace nms::test_support
 
 // Instantiates the TEST_P cases of `suite` once per kernel table.
-#define NMS_OVER_KERNEL_SETS(suite)                                                  \
-  INSTANTIATE_TEST_SUITE_P(KernelSets, suite,                                        \
-                           ::testing::ValuesIn(nms::test_support::KernelSets()),     \
+#define NMS_OVER_KERNEL_SETS(suite)                                              \
+  INSTANTIATE_TEST_SUITE_P(KernelSets, suite,                                    \
+                           ::testing::ValuesIn(nms::test_support::KernelSets()), \
                            nms::test_support::KernelSetName)
 
 #endif  // NMS_TESTING_KERNEL_SETS_H_

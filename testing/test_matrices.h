@@ -1,9 +1,10 @@
 // Internal to the test support: not installed.
 //
 // Test support: building small vectors and matrices, random ones with a fixed
-// seed, the Hilbert and Vandermonde matrices, low-rank and graded ones, a
-// plain reference product, the Frobenius norm and bit-level comparisons. Used by the tests, cross-checks and benchmarks of the
-// kit and of the units above it; not part of any library.
+// seed, the Hilbert and Vandermonde matrices, low-rank and graded ones, a plain
+// reference product, the Frobenius norm and bit-level comparisons. Used by the
+// tests, cross-checks and benchmarks of the kit and of the units above it; not
+// part of any library.
 #ifndef NMS_TESTING_TEST_MATRICES_H_
 #define NMS_TESTING_TEST_MATRICES_H_
 

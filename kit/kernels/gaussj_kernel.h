@@ -37,7 +37,9 @@ struct GaussjKernel {
       S::Store(row + j, r0);
       S::Store(row + j + kLanes, r1);
     }
-    for (; j + kLanes <= count; j += kLanes) S::Store(row + j, S::Load(row + j) - f * S::Load(u + j));
+    for (; j + kLanes <= count; j += kLanes) {
+      S::Store(row + j, S::Load(row + j) - f * S::Load(u + j));
+    }
     for (; j < count; ++j) row[j] -= f * u[j];
   }
 
@@ -63,8 +65,7 @@ struct GaussjKernel {
     return (x & greater) | (y & ~greater);
   }
 
-  static void SearchRow(const double* row, int i, const GaussjPass& pass,
-                        PivotSearch& search) {
+  static void SearchRow(const double* row, int i, const GaussjPass& pass, PivotSearch& search) {
     const int n = pass.n;
     const Bits magnitude_bits = Bits{} + 0x7fffffffffffffffLL;
     // The largest masked magnitudes, four running maxima so that no one
@@ -82,7 +83,8 @@ struct GaussjKernel {
                                 S::LoadBits(mask + 3 * kLanes));
     }
     for (; j + kLanes <= n; j += kLanes) {
-      best0 = Larger(best0, S::AsBits(S::Load(row + j)) & magnitude_bits & S::LoadBits(pass.free_mask + j));
+      best0 = Larger(
+          best0, S::AsBits(S::Load(row + j)) & magnitude_bits & S::LoadBits(pass.free_mask + j));
     }
     const Bits best = Larger(Larger(best0, best1), Larger(best2, best3));
     long long largest_bits = 0;

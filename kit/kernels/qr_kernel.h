@@ -24,7 +24,6 @@ struct QrKernel {
   using Vec = typename S::Vec;
   static constexpr int kRowGroup = 4;
 
-
   // Rows i0 .. i0 + kRows - 1 of the walk.
   template <int kRows, bool kCorrect, bool kGather>
   static void Group(const QrPass& w, int i0) {
