@@ -28,21 +28,6 @@ struct GaussjKernel {
   using Vec = typename S::Vec;
   using Bits = typename S::Bits;
 
-  // row[j] -= f * u[j] for j in [0, count).
-  static void SubtractScaled(double* row, double f, const double* u, int count) {
-    int j = 0;
-    for (; j + 2 * kLanes <= count; j += 2 * kLanes) {
-      const Vec r0 = S::Load(row + j) - f * S::Load(u + j);
-      const Vec r1 = S::Load(row + j + kLanes) - f * S::Load(u + j + kLanes);
-      S::Store(row + j, r0);
-      S::Store(row + j + kLanes, r1);
-    }
-    for (; j + kLanes <= count; j += kLanes) {
-      S::Store(row + j, S::Load(row + j) - f * S::Load(u + j));
-    }
-    for (; j < count; ++j) row[j] -= f * u[j];
-  }
-
   // The one-by-one search over the listed columns of row i.
   static void SearchOneByOne(const double* row, int i, const GaussjPass& pass,
                              PivotSearch& search) {
@@ -126,8 +111,8 @@ struct GaussjKernel {
       const double factor = row[pass.c];
       if (factor != 0.0) {
         row[pass.c] = 0.0;
-        SubtractScaled(row, factor, pivot_row, pass.n);
-        SubtractScaled(pass.b[i], factor, pivot_rhs, pass.k);
+        S::SubtractScaled(row, factor, pivot_row, 0, pass.n);
+        S::SubtractScaled(pass.b[i], factor, pivot_rhs, 0, pass.k);
       }
       if (pass.free_row[i] != 0 && pass.free_count > 0) SearchRow(row, i, pass, search);
     }

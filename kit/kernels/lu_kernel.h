@@ -25,13 +25,6 @@ struct LuKernel {
   static constexpr int kRowGroup = 4;
   static constexpr int kColumnGroup = 2 * kLanes;
 
-  // row[j] -= f * u[j] for j in [j0, j1).
-  static void SubtractScaled(double* row, double f, const double* u, int j0, int j1) {
-    int j = j0;
-    for (; j + kLanes <= j1; j += kLanes) S::Store(row + j, S::Load(row + j) - f * S::Load(u + j));
-    for (; j < j1; ++j) row[j] -= f * u[j];
-  }
-
   // Rows i0 .. i0 + kRowGroup - 1, columns j .. j + kColumnGroup - 1.
   static void Block(double* const* rows, int i0, int j, int k0, int k1) {
     const double* l[kRowGroup];
@@ -66,7 +59,7 @@ struct LuKernel {
   // after the other.
   static void Row(double* const* rows, int n, int i, int j0, int k0, int k1) {
     double* row = rows[i];
-    for (int k = k0; k < k1; ++k) SubtractScaled(row, row[k], rows[k], j0, n);
+    for (int k = k0; k < k1; ++k) S::SubtractScaled(row, row[k], rows[k], j0, n);
   }
 
   static void Run(const LuPass& pass) {

@@ -30,7 +30,8 @@ struct Lanes<4> {
   typedef long long Bits __attribute__((vector_size(4 * sizeof(long long))));
 };
 
-// Loads, stores and bit views of kLanes doubles at any alignment.
+// Loads, stores and bit views of kLanes doubles at any alignment, and the
+// one row operation the kernels share.
 template <int kLanes>
 struct Simd {
   static constexpr int kWidth = kLanes;
@@ -52,6 +53,21 @@ struct Simd {
     Bits b;
     __builtin_memcpy(&b, &v, sizeof b);
     return b;
+  }
+
+  // row[j] = row[j] - f * u[j] for j in [j0, j1), each product and each
+  // difference rounded on its own: two vectors at a time, then one, then the
+  // rest one element at a time.
+  static void SubtractScaled(double* row, double f, const double* u, int j0, int j1) {
+    int j = j0;
+    for (; j + 2 * kLanes <= j1; j += 2 * kLanes) {
+      const Vec r0 = Load(row + j) - f * Load(u + j);
+      const Vec r1 = Load(row + j + kLanes) - f * Load(u + j + kLanes);
+      Store(row + j, r0);
+      Store(row + j + kLanes, r1);
+    }
+    for (; j + kLanes <= j1; j += kLanes) Store(row + j, Load(row + j) - f * Load(u + j));
+    for (; j < j1; ++j) row[j] -= f * u[j];
   }
 };
 
