@@ -14,6 +14,7 @@ using nms::crosscheck::kEps;
 using nms::crosscheck::LMat;
 using nms::crosscheck::RatioRecord;
 using nms::crosscheck::ZooMatrix;
+using nms::test_support::RebuildQ;
 
 // ||P*A - L*U|| / (||A|| n eps), ||A - Q*R|| / (||A|| n eps) and
 // ||Q^T*Q - I|| / (n eps): both factorisations are backward stable (partial
@@ -52,23 +53,6 @@ TEST(LudcmpZoo, FactorsReproduceTheRowPermutedMatrix) {
     const long double norm = nms::crosscheck::Frobenius(LMat(z.a));
     record.Check(static_cast<double>(std::sqrt(sum) / (norm * n * kEps)), z.name);
   }
-}
-
-// Q = H_0 * ... * H_{n-2} applied to the identity, from the packed form, in
-// long double.
-LMat RebuildQ(const NRMat<double>& a, const NRVec<double>& c) {
-  const int n = a.nrows();
-  LMat q = LMat::Identity(n);
-  for (int k = n - 2; k >= 0; --k) {
-    if (c[k] == 0.0) continue;
-    for (int j = 0; j < n; ++j) {
-      long double dot = 0.0L;
-      for (int i = k; i < n; ++i) dot += static_cast<long double>(a[i][k]) * q(i, j);
-      const long double s = c[k] * dot;
-      for (int i = k; i < n; ++i) q(i, j) -= s * a[i][k];
-    }
-  }
-  return q;
 }
 
 TEST(QrdcmpZoo, FactorsRebuildTheMatrixAndQIsOrthogonal) {

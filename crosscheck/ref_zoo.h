@@ -1,7 +1,7 @@
 // Internal to the cross-checks: not installed.
 //
 // Test support for the reference cross-checks: a zoo of matrices of many
-// shapes and kinds, long-double matrices for residuals, and a record of the
+// shapes and kinds (built from testing/'s builders), and a record of the
 // largest ratio each check met. Not part of any library.
 #ifndef NMS_CROSSCHECK_REF_ZOO_H_
 #define NMS_CROSSCHECK_REF_ZOO_H_
@@ -19,6 +19,7 @@
 #include "kit/nr.h"
 #include "kit/nrtypes.h"
 #include "testing/child.h"
+#include "testing/long_double.h"
 #include "testing/test_matrices.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -43,103 +44,13 @@ constexpr int kLargeSide = 200;
 constexpr int kMediumSide = 120;
 #endif
 
-// A dense long-double matrix, row-major, for residuals formed without
-// rounding errors of the size of the ones being measured.
-class LMat {
- public:
-  LMat(int m, int n, long double fill = 0.0L)
-      : m_(m), n_(n), e_(static_cast<std::size_t>(m) * n, fill) {}
-  explicit LMat(const NRMat<double>& a) : LMat(a.nrows(), a.ncols()) {
-    for (int i = 0; i < m_; ++i) {
-      for (int j = 0; j < n_; ++j) (*this)(i, j) = a[i][j];
-    }
-  }
-  static LMat Identity(int n) {
-    LMat id(n, n);
-    for (int i = 0; i < n; ++i) id(i, i) = 1.0L;
-    return id;
-  }
-
-  long double& operator()(int i, int j) { return e_[static_cast<std::size_t>(i) * n_ + j]; }
-  long double operator()(int i, int j) const { return e_[static_cast<std::size_t>(i) * n_ + j]; }
-  int rows() const { return m_; }
-  int cols() const { return n_; }
-
- private:
-  int m_, n_;
-  std::vector<long double> e_;
-};
-
-inline LMat operator*(const LMat& a, const LMat& b) {
-  LMat p(a.rows(), b.cols());
-  for (int i = 0; i < a.rows(); ++i) {
-    for (int k = 0; k < a.cols(); ++k) {
-      const long double aik = a(i, k);
-      if (aik == 0.0L) continue;
-      for (int j = 0; j < b.cols(); ++j) p(i, j) += aik * b(k, j);
-    }
-  }
-  return p;
-}
-
-inline LMat Transpose(const LMat& a) {
-  LMat t(a.cols(), a.rows());
-  for (int i = 0; i < a.rows(); ++i) {
-    for (int j = 0; j < a.cols(); ++j) t(j, i) = a(i, j);
-  }
-  return t;
-}
-
-inline long double Frobenius(const LMat& a) {
-  long double sum = 0.0L;
-  for (int i = 0; i < a.rows(); ++i) {
-    for (int j = 0; j < a.cols(); ++j) sum += a(i, j) * a(i, j);
-  }
-  return std::sqrt(sum);
-}
-
-inline long double Distance(const LMat& a, const LMat& b) {
-  long double sum = 0.0L;
-  for (int i = 0; i < a.rows(); ++i) {
-    for (int j = 0; j < a.cols(); ++j) {
-      const long double d = a(i, j) - b(i, j);
-      sum += d * d;
-    }
-  }
-  return std::sqrt(sum);
-}
-
-inline long double Norm(const NRVec<double>& v) {
-  long double sum = 0.0L;
-  for (int i = 0; i < v.size(); ++i) sum += static_cast<long double>(v[i]) * v[i];
-  return std::sqrt(sum);
-}
-
-inline long double Distance(const NRVec<double>& x, const NRVec<double>& y) {
-  long double sum = 0.0L;
-  for (int i = 0; i < x.size(); ++i) {
-    const long double d = static_cast<long double>(x[i]) - y[i];
-    sum += d * d;
-  }
-  return std::sqrt(sum);
-}
-
-// ||x - ref|| / ||ref||.
-inline double RelativeDistance(const NRVec<double>& x, const NRVec<double>& ref) {
-  return static_cast<double>(Distance(x, ref) / Norm(ref));
-}
-
-// ||A*x - b||, the product formed in long double.
-inline long double ResidualNorm(const NRMat<double>& a, const NRVec<double>& x,
-                                const NRVec<double>& b) {
-  long double sum = 0.0L;
-  for (int i = 0; i < a.nrows(); ++i) {
-    long double r = -static_cast<long double>(b[i]);
-    for (int j = 0; j < a.ncols(); ++j) r += static_cast<long double>(a[i][j]) * x[j];
-    sum += r * r;
-  }
-  return std::sqrt(sum);
-}
+using nms::test_support::Distance;
+using nms::test_support::Frobenius;
+using nms::test_support::LMat;
+using nms::test_support::Norm;
+using nms::test_support::RelativeDistance;
+using nms::test_support::ResidualNorm;
+using nms::test_support::Transpose;
 
 // Keeps the largest of the ratios one check meets, expects each below its
 // limit, and prints the largest with the case where it was met.
@@ -181,61 +92,13 @@ struct ZooMatrix {
 
 inline std::string Shape(int m, int n) { return std::to_string(m) + "x" + std::to_string(n); }
 
+using nms::test_support::GradedColumns;
+using nms::test_support::GradedRows;
 using nms::test_support::Hilbert;
-
-// Rows (1, t, t^2, ...) at m equally spaced nodes t in [0, 1].
-inline NRMat<double> Vandermonde(int m, int n) {
-  NRMat<double> a(m, n);
-  for (int i = 0; i < m; ++i) {
-    const double t = m > 1 ? static_cast<double>(i) / (m - 1) : 0.0;
-    double p = 1.0;
-    for (int j = 0; j < n; ++j, p *= t) a[i][j] = p;
-  }
-  return a;
-}
-
-// Rank r in exact arithmetic: a random m x r times a random r x n matrix,
-// each product sum rounded once; the rounding leaves singular values of the
-// order of eps times the largest in place of the zero ones.
-inline NRMat<double> LowRank(int m, int n, int r, std::uint64_t seed) {
-  return nms::test_support::PlainProduct(nms::test_support::RandomMatrix(m, r, seed),
-                                   nms::test_support::RandomMatrix(r, n, seed + 1));
-}
-
-// A random matrix with row i scaled by 10^(-decades * i / (m - 1)).
-inline NRMat<double> GradedRows(int m, int n, double decades, std::uint64_t seed) {
-  NRMat<double> a = nms::test_support::RandomMatrix(m, n, seed);
-  for (int i = 0; i < m; ++i) {
-    const double s = m > 1 ? std::pow(10.0, -decades * i / (m - 1)) : 1.0;
-    for (int j = 0; j < n; ++j) a[i][j] *= s;
-  }
-  return a;
-}
-
-// A random matrix with column j scaled by 10^(-decades * j / (n - 1)).
-inline NRMat<double> GradedColumns(int m, int n, double decades, std::uint64_t seed) {
-  NRMat<double> a = nms::test_support::RandomMatrix(m, n, seed);
-  for (int j = 0; j < n; ++j) {
-    const double s = n > 1 ? std::pow(10.0, -decades * j / (n - 1)) : 1.0;
-    for (int i = 0; i < m; ++i) a[i][j] *= s;
-  }
-  return a;
-}
-
-inline NRMat<double> Transposed(const NRMat<double>& a) {
-  NRMat<double> t(a.ncols(), a.nrows());
-  for (int i = 0; i < a.nrows(); ++i) {
-    for (int j = 0; j < a.ncols(); ++j) t[j][i] = a[i][j];
-  }
-  return t;
-}
-
-inline NRMat<double> Scaled(NRMat<double> a, double s) {
-  for (int i = 0; i < a.nrows(); ++i) {
-    for (int j = 0; j < a.ncols(); ++j) a[i][j] *= s;
-  }
-  return a;
-}
+using nms::test_support::LowRank;
+using nms::test_support::Scaled;
+using nms::test_support::Transposed;
+using nms::test_support::Vandermonde;
 
 // Elements scaled far from 1: their squares underflow or overflow, so a
 // routine that forms squares or products without care shows it.

@@ -25,6 +25,7 @@ using nms::crosscheck::kEps;
 using nms::crosscheck::LMat;
 using nms::crosscheck::RatioRecord;
 using nms::crosscheck::ZooMatrix;
+using nms::test_support::Asymmetry;
 
 // ||A*x - b|| / (||A|| ||x|| n eps). LU with partial pivoting and Householder
 // QR are backward stable, so the ratio stays of order 1 even on singular and
@@ -321,14 +322,6 @@ TEST(PsinvZoo, SquareAndWideAgreeWithLapackMinimumNormSolve) {
     CheckAgainstLapack(z, p, SpectrumOf(z.a, true), record, skipped);
   }
   EXPECT_LE(skipped, 3);
-}
-
-long double Asymmetry(const LMat& a) {
-  long double sum = 0.0L;
-  for (int i = 0; i < a.rows(); ++i) {
-    for (int j = 0; j < a.cols(); ++j) sum += (a(i, j) - a(j, i)) * (a(i, j) - a(j, i));
-  }
-  return std::sqrt(sum);
 }
 
 TEST(PseudoinvZoo, MoorePenroseConditionsOnTheLargeZoo) {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "crosscheck/ref_zoo.h"
 #include "kit/nr.h"
 #include "solvers/solve.h"
 #include "testing/test_matrices.h"
@@ -32,33 +33,14 @@ constexpr double kBackwardErrorLimit = 30;
 // largest) are dropped.
 constexpr double kDropThreshold = 1e-6;
 
-struct Zoo {
-  std::string name;
-  NRMat<double> a;
-};
+using nms::crosscheck::ZooMatrix;
+using nms::test_support::Frobenius;
+using nms::test_support::PlainProduct;
+using nms::test_support::RandomMatrix;
+using nms::test_support::Scaled;
 
-NRMat<double> Random(int m, int n, unsigned seed, double scale = 1.0) {
-  std::mt19937_64 gen(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  NRMat<double> a(m, n);
-  for (int i = 0; i < m; ++i)
-    for (int j = 0; j < n; ++j) a[i][j] = scale * u(gen);
-  return a;
-}
-
-NRMat<double> Product(const NRMat<double>& p, const NRMat<double>& q) {
-  NRMat<double> r(p.nrows(), q.ncols());
-  for (int i = 0; i < p.nrows(); ++i)
-    for (int j = 0; j < q.ncols(); ++j) {
-      double s = 0;
-      for (int k = 0; k < p.ncols(); ++k) s += p[i][k] * q[k][j];
-      r[i][j] = s;
-    }
-  return r;
-}
-
-std::vector<Zoo> MakeZoo() {
-  std::vector<Zoo> zoo;
+std::vector<ZooMatrix> MakeZoo() {
+  std::vector<ZooMatrix> zoo;
   auto add = [&](const std::string& name, NRMat<double> a) { zoo.push_back({name, std::move(a)}); };
   const int shapes[][2] = {{1, 1},   {1, 7},   {7, 1},   {2, 2},     {5, 3},    {3, 5},
                            {6, 6},   {40, 6},  {6, 40},  {64, 8},    {120, 90}, {90, 120},
@@ -67,18 +49,18 @@ std::vector<Zoo> MakeZoo() {
   unsigned seed = 1;
   for (const auto& s : shapes) {
     const std::string shape = std::to_string(s[0]) + "x" + std::to_string(s[1]);
-    add("random " + shape, Random(s[0], s[1], seed++));
-    add("tiny " + shape, Random(s[0], s[1], seed++, 1e-300));
-    add("huge " + shape, Random(s[0], s[1], seed++, 1e300));
+    add("random " + shape, RandomMatrix(s[0], s[1], seed++));
+    add("tiny " + shape, Scaled(RandomMatrix(s[0], s[1], seed++), 1e-300));
+    add("huge " + shape, Scaled(RandomMatrix(s[0], s[1], seed++), 1e300));
     const int r = std::max(1, std::min(s[0], s[1]) / 2);
-    const NRMat<double> left = Random(s[0], r, seed++);
-    const NRMat<double> right = Random(r, s[1], seed++);
-    add("rank " + std::to_string(r) + " " + shape, Product(left, right));
-    NRMat<double> graded = Random(s[0], s[1], seed++);
+    const NRMat<double> left = RandomMatrix(s[0], r, seed++);
+    const NRMat<double> right = RandomMatrix(r, s[1], seed++);
+    add("rank " + std::to_string(r) + " " + shape, PlainProduct(left, right));
+    NRMat<double> graded = RandomMatrix(s[0], s[1], seed++);
     for (int i = 0; i < s[0]; ++i)
       for (int j = 0; j < s[1]; ++j) graded[i][j] *= std::pow(10.0, -2.0 * (j % 8));
     add("column-graded " + shape, std::move(graded));
-    NRMat<double> rows = Random(s[0], s[1], seed++);
+    NRMat<double> rows = RandomMatrix(s[0], s[1], seed++);
     for (int i = 0; i < s[0]; ++i)
       for (int j = 0; j < s[1]; ++j) rows[i][j] *= std::pow(10.0, -20.0 * (i % 9));
     add("row-graded " + shape, std::move(rows));
@@ -87,7 +69,7 @@ std::vector<Zoo> MakeZoo() {
     one[s[0] / 2][s[1] / 2] = -3.5;
     add("one entry " + shape, std::move(one));
     if (s[1] >= 2) {
-      NRMat<double> twins = Random(s[0], s[1], seed++);
+      NRMat<double> twins = RandomMatrix(s[0], s[1], seed++);
       for (int i = 0; i < s[0]; ++i) twins[i][1] = twins[i][0];
       add("repeated column " + shape, std::move(twins));
     }
@@ -95,32 +77,22 @@ std::vector<Zoo> MakeZoo() {
   for (int n : {4, 8, 12}) {
     add("Hilbert " + std::to_string(n), nms::test_support::Hilbert(n));
   }
-  for (int m : {6, 50, 2000}) {
-    NRMat<double> v(m, 6);  // points in [0, 1]: ill-conditioned columns
-    for (int i = 0; i < m; ++i)
-      for (int j = 0; j < 6; ++j) v[i][j] = std::pow(static_cast<double>(i) / (m - 1), j);
-    add("Vandermonde " + std::to_string(m) + "x6", std::move(v));
+  for (int m : {6, 50, 2000}) {  // points in [0, 1]: ill-conditioned columns
+    add("Vandermonde " + std::to_string(m) + "x6", nms::test_support::Vandermonde(m, 6));
   }
   return zoo;
 }
 
-long double Frobenius(const NRMat<double>& a) {
-  long double s = 0;
-  for (int i = 0; i < a.nrows(); ++i)
-    for (int j = 0; j < a.ncols(); ++j) s += static_cast<long double>(a[i][j]) * a[i][j];
-  return std::sqrt(s);
-}
-
 class SvdZoo : public ::testing::Test {
  protected:
-  static const std::vector<Zoo>& zoo() {
-    static const std::vector<Zoo> z = MakeZoo();
+  static const std::vector<ZooMatrix>& zoo() {
+    static const std::vector<ZooMatrix> z = MakeZoo();
     return z;
   }
 };
 
 TEST_F(SvdZoo, FactorsAreBackwardStableAndOrthogonal) {
-  for (const Zoo& z : zoo()) {
+  for (const ZooMatrix& z : zoo()) {
     const NRMat<double>& a = z.a;
     const int m = a.nrows(), n = a.ncols(), k = std::min(m, n);
     NRMat<double> u(a);
@@ -187,7 +159,7 @@ std::vector<double> LapackSolve(const NRMat<double>& a, const std::vector<double
 TEST_F(SvdZoo, SVDsolveAgreesWithLapacksLeastSquares) {
   std::mt19937_64 gen(99);
   std::uniform_real_distribution<double> u(-1.0, 1.0);
-  for (const Zoo& z : zoo()) {
+  for (const ZooMatrix& z : zoo()) {
     const NRMat<double>& a = z.a;
     const int m = a.nrows(), n = a.ncols();
     // Skip the scaled copies: their solutions are those of the random ones

@@ -19,16 +19,30 @@
 #include "kit/gaussj_internal.h"
 #include "kit/nr.h"
 
+namespace nms::kit {
 namespace {
 
-struct Pivot {
-  int row;
-  int col;
-};
+// The second half of the exchange step on the pivot column c: the column is
+// eliminated from every other row whose element in it is not zero.
+void EliminateColumn(NRMat<double>& a, NRMat<double>& b, int c) {
+  const int n = a.nrows();
+  const int k = b.ncols();
+  const double* pivot_row = a[c];
+  const double* pivot_rhs = b[c];
+  for (int i = 0; i < n; ++i) {
+    if (i == c) continue;
+    double* row = a[i];
+    double* rhs = b[i];
+    const double factor = row[c];
+    if (factor == 0.0) continue;
+    row[c] = 0.0;
+    for (int j = 0; j < n; ++j) row[j] -= factor * pivot_row[j];
+    for (int j = 0; j < k; ++j) rhs[j] -= factor * pivot_rhs[j];
+  }
+}
 
-// The element of largest magnitude in the rows and columns not yet pivoted
-// (the first one met, row by row, on ties). `used[c]` is true for columns
-// already pivoted; a pivoted column's diagonal row is pivoted as well.
+}  // namespace
+
 Pivot ChoosePivot(const NRMat<double>& a, const std::vector<bool>& used) {
   const int n = a.nrows();
   Pivot best{-1, -1};
@@ -48,44 +62,16 @@ Pivot ChoosePivot(const NRMat<double>& a, const std::vector<bool>& used) {
   return best;
 }
 
-void SwapRows(NRMat<double>& a, int r, int s) {
-  double* x = a[r];
-  double* y = a[s];
-  for (int j = 0; j < a.ncols(); ++j) std::swap(x[j], y[j]);
-}
-
-void SwapColumns(NRMat<double>& a, int r, int s) {
-  for (int i = 0; i < a.nrows(); ++i) std::swap(a[i][r], a[i][s]);
-}
-
-// The exchange step on the pivot a[c][c] (already on the diagonal).
-void Exchange(NRMat<double>& a, NRMat<double>& b, int c) {
-  const int n = a.nrows();
-  const int k = b.ncols();
+void ScalePivotRow(NRMat<double>& a, NRMat<double>& b, int c) {
   double* pivot_row = a[c];
   double* pivot_rhs = b[c];
   const double inverse = 1.0 / pivot_row[c];
   pivot_row[c] = 1.0;
-  for (int j = 0; j < n; ++j) pivot_row[j] *= inverse;
-  for (int j = 0; j < k; ++j) pivot_rhs[j] *= inverse;
-
-  for (int i = 0; i < n; ++i) {
-    if (i == c) continue;
-    double* row = a[i];
-    double* rhs = b[i];
-    const double factor = row[c];
-    if (factor == 0.0) continue;
-    row[c] = 0.0;
-    for (int j = 0; j < n; ++j) row[j] -= factor * pivot_row[j];
-    for (int j = 0; j < k; ++j) rhs[j] -= factor * pivot_rhs[j];
-  }
+  for (int j = 0; j < a.nrows(); ++j) pivot_row[j] *= inverse;
+  for (int j = 0; j < b.ncols(); ++j) pivot_rhs[j] *= inverse;
 }
 
-}  // namespace
-
-namespace nms::kit {
-
-void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
+void GaussJordan(NRMat<double>& a, NRMat<double>& b) {
   const int n = a.nrows();
   std::vector<bool> used(static_cast<std::size_t>(n), false);
   std::vector<Pivot> swaps;
@@ -100,15 +86,10 @@ void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
     }
     swaps.push_back(p);
     used[static_cast<std::size_t>(p.col)] = true;
-    Exchange(a, b, p.col);
+    ScalePivotRow(a, b, p.col);
+    EliminateColumn(a, b, p.col);
   }
-
-  // The row swaps made A into P*A, whose inverse is A^-1 * P^T: undo them as
-  // column swaps, the last one first.
-  for (int s = n - 1; s >= 0; --s) {
-    const Pivot& p = swaps[static_cast<std::size_t>(s)];
-    if (p.row != p.col) SwapColumns(a, p.row, p.col);
-  }
+  UndoSwaps(a, swaps);
 }
 
 }  // namespace nms::kit
@@ -116,15 +97,13 @@ void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
 namespace NR {
 
 // The one dispatch point: the elimination that finds each next pivot while it
-// updates the rows, its exchange pass four-wide where the processor has AVX2,
-// else two-wide; all give the plain form's bits.
+// updates the rows, by the widest kernels the processor runs; it gives the
+// plain form's bits.
 void gaussj(NRMat<double>& a, NRMat<double>& b) {
   const int n = a.nrows();
   if (a.ncols() != n) nrerror("gaussj: the matrix is not square");
   if (b.nrows() != n) nrerror("gaussj: the right-hand sides do not match the matrix");
-  static const bool avx2 = nms::kit::HaveGaussjAvx2Kernel();
-  nms::kit::GaussJordanFused(a, b,
-                                avx2 ? nms::kit::ExchangeAvx2 : nms::kit::ExchangeTwoWide);
+  nms::kit::GaussJordanFast(a, b, nms::kit::kernels::Active());
 }
 
 }  // namespace NR

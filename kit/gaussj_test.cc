@@ -7,6 +7,7 @@
 #include "kit/gaussj_internal.h"
 #include "kit/nr.h"
 #include "testing/child.h"
+#include "testing/kernel_sets.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -31,10 +32,10 @@ TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
         (nms::test_support::Frobenius(a) * nms::test_support::Frobenius(inverse) * n * kEps);
     EXPECT_LT(inverse_ratio, kBackwardErrorLimit) << "n = " << n;
 
-    const double solve_ratio =
-        nms::test_support::ProductMinusNorm(a, x, b) /
-        ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(x) + nms::test_support::Frobenius(b)) * n *
-         kEps);
+    const double solve_ratio = nms::test_support::ProductMinusNorm(a, x, b) /
+                               ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(x) +
+                                 nms::test_support::Frobenius(b)) *
+                                n * kEps);
     EXPECT_LT(solve_ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }
@@ -43,7 +44,9 @@ TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
 // so the inverse and the solutions bit for bit. Random matrices; ties among
 // the candidates (small integers, a permutation matrix); zeros that skip
 // rows of the update; more right-hand sides than rows and none.
-TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
+class GaussjFast : public nms::test_support::OverKernelSets {};
+
+TEST_P(GaussjFast, FusedSearchBitForBitThePlainOne) {
   struct Case {
     std::string name;
     NRMat<double> a;
@@ -51,7 +54,8 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   };
   std::vector<Case> cases;
   for (int n : {1, 2, 3, 8, 33, 90}) {
-    cases.push_back({"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 500 + n), 2});
+    cases.push_back(
+        {"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 500 + n), 2});
   }
   NRMat<double> ties = nms::test_support::RandomMatrix(40, 40, 9);
   for (int i = 0; i < 40; ++i) {
@@ -62,9 +66,11 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   NRMat<double> permutation(0.0, 6, 6);
   for (int i = 0; i < 6; ++i) permutation[i][(i * 5 + 2) % 6] = -1.0;
   cases.push_back({"permutation", permutation, 7});
-  cases.push_back({"sparse", FromRows({{0, 2, 0, 0}, {1, 0, 0, 3}, {0, 0, 5, 0}, {0, 1, 0, 1}}), 0});
+  cases.push_back(
+      {"sparse", FromRows({{0, 2, 0, 0}, {1, 0, 0, 3}, {0, 0, 5, 0}, {0, 1, 0, 1}}), 0});
   for (int n : {5, 7, 13, 130}) {
-    cases.push_back({"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 700 + n), 1});
+    cases.push_back(
+        {"random" + std::to_string(n), nms::test_support::RandomMatrix(n, n, 700 + n), 1});
   }
   // Mostly zeros: many factors are zero, and the rows they leave alone stay
   // as they are.
@@ -78,7 +84,9 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   // Equal magnitudes of both signs, and signed zeros, among the candidates.
   NRMat<double> signs(0.0, 11, 11);
   for (int i = 0; i < 11; ++i) {
-    for (int j = 0; j < 11; ++j) signs[i][j] = ((i * 3 + j) % 4 == 0) ? -0.0 : ((i + j) % 2 ? 2 : -2);
+    for (int j = 0; j < 11; ++j) {
+      signs[i][j] = ((i * 3 + j) % 4 == 0) ? -0.0 : ((i + j) % 2 ? 2 : -2);
+    }
     signs[i][i] = (i % 3) + 1.0;
   }
   cases.push_back({"signs_and_zeros", signs, 2});
@@ -94,28 +102,15 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
   inf[4][8] = -HUGE_VAL;
   cases.push_back({"infinity", inf, 1});
 
-  // Each form of the exchange pass; the four-wide one only where the
-  // processor runs it.
-  struct Form {
-    const char* name;
-    nms::kit::ExchangeFn fn;
-  };
-  std::vector<Form> forms = {{"two-wide", nms::kit::ExchangeTwoWide}};
-  if (nms::kit::HaveGaussjAvx2Kernel()) {
-    forms.push_back({"four-wide", nms::kit::ExchangeAvx2});
-  }
-
   for (const Case& c : cases) {
     const int n = c.a.nrows();
     const NRMat<double> b = nms::test_support::RandomMatrix(n, c.rhs, 600 + n);
     NRMat<double> plain(c.a), plain_b(b);
-    nms::kit::GaussJordanPlain(plain, plain_b);
-    for (const Form& form : forms) {
-      NRMat<double> fused(c.a), fused_b(b);
-      nms::kit::GaussJordanFused(fused, fused_b, form.fn);
-      EXPECT_TRUE(nms::test_support::SameBits(fused, plain)) << c.name << " " << form.name;
-      EXPECT_TRUE(nms::test_support::SameBits(fused_b, plain_b)) << c.name << " " << form.name;
-    }
+    nms::kit::GaussJordan(plain, plain_b);
+    NRMat<double> fused(c.a), fused_b(b);
+    nms::kit::GaussJordanFast(fused, fused_b, Kernels());
+    EXPECT_TRUE(nms::test_support::SameBits(fused, plain)) << c.name << " " << SetName();
+    EXPECT_TRUE(nms::test_support::SameBits(fused_b, plain_b)) << c.name << " " << SetName();
     // gaussj itself, through its dispatch, gives the same.
     NRMat<double> dispatched(c.a), dispatched_b(b);
     NR::gaussj(dispatched, dispatched_b);
@@ -123,13 +118,15 @@ TEST(Gaussj, FusedSearchBitForBitThePlainOne) {
     EXPECT_TRUE(nms::test_support::SameBits(dispatched_b, plain_b)) << c.name;
   }
 }
+NMS_OVER_KERNEL_SETS(GaussjFast);
 
 TEST(Gaussj, ExactCases) {
   // Powers of two and permutations invert without rounding.
   NRMat<double> diag = FromRows({{2, 0, 0}, {0, 0.25, 0}, {0, 0, -8}});
   NRMat<double> rhs = FromRows({{1, 2}, {1, 0}, {4, 8}});
   NR::gaussj(diag, rhs);
-  EXPECT_TRUE(nms::test_support::SameValues(diag, FromRows({{0.5, 0, 0}, {0, 4, 0}, {0, 0, -0.125}})));
+  EXPECT_TRUE(
+      nms::test_support::SameValues(diag, FromRows({{0.5, 0, 0}, {0, 4, 0}, {0, 0, -0.125}})));
   EXPECT_TRUE(nms::test_support::SameValues(rhs, FromRows({{0.5, 1}, {4, 0}, {-0.5, -1}})));
 
   // A permutation: its inverse is its transpose.
@@ -155,7 +152,8 @@ TEST(Gaussj, FullPivotingHandlesAZeroLeadingElement) {
   const NRMat<double> original(a);
   NRMat<double> none(3, 0);
   NR::gaussj(a, none);
-  const double residual = nms::test_support::ProductMinusNorm(original, a, nms::test_support::Identity(3));
+  const double residual =
+      nms::test_support::ProductMinusNorm(original, a, nms::test_support::Identity(3));
   EXPECT_LT(residual, kBackwardErrorLimit * 3 * kEps);
 }
 
@@ -196,8 +194,8 @@ TEST(Gaussj, ShapeErrorsEndThroughTheKit) {
     NR::gaussj(a, b);
   });
   EXPECT_EQ(rhs_rows.status, 1);
-  EXPECT_EQ(rhs_rows.err,
-            nms::test_support::KitFailureText("gaussj: the right-hand sides do not match the matrix"));
+  EXPECT_EQ(rhs_rows.err, nms::test_support::KitFailureText(
+                              "gaussj: the right-hand sides do not match the matrix"));
 }
 
 }  // namespace

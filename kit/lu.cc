@@ -26,9 +26,8 @@ bool RowIsZero(const NRMat<double>& a, int i, int n) {
 
 namespace nms::kit {
 
-void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d) {
-  d = 1.0;
-  for (int k = 0; k < n; ++k) {
+void Eliminate(NRMat<double>& a, int n, int k0, int k1, NRVec<int>& indx, double& d) {
+  for (int k = k0; k < k1; ++k) {
     const int p = PivotRow(a, k, n);
     indx[k] = p;
     if (p != k) {
@@ -43,7 +42,7 @@ void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d) {
       double* row = a[i];
       const double multiplier = row[k] / pivot;
       row[k] = multiplier;
-      for (int j = k + 1; j < n; ++j) row[j] -= multiplier * pivot_row[j];
+      for (int j = k + 1; j < k1; ++j) row[j] -= multiplier * pivot_row[j];
     }
   }
 }
@@ -53,9 +52,9 @@ void EliminatePlain(NRMat<double>& a, int n, NRVec<int>& indx, double& d) {
 namespace NR {
 
 // The one dispatch point: the blocked elimination above one block, its
-// trailing update four-wide where the processor has AVX2, else two-wide; the
-// plain elimination below one block. All make the same pivot choices and
-// give the same bits.
+// corrections by the widest kernels the processor runs; the plain
+// elimination below one block. Both make the same pivot choices and give the
+// same bits.
 void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
   const int n = a.nrows();
   if (a.ncols() < n) nrerror("ludcmp: the matrix has fewer columns than rows");
@@ -66,12 +65,10 @@ void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
   }
 
   if (n > nms::kit::kLuBlock) {
-    static const bool avx2 = nms::kit::HaveLuAvx2Kernel();
-    nms::kit::EliminateBlocked(a, n, indx, d,
-                                  avx2 ? nms::kit::UpdateTrailingAvx2
-                                       : nms::kit::UpdateTrailingTwoWide);
+    nms::kit::EliminateFast(a, n, indx, d, nms::kit::kernels::Active());
   } else {
-    nms::kit::EliminatePlain(a, n, indx, d);
+    d = 1.0;
+    nms::kit::Eliminate(a, n, 0, n, indx, d);
   }
 }
 

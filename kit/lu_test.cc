@@ -8,6 +8,7 @@
 #include "kit/lu_internal.h"
 #include "kit/nr.h"
 #include "testing/child.h"
+#include "testing/kernel_sets.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -90,7 +91,9 @@ TEST(Ludcmp, FactorsReproduceTheRowPermutedMatrix) {
 // bit. Sizes around the block width and its multiples; ties among pivot
 // candidates (small integers); zero pivots met on the way (repeated rows, a
 // rank-one matrix); graded magnitudes; columns beyond the leading block.
-TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
+class LudcmpFast : public nms::test_support::OverKernelSets {};
+
+TEST_P(LudcmpFast, BlockedEliminationBitForBitThePlainOne) {
   struct Case {
     std::string name;
     NRMat<double> a;
@@ -123,34 +126,22 @@ TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
   cases.push_back({"graded_columns", graded});
   cases.push_back({"wide", nms::test_support::RandomMatrix(45, 49, 8)});
 
-  // Each form of the trailing update; the four-wide one only where the
-  // processor runs it.
-  struct Update {
-    const char* name;
-    nms::kit::TrailingUpdateFn fn;
-  };
-  std::vector<Update> updates = {{"two-wide", nms::kit::UpdateTrailingTwoWide}};
-  if (nms::kit::HaveLuAvx2Kernel()) {
-    updates.push_back({"four-wide", nms::kit::UpdateTrailingAvx2});
-  }
-
   for (const Case& c : cases) {
     const int n = c.a.nrows();
     NRMat<double> plain(c.a);
     NRVec<int> plain_indx(n);
     double plain_d = 0.0;
-    nms::kit::EliminatePlain(plain, n, plain_indx, plain_d);
-    for (const Update& update : updates) {
-      NRMat<double> blocked(c.a);
-      NRVec<int> blocked_indx(n);
-      double blocked_d = 0.0;
-      nms::kit::EliminateBlocked(blocked, n, blocked_indx, blocked_d, update.fn);
-      EXPECT_TRUE(nms::test_support::SameBits(blocked, plain)) << c.name << " " << update.name;
-      for (int k = 0; k < n; ++k) {
-        EXPECT_EQ(blocked_indx[k], plain_indx[k]) << c.name << " " << update.name << " " << k;
-      }
-      EXPECT_EQ(blocked_d, plain_d) << c.name << " " << update.name;
+    plain_d = 1.0;
+    nms::kit::Eliminate(plain, n, 0, n, plain_indx, plain_d);
+    NRMat<double> blocked(c.a);
+    NRVec<int> blocked_indx(n);
+    double blocked_d = 0.0;
+    nms::kit::EliminateFast(blocked, n, blocked_indx, blocked_d, Kernels());
+    EXPECT_TRUE(nms::test_support::SameBits(blocked, plain)) << c.name << " " << SetName();
+    for (int k = 0; k < n; ++k) {
+      EXPECT_EQ(blocked_indx[k], plain_indx[k]) << c.name << " " << SetName() << " " << k;
     }
+    EXPECT_EQ(blocked_d, plain_d) << c.name << " " << SetName();
     // ludcmp itself, through its dispatch, gives the same.
     NRMat<double> dispatched(c.a);
     NRVec<int> dispatched_indx(n);
@@ -159,6 +150,7 @@ TEST(Ludcmp, BlockedEliminationBitForBitThePlainOne) {
     EXPECT_TRUE(nms::test_support::SameBits(dispatched, plain)) << c.name;
   }
 }
+NMS_OVER_KERNEL_SETS(LudcmpFast);
 
 TEST(Ludcmp, PivotIsTheLargestElementOfTheColumn) {
   NRMat<double> a = FromRows({{1, 2, 3}, {-7, 1, 1}, {5, 9, 2}});
@@ -206,7 +198,8 @@ TEST(Ludcmp, AllZeroRowEndsThroughTheKit) {
     });
     EXPECT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, nms::test_support::KitFailureText("Singular matrix in routine ludcmp")) << c.name;
+    EXPECT_EQ(r.err, nms::test_support::KitFailureText("Singular matrix in routine ludcmp"))
+        << c.name;
     EXPECT_EQ(r.out, "") << c.name;
   }
 }
@@ -296,10 +289,10 @@ TEST(Lubksb, SmallBackwardErrorOnRandomSystems) {
       xm[i][0] = x[i];
       bm[i][0] = b[i];
     }
-    const double ratio =
-        nms::test_support::ProductMinusNorm(a, xm, bm) /
-        ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(xm) + nms::test_support::Frobenius(bm)) * n *
-         kEps);
+    const double ratio = nms::test_support::ProductMinusNorm(a, xm, bm) /
+                         ((nms::test_support::Frobenius(a) * nms::test_support::Frobenius(xm) +
+                           nms::test_support::Frobenius(bm)) *
+                          n * kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }

@@ -29,7 +29,6 @@ void Reflect(const NRMat<double>& a, int k, double beta, Element y) {
 
 }  // namespace
 
-
 // The reflector of step k for column k of a, rows k..n-1: writes v on and
 // below the diagonal, returns beta through `beta` and the new diagonal element
 // R[k][k] through `diag`. Returns false (and leaves the column as it was) when
@@ -75,14 +74,7 @@ void CheckQrShapes(const NRMat<double>& a, const NRVec<double>& c, const NRVec<d
   }
 }
 
-void ReflectTrailingByColumns(NRMat<double>& a, int k, double beta) {
-  for (int j = k + 1; j < a.nrows(); ++j) {
-    Reflect(a, k, beta, [&a, j](int i) -> double& { return a[i][j]; });
-  }
-}
-
-void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec<double>& d,
-                bool& sing) {
+void Qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
   const int n = a.nrows();
   CheckQrShapes(a, c, d);
   sing = false;
@@ -96,7 +88,9 @@ void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec
       d[k] = 0.0;
       continue;
     }
-    update(a, k, beta);
+    for (int j = k + 1; j < n; ++j) {
+      Reflect(a, k, beta, [&a, j](int i) -> double& { return a[i][j]; });
+    }
     c[k] = beta;
     d[k] = diag;
   }
@@ -112,16 +106,14 @@ void QrdcmpWith(TrailingUpdate update, NRMat<double>& a, NRVec<double>& c, NRVec
 namespace NR {
 
 // The one dispatch point: the row walk with each step's corrections fused
-// into the next step's dot products, four-wide where the processor has AVX2,
-// else two-wide; the same bits as the plain form.
+// into the next step's dot products, by the widest kernels the processor
+// runs; the same bits as the plain form.
 void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
-  static const bool avx2 = nms::kit::HaveQrAvx2Kernel();
-  nms::kit::QrdcmpFused(a, c, d, sing,
-                           avx2 ? nms::kit::WalkRowsAvx2 : nms::kit::WalkRowsTwoWide);
+  nms::kit::QrdcmpFast(a, c, d, sing, nms::kit::kernels::Active());
 }
 
-void qrsolv(const NRMat<double>& a, const NRVec<double>& c,
-            const NRVec<double>& d, NRVec<double>& b) {
+void qrsolv(const NRMat<double>& a, const NRVec<double>& c, const NRVec<double>& d,
+            NRVec<double>& b) {
   const int n = a.nrows();
   // Q^T = H_{n-2} ... H_0: apply the reflectors to b in the order they were made.
   for (int k = 0; k + 1 < n; ++k) {

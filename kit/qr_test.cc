@@ -13,6 +13,8 @@
 #include "kit/nr.h"
 #include "kit/qr_internal.h"
 #include "testing/child.h"
+#include "testing/kernel_sets.h"
+#include "testing/long_double.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -20,15 +22,15 @@ namespace {
 using nms::test_support::FromRows;
 using nms::test_support::Frobenius;
 using nms::test_support::kEps;
+using nms::test_support::LMat;
 using nms::test_support::RandomMatrix;
+using nms::test_support::RebuildQ;
 
 // Householder QR is backward stable: ||Q*R - A|| and ||Q^T*Q - I|| stay within
 // a small multiple of n*eps (times ||A|| for the first). 30 leaves room for
 // the constant of the error bound without hiding a wrong reflector, which
 // gives ratios of order 1/eps.
 constexpr double kBackwardErrorLimit = 30;
-
-using LMatrix = std::vector<std::vector<long double>>;
 
 // Rows scaled by 1, 1e-4, 1e-8, ...: a graded matrix whose columns mix
 // magnitudes far apart.
@@ -41,27 +43,13 @@ NRMat<double> Graded(int n, std::uint64_t seed) {
   return a;
 }
 
-// Q = H_0 * H_1 * ... * H_{n-2}, rebuilt from the packed form in long double.
-LMatrix RebuildQ(const NRMat<double>& a, const NRVec<double>& c) {
+// R from the packed form: d on the diagonal, a above it.
+LMat RebuildR(const NRMat<double>& a, const NRVec<double>& d) {
   const int n = a.nrows();
-  LMatrix q(n, std::vector<long double>(n, 0.0L));
-  for (int i = 0; i < n; ++i) q[i][i] = 1.0L;
-  for (int k = n - 2; k >= 0; --k) {
-    for (int j = 0; j < n; ++j) {
-      long double dot = 0.0L;
-      for (int i = k; i < n; ++i) dot += static_cast<long double>(a[i][k]) * q[i][j];
-      for (int i = k; i < n; ++i) q[i][j] -= c[k] * dot * a[i][k];
-    }
-  }
-  return q;
-}
-
-LMatrix RebuildR(const NRMat<double>& a, const NRVec<double>& d) {
-  const int n = a.nrows();
-  LMatrix r(n, std::vector<long double>(n, 0.0L));
+  LMat r(n, n);
   for (int i = 0; i < n; ++i) {
-    r[i][i] = d[i];
-    for (int j = i + 1; j < n; ++j) r[i][j] = a[i][j];
+    r(i, i) = d[i];
+    for (int j = i + 1; j < n; ++j) r(i, j) = a[i][j];
   }
   return r;
 }
@@ -106,16 +94,16 @@ TEST(Qrdcmp, FactorsRebuildTheMatrix) {
     SCOPED_TRACE(z.name);
     const int n = z.a.nrows();
     const Decomposition f = Decompose(z.a);
-    const LMatrix q = RebuildQ(f.a, f.c);
-    const LMatrix r = RebuildR(f.a, f.d);
+    const LMat q = RebuildQ(f.a, f.c);
+    const LMat r = RebuildR(f.a, f.d);
 
     long double err = 0.0L, orth = 0.0L;
     for (int i = 0; i < n; ++i) {
       for (int j = 0; j < n; ++j) {
         long double qr = 0.0L, qtq = 0.0L;
         for (int k = 0; k < n; ++k) {
-          qr += q[i][k] * r[k][j];
-          qtq += q[k][i] * q[k][j];
+          qr += q(i, k) * r(k, j);
+          qtq += q(k, i) * q(k, j);
         }
         err += (qr - z.a[i][j]) * (qr - z.a[i][j]);
         const long double id = (i == j) ? 1.0L : 0.0L;
@@ -135,7 +123,9 @@ TEST(Qrdcmp, FactorsRebuildTheMatrix) {
 // zoo and sizes that reach the ends of the two-wide loops; zero columns at
 // the start, in the middle and at the end, where a step is the identity and
 // no correction is pending for the next.
-TEST(Qrdcmp, RowWalkBitForBitThePlainColumnWalk) {
+class QrdcmpFast : public nms::test_support::OverKernelSets {};
+
+TEST_P(QrdcmpFast, RowWalkBitForBitThePlainColumnWalk) {
   std::vector<ZooCase> cases = Zoo();
   for (int n : {4, 6, 7, 9, 11, 33, 130}) {
     cases.push_back({"random" + std::to_string(n), RandomMatrix(n, n, 2000 + n, -1e3, 1e3)});
@@ -156,40 +146,38 @@ TEST(Qrdcmp, RowWalkBitForBitThePlainColumnWalk) {
   cases.push_back({"repeated_last_column", last});
   cases.push_back({"two_by_two", FromRows({{3, 1}, {4, 2}})});
 
-  // Each fast form; qrdcmp itself through its dispatch as well.
+  // The fast form over this test's kernels; qrdcmp itself through its
+  // dispatch as well.
   struct Form {
     const char* name;
-    void (*run)(Decomposition& f);
+    void (*run)(Decomposition& f, const nms::kit::kernels::Kernels& kernels);
   };
   const std::vector<Form> forms = {
-      {"fused two-wide",
-       [](Decomposition& f) {
-         nms::kit::QrdcmpFused(f.a, f.c, f.d, f.sing, nms::kit::WalkRowsTwoWide);
+      {"fast",
+       [](Decomposition& f, const nms::kit::kernels::Kernels& kernels) {
+         nms::kit::QrdcmpFast(f.a, f.c, f.d, f.sing, kernels);
        }},
-      {"qrdcmp", [](Decomposition& f) { NR::qrdcmp(f.a, f.c, f.d, f.sing); }},
+      {"qrdcmp", [](Decomposition& f,
+                    const nms::kit::kernels::Kernels&) { NR::qrdcmp(f.a, f.c, f.d, f.sing); }},
   };
-  std::vector<Form> all_forms = forms;
-  if (nms::kit::HaveQrAvx2Kernel()) {  // only where the processor runs it
-    all_forms.push_back({"fused four-wide", [](Decomposition& f) {
-                           nms::kit::QrdcmpFused(f.a, f.c, f.d, f.sing,
-                                                        nms::kit::WalkRowsAvx2);
-                         }});
-  }
   for (const ZooCase& z : cases) {
     const int n = z.a.nrows();
     Decomposition plain{z.a, NRVec<double>(n), NRVec<double>(n)};
-    nms::kit::QrdcmpWith(nms::kit::ReflectTrailingByColumns, plain.a, plain.c,
-                                plain.d, plain.sing);
-    for (const Form& form : all_forms) {
+    nms::kit::Qrdcmp(plain.a, plain.c, plain.d, plain.sing);
+    for (const Form& form : forms) {
       Decomposition fast{z.a, NRVec<double>(n), NRVec<double>(n)};
-      form.run(fast);
-      EXPECT_TRUE(nms::test_support::SameBits(fast.a, plain.a)) << z.name << " " << form.name;
-      EXPECT_TRUE(nms::test_support::SameBits(fast.c, plain.c)) << z.name << " " << form.name;
-      EXPECT_TRUE(nms::test_support::SameBits(fast.d, plain.d)) << z.name << " " << form.name;
-      EXPECT_EQ(fast.sing, plain.sing) << z.name << " " << form.name;
+      form.run(fast, Kernels());
+      EXPECT_TRUE(nms::test_support::SameBits(fast.a, plain.a))
+          << z.name << " " << form.name << " " << SetName();
+      EXPECT_TRUE(nms::test_support::SameBits(fast.c, plain.c))
+          << z.name << " " << form.name << " " << SetName();
+      EXPECT_TRUE(nms::test_support::SameBits(fast.d, plain.d))
+          << z.name << " " << form.name << " " << SetName();
+      EXPECT_EQ(fast.sing, plain.sing) << z.name << " " << form.name << " " << SetName();
     }
   }
 }
+NMS_OVER_KERNEL_SETS(QrdcmpFast);
 
 TEST(Qrdcmp, PackedFormConventions) {
   const Decomposition f = Decompose(RandomMatrix(5, 5, 42));
@@ -213,8 +201,8 @@ TEST(Qrdcmp, SingularityFlag) {
   const Case cases[] = {
       {"last diagonal of R zero", FromRows({{1, 2}, {0, 0}}), true},
       {"first column zero", FromRows({{0, 1}, {0, 1}}), true},
-      {"zeros on and below the diagonal, not above",
-       FromRows({{1, 5, 3}, {0, 0, 4}, {0, 0, 1}}), true},
+      {"zeros on and below the diagonal, not above", FromRows({{1, 5, 3}, {0, 0, 4}, {0, 0, 1}}),
+       true},
       {"zero matrix", FromRows({{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}), true},
       {"1x1 zero", FromRows({{0}}), true},
       {"1x1 nonzero", FromRows({{3}}), false},
@@ -284,8 +272,8 @@ TEST(Qrsolv, SolvesWithBuiltInSolution) {
       res += sum * sum;
       xnorm += static_cast<long double>(x[i]) * x[i];
     }
-    const double ratio = static_cast<double>(std::sqrt(res) / std::sqrt(xnorm)) /
-                         (Frobenius(z.a) * n * kEps);
+    const double ratio =
+        static_cast<double>(std::sqrt(res) / std::sqrt(xnorm)) / (Frobenius(z.a) * n * kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit);
   }
 }

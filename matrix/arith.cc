@@ -2,69 +2,18 @@
 //
 // Every sum over an index runs in ascending order from a running total of 0.0,
 // so each result is bit for bit the one of the plain loop; the faster loop
-// orders (here and in matmul's blocked forms, matmul_blocked.cc and
-// matmul_avx2.cc) change only which sums are in progress at a time, never the
-// order of the terms within one sum.
+// orders (here and in matmul's blocked form, matmul.cc) change only which
+// sums are in progress at a time, never the order of the terms within one
+// sum.
 #include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
 
 #include "common/fail.h"
-#include "matrix/matmul_fast.h"
 #include "matrix/matutl02.h"
 
 namespace {
-
-// Below this many multiplications (m * depth * n) matmul uses the plain
-// loop: the packed panel costs more than it saves.
-constexpr long kPlainProductLimit = 4096;
-
-// P = A * B for P distinct from A and B, shapes already checked: the plain
-// loop, each P[i][j] from 0.0 with its terms added in ascending k. The
-// oracle of the fast forms (matmul_fast.h), which give the same bits.
-void MultiplyPlain(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P) {
-  const int m = A.nrows();
-  const int depth = A.ncols();
-  const int n = B.ncols();
-  for (int i = 0; i < m; ++i) {
-    const double* a = A[i];
-    double* p = P[i];
-    for (int j = 0; j < n; ++j) {
-      double sum = 0.0;
-      for (int k = 0; k < depth; ++k) sum += a[k] * B[k][j];
-      p[j] = sum;
-    }
-  }
-}
-
-// The one dispatch point of matmul: the blocked four-wide form where the
-// processor has AVX2, else the blocked two-wide form; both give the plain
-// loop's bits. Products too small to pay for the panel use the plain loop.
-void MultiplyInto(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P) {
-  const int m = A.nrows();
-  const int depth = A.ncols();
-  const int n = B.ncols();
-  if (static_cast<long>(m) * depth * n < kPlainProductLimit) {
-    MultiplyPlain(A, B, P);
-    return;
-  }
-  std::vector<const double*> a_rows(static_cast<std::size_t>(m));
-  std::vector<const double*> b_rows(static_cast<std::size_t>(depth));
-  std::vector<double*> p_rows(static_cast<std::size_t>(m));
-  for (int i = 0; i < m; ++i) a_rows[static_cast<std::size_t>(i)] = A[i];
-  for (int k = 0; k < depth; ++k) b_rows[static_cast<std::size_t>(k)] = B[k];
-  for (int i = 0; i < m; ++i) p_rows[static_cast<std::size_t>(i)] = P[i];
-  std::vector<double> panel(static_cast<std::size_t>(nms::matutl02::matmul::kPanelDoubles));
-  const nms::matutl02::matmul::Operands operands{a_rows.data(), b_rows.data(), p_rows.data(),
-                                      m, depth, n, panel.data()};
-  static const bool avx2 = nms::matutl02::matmul::HaveAvx2Kernel();
-  if (avx2) {
-    nms::matutl02::matmul::MultiplyBlockedAvx2(operands);
-  } else {
-    nms::matutl02::matmul::MultiplyBlocked(operands);
-  }
-}
 
 // B[j][i] = A[i][j] for B distinct from A.
 void TransposeInto(const NRMat<double>& A, NRMat<double>& B) {
@@ -133,26 +82,6 @@ void matsum(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P) {
   for (int i = 0; i < A.nrows(); ++i) {
     for (int j = 0; j < A.ncols(); ++j) P[i][j] = A[i][j] + B[i][j];
   }
-}
-
-void matmul(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P) {
-  if (A.ncols() != B.nrows()) {
-    std::ostringstream line;
-    line << "Incompatible matrix dimensions/matmul: "
-         << " na, mb= " << A.ncols() << " " << B.nrows();
-    nms::common::AbortWithLine(line.str());
-  }
-  if (&P == &A || &P == &B) {
-    // The product of a matrix with itself as the result goes through a
-    // separate matrix, since P is written while A and B are still read.
-    NRMat<double> product(A.nrows(), B.ncols());
-    MultiplyInto(A, B, product);
-    for (int i = 0; i < product.nrows(); ++i) {
-      std::copy(product[i], product[i] + product.ncols(), P[i]);
-    }
-    return;
-  }
-  MultiplyInto(A, B, P);
 }
 
 void vecmatmul(NRVec<double>& v, NRMat<double>& A, NRVec<double>& w) {

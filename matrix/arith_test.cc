@@ -6,9 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "matrix/matmul_fast.h"
+#include "matrix/matmul_internal.h"
 #include "matrix/matutl02.h"
 #include "testing/child.h"
+#include "testing/kernel_sets.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -96,45 +97,34 @@ TEST(Matmul, BitForBitThePlainLoop) {
   }
 }
 
-// Both blocked forms, called directly, over shapes that reach every edge of
-// their blocking (rows beyond the groups of four, columns beyond the groups,
-// several panels in both directions): each bit for bit the plain loop. The
-// four-wide form only where the processor has it.
-TEST(Matmul, BlockedFormsBitForBitThePlainLoop) {
+// The blocked form over each kernel table, and the plain form, called
+// directly, over shapes that reach every edge of the blocking (rows beyond
+// the groups of four, columns beyond the groups, several panels in both
+// directions): each bit for bit the plain loop.
+class MatmulFast : public nms::test_support::OverKernelSets {};
+
+TEST_P(MatmulFast, BlockedFormBitForBitThePlainLoop) {
   struct Shape {
     int m, n, p;
   };
   const std::vector<Shape> shapes = {{1, 1, 1},     {4, 1, 8},     {5, 7, 3},      {4, 4, 4},
                                      {7, 129, 9},   {8, 128, 16},  {13, 300, 515}, {64, 257, 1030},
                                      {3, 1, 8},     {130, 5, 517}, {12, 3, 1023},  {9, 200, 7}};
-  struct Form {
-    const char* name;
-    void (*multiply)(const nms::matutl02::matmul::Operands&);
-    bool available;
-  };
-  const std::vector<Form> forms = {
-      {"two-wide", nms::matutl02::matmul::MultiplyBlocked, true},
-      {"four-wide", nms::matutl02::matmul::MultiplyBlockedAvx2, nms::matutl02::matmul::HaveAvx2Kernel()}};
   std::uint64_t seed = 101;
   for (const Shape& s : shapes) {
     NRMat<double> a = nms::test_support::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
     NRMat<double> b = nms::test_support::RandomMatrix(s.n, s.p, seed++, -1.0, 1.0);
     const NRMat<double> plain = nms::test_support::PlainProduct(a, b);
-    std::vector<const double*> a_rows, b_rows;
-    for (int i = 0; i < s.m; ++i) a_rows.push_back(a[i]);
-    for (int k = 0; k < s.n; ++k) b_rows.push_back(b[k]);
-    std::vector<double> panel(nms::matutl02::matmul::kPanelDoubles);
-    for (const Form& form : forms) {
-      if (!form.available) continue;
-      NRMat<double> p(7.0, s.m, s.p);
-      std::vector<double*> p_rows;
-      for (int i = 0; i < s.m; ++i) p_rows.push_back(p[i]);
-      form.multiply({a_rows.data(), b_rows.data(), p_rows.data(), s.m, s.n, s.p, panel.data()});
-      EXPECT_TRUE(SameBits(p, plain))
-          << form.name << ": " << s.m << " x " << s.n << " times " << s.n << " x " << s.p;
-    }
+    NRMat<double> p(7.0, s.m, s.p);
+    nms::matutl02::MultiplyFast(a, b, p, Kernels());
+    EXPECT_TRUE(SameBits(p, plain))
+        << SetName() << ": " << s.m << " x " << s.n << " times " << s.n << " x " << s.p;
+    NRMat<double> q(7.0, s.m, s.p);
+    nms::matutl02::Multiply(a, b, q);
+    EXPECT_TRUE(SameBits(q, plain)) << "plain: " << s.m << " x " << s.n << " times " << s.p;
   }
 }
+NMS_OVER_KERNEL_SETS(MatmulFast);
 
 TEST(Matmul, SumStartsFromZeroInAscendingOrder) {
   // Row (1, 1e16, -1e16) times a column of ones: 0 in ascending order.

@@ -8,10 +8,12 @@
 
 #include "matrix/matutl02.h"
 #include "testing/child.h"
+#include "testing/outcomes.h"
 #include "testing/test_matrices.h"
 
 namespace {
 
+using nms::test_support::ExpectKitFailure;
 using nms::test_support::FromRows;
 using nms::test_support::kEps;
 using nms::test_support::RunChild;
@@ -57,14 +59,6 @@ void ExpectAbortLine(const std::function<void()>& call, const std::string& line)
   EXPECT_FALSE(r.exited);
   EXPECT_EQ(r.signal, SIGABRT);
   EXPECT_EQ(r.out, line + "\n");
-}
-
-void ExpectKitFailure(const std::function<void()>& call, const std::string& message) {
-  auto r = RunChild(call);
-  EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, nms::test_support::KitFailureText(message));
 }
 
 TEST(Cond, KnownConditionNumbers) {
@@ -143,8 +137,9 @@ TEST(Invmat, InverseTimesAIsTheIdentity) {
     NRMat<double> inverse(n, n);
     invmat(a, inverse);
     EXPECT_TRUE(SameBits(a, before));
-    const double ratio = nms::test_support::ProductMinusNorm(inverse, a, nms::test_support::Identity(n)) /
-                         (nms::test_support::Frobenius(a) * nms::test_support::Frobenius(inverse) * n * kEps);
+    const double ratio =
+        nms::test_support::ProductMinusNorm(inverse, a, nms::test_support::Identity(n)) /
+        (nms::test_support::Frobenius(a) * nms::test_support::Frobenius(inverse) * n * kEps);
     EXPECT_LT(ratio, kBackwardErrorLimit) << "n = " << n;
   }
 }

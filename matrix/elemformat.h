@@ -13,11 +13,11 @@ namespace nms::matutl02 {
 // ordinary text and "%%" anywhere, and one conversion
 //   % [flags -+ #0'] [width: digits] [. [precision: digits]] [l] f|F|e|E|g|G|a|A
 // Refused: no conversion or more than one, any other conversion (%d, %s, %n,
-// ...), '*' widths or precisions, a width or precision above 1100 (printf
-// would take memory in proportion to it for every element), positional arguments ("%1$f"), the length
-// modifiers L (long double) and all others but l, a '%' at the very end, and
-// a null pointer. Returns "" when the format is accepted, otherwise a short
-// description of the fault.
+// ...), '*' widths or precisions, a width or precision above 1100 (printf would
+// take memory in proportion to it for every element), positional arguments
+// ("%1$f"), the length modifiers L (long double) and all others but l, a '%' at
+// the very end, and a null pointer. Returns "" when the format is accepted,
+// otherwise a short description of the fault.
 std::string CheckElementFormat(const char* format);
 
 }  // namespace nms::matutl02

@@ -393,7 +393,9 @@ NRMat<double> getmat(const char* name) {
         }
       });
   std::fclose(file);
-  if (parsed.unreadable) nms::common::AbortWithText("File  " + file_name + " could not be read.\n" + "\n");
+  if (parsed.unreadable) {
+    nms::common::AbortWithText("File  " + file_name + " could not be read.\n" + "\n");
+  }
   if (!parsed.fault.empty()) {
     nms::common::AbortWithText("File  " + file_name + " is not a matrix file: " + parsed.fault +
                        ".\n" + "\n");
@@ -405,7 +407,9 @@ NRMat<double> getmat(const char* name) {
 char* getfname(const char* name) {
   const nms::matutl02::ChosenFileName chosen =
       nms::matutl02::ChooseFileName(name, CanBeOpenedForReading);
-  if (!chosen.fault.empty()) nms::common::AbortWithLine("File name error in getfname: " + chosen.fault);
+  if (!chosen.fault.empty()) {
+    nms::common::AbortWithLine("File name error in getfname: " + chosen.fault);
+  }
   char* result = new char[chosen.name.size() + 1];
   std::memcpy(result, chosen.name.c_str(), chosen.name.size() + 1);
   return result;

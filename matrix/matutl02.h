@@ -261,16 +261,16 @@ char* putmat2(NRMat<double>& A, const char* name);
 // Aborts after "File  <name> could not be opened." and an empty line on
 // standard output when the file cannot be opened for reading, and in the same
 // manner after "File  <name> could not be read." or "File  <name> is not a
-// matrix file: <fault>." when reading fails or the text is not a matrix file:
-// a header that is not two non-negative integers fitting an int, a size
-// whose element count cannot be held, an element that is not a number in the
-// range of double (inf and nan are numbers), fewer than m*n elements, a
-// token longer than 65536 characters, more elements than the memory at hand
-// can hold. No half-read matrix is ever returned and nothing is allocated
-// for elements the file does not hold. Nothing after the first m*n elements is read but for a look-ahead of at
-// most 4096 bytes, so a file that goes on without end (a pipe, /dev/zero)
-// costs only what its records need. The name is remembered as an input of
-// the process for putmat and putmat2.
+// matrix file: <fault>." when reading fails or the text is not a matrix file: a
+// header that is not two non-negative integers fitting an int, a size whose
+// element count cannot be held, an element that is not a number in the range of
+// double (inf and nan are numbers), fewer than m*n elements, a token longer
+// than 65536 characters, more elements than the memory at hand can hold. No
+// half-read matrix is ever returned and nothing is allocated for elements the
+// file does not hold. Nothing after the first m*n elements is read but for a
+// look-ahead of at most 4096 bytes, so a file that goes on without end (a pipe,
+// /dev/zero) costs only what its records need. The name is remembered as an
+// input of the process for putmat and putmat2.
 NRMat<double> getmat(const char* name);
 
 // getfname: the first free name among `name`, stem1.dat, stem2.dat, ...,

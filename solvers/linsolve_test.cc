@@ -14,15 +14,22 @@
 #include "kit/nr.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
+#include "testing/long_double.h"
+#include "testing/outcomes.h"
 #include "testing/test_matrices.h"
 
 namespace {
 
+using nms::test_support::ExpectKitExit;
+using nms::test_support::ExpectQuietReturn;
 using nms::test_support::FromRows;
 using nms::test_support::Frobenius;
 using nms::test_support::Hilbert;
 using nms::test_support::kEps;
+using nms::test_support::Norm;
 using nms::test_support::RandomMatrix;
+using nms::test_support::RelativeDistance;
+using nms::test_support::ResidualNorm;
 using nms::test_support::SameBits;
 using nms::test_support::VecOf;
 
@@ -65,48 +72,18 @@ NRMat<double> DiagonallyDominant(int n, std::uint64_t seed) {
 }
 
 // Rows (1, t, t^2, ...) at n equally spaced nodes t in [0, 1].
-NRMat<double> Vandermonde(int n) {
-  NRMat<double> a(n, n);
-  for (int i = 0; i < n; ++i) {
-    const double t = n > 1 ? static_cast<double>(i) / (n - 1) : 0.0;
-    double p = 1.0;
-    for (int j = 0; j < n; ++j, p *= t) a[i][j] = p;
-  }
-  return a;
-}
+NRMat<double> Vandermonde(int n) { return nms::test_support::Vandermonde(n, n); }
 
 // Rank n-1 in exact arithmetic: the product of random n x (n-1) and
 // (n-1) x n factors. Rounding leaves no exact zero pivot.
 NRMat<double> RankDeficient(int n, std::uint64_t seed) {
-  return nms::test_support::PlainProduct(RandomMatrix(n, n - 1, seed),
-                                   RandomMatrix(n - 1, n, seed + 1));
-}
-
-long double Norm(const NRVec<double>& v) {
-  long double sum = 0.0L;
-  for (int i = 0; i < v.size(); ++i) sum += static_cast<long double>(v[i]) * v[i];
-  return std::sqrt(sum);
+  return nms::test_support::LowRank(n, n, n - 1, seed);
 }
 
 double BackwardErrorRatio(const NRMat<double>& a, const NRVec<double>& x,
                           const NRVec<double>& b) {
   const int n = a.nrows();
-  long double res = 0.0L;
-  for (int i = 0; i < n; ++i) {
-    long double sum = -static_cast<long double>(b[i]);
-    for (int j = 0; j < n; ++j) sum += static_cast<long double>(a[i][j]) * x[j];
-    res += sum * sum;
-  }
-  return static_cast<double>(std::sqrt(res) / Norm(x)) / (Frobenius(a) * n * kEps);
-}
-
-double RelativeDistance(const NRVec<double>& x, const NRVec<double>& ref) {
-  long double sum = 0.0L;
-  for (int i = 0; i < x.size(); ++i) {
-    const long double d = static_cast<long double>(x[i]) - ref[i];
-    sum += d * d;
-  }
-  return static_cast<double>(std::sqrt(sum) / Norm(ref));
+  return static_cast<double>(ResidualNorm(a, x, b) / Norm(x)) / (Frobenius(a) * n * kEps);
 }
 
 // The 2-norm condition number from the kit's singular values.
@@ -124,23 +101,11 @@ double Condition(const NRMat<double>& a) {
   return wmax / wmin;
 }
 
-// How a child run ended, as a user sees it.
-void ExpectQuietReturn(const nms::test_support::ChildResult& r) {
-  EXPECT_TRUE(r.exited && r.status == 0) << "status " << r.status << " signal " << r.signal;
-  EXPECT_EQ(r.out + r.err, "");
-}
-
+// How a child run ended, as a user sees it (and testing/outcomes.h).
 void ExpectAbortAfter(const nms::test_support::ChildResult& r, const std::string& out) {
   EXPECT_EQ(r.signal, SIGABRT);
   EXPECT_EQ(r.out, out);
   EXPECT_EQ(r.err, "");
-}
-
-void ExpectKitExit(const nms::test_support::ChildResult& r, const std::string& message) {
-  EXPECT_TRUE(r.exited && r.status == 1) << "status " << r.status << " signal " << r.signal;
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err, "Numerical Recipes run-time error...\n" + message +
-                       "\n...now exiting to system...\n");
 }
 
 struct System {

@@ -14,13 +14,21 @@
 #include "solvers/pseudoinv_internal.h"
 #include "solvers/solve.h"
 #include "testing/child.h"
+#include "testing/long_double.h"
+#include "testing/outcomes.h"
 #include "testing/test_matrices.h"
 
 namespace {
 
 using nms::test_support::AllZero;
+using nms::test_support::Asymmetry;
+using nms::test_support::Distance;
+using nms::test_support::ExpectQuietReturn;
+using nms::test_support::Frobenius;
 using nms::test_support::FromRows;
 using nms::test_support::kEps;
+using nms::test_support::LMat;
+using nms::test_support::LowRank;
 using nms::test_support::RandomMatrix;
 using nms::test_support::SameBits;
 
@@ -38,66 +46,10 @@ constexpr double kWidePathLimitPerCond = 30;
 // roundings (the decomposition of a diagonal matrix is exact up to rounding).
 constexpr double kElementLimit = 8 * kEps;
 
-using LMatrix = std::vector<std::vector<long double>>;
-
-// Rank r in exact arithmetic: a random m x r times a random r x n matrix.
-NRMat<double> LowRank(int m, int n, int r, std::uint64_t seed) {
-  return nms::test_support::PlainProduct(RandomMatrix(m, r, seed), RandomMatrix(r, n, seed + 1));
-}
-
 // Columns scaled by 1, 0.1, 0.01, ...: ill-conditioned, every singular value
 // still well above the cut-off.
 NRMat<double> GradedColumns(int n, std::uint64_t seed) {
-  NRMat<double> a = RandomMatrix(n, n, seed);
-  for (int i = 0; i < n; ++i) {
-    double scale = 1.0;
-    for (int j = 0; j < n; ++j, scale *= 0.1) a[i][j] *= scale;
-  }
-  return a;
-}
-
-LMatrix Widen(const NRMat<double>& a) {
-  LMatrix l(a.nrows(), std::vector<long double>(a.ncols()));
-  for (int i = 0; i < a.nrows(); ++i) {
-    for (int j = 0; j < a.ncols(); ++j) l[i][j] = a[i][j];
-  }
-  return l;
-}
-
-LMatrix Product(const LMatrix& a, const LMatrix& b) {
-  const std::size_t inner = b.size();
-  const std::size_t cols = b.empty() ? 0 : b[0].size();
-  LMatrix p(a.size(), std::vector<long double>(cols, 0.0L));
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < cols; ++j) {
-      for (std::size_t k = 0; k < inner; ++k) p[i][j] += a[i][k] * b[k][j];
-    }
-  }
-  return p;
-}
-
-long double Norm(const LMatrix& a) {
-  long double sum = 0.0L;
-  for (const auto& row : a) {
-    for (long double e : row) sum += e * e;
-  }
-  return std::sqrt(sum);
-}
-
-long double DistanceNorm(const LMatrix& a, const LMatrix& b) {
-  long double sum = 0.0L;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < a[i].size(); ++j) sum += (a[i][j] - b[i][j]) * (a[i][j] - b[i][j]);
-  }
-  return std::sqrt(sum);
-}
-
-long double AsymmetryNorm(const LMatrix& a) {
-  long double sum = 0.0L;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    for (std::size_t j = 0; j < a.size(); ++j) sum += (a[i][j] - a[j][i]) * (a[i][j] - a[j][i]);
-  }
-  return std::sqrt(sum);
+  return nms::test_support::GradedColumns(n, n, n - 1, seed);
 }
 
 struct MoorePenrose {
@@ -106,14 +58,14 @@ struct MoorePenrose {
 };
 
 MoorePenrose Conditions(const NRMat<double>& a_in, const NRMat<double>& p_in) {
-  const LMatrix a = Widen(a_in), p = Widen(p_in);
+  const LMat a(a_in), p(p_in);
   const double scale = std::max(a_in.nrows(), a_in.ncols()) * kEps;
-  const long double na = Norm(a), np = Norm(p);
-  const LMatrix ap = Product(a, p), pa = Product(p, a);
-  return {static_cast<double>(DistanceNorm(Product(ap, a), a) / (na * np * na * scale)),
-          static_cast<double>(DistanceNorm(Product(pa, p), p) / (np * na * np * scale)),
-          static_cast<double>(AsymmetryNorm(ap) / (na * np * scale)),
-          static_cast<double>(AsymmetryNorm(pa) / (np * na * scale))};
+  const long double na = Frobenius(a), np = Frobenius(p);
+  const LMat ap = a * p, pa = p * a;
+  return {static_cast<double>(Distance(ap * a, a) / (na * np * na * scale)),
+          static_cast<double>(Distance(pa * p, p) / (np * na * np * scale)),
+          static_cast<double>(Asymmetry(ap) / (na * np * scale)),
+          static_cast<double>(Asymmetry(pa) / (np * na * scale))};
 }
 
 // ||A||_F * ||P||_F, an upper bound of the 2-norm condition number over the
@@ -129,12 +81,6 @@ NRMat<double> PseudoInverse(const NRMat<double>& a_in) {
   NRMat<double> p(std::numeric_limits<double>::quiet_NaN(), a.ncols(), a.nrows());
   pseudoinv(a, p);
   return p;
-}
-
-// How a child run ended, as a user sees it.
-void ExpectQuietReturn(const nms::test_support::ChildResult& r) {
-  EXPECT_TRUE(r.exited && r.status == 0) << "status " << r.status << " signal " << r.signal;
-  EXPECT_EQ(r.out + r.err, "");
 }
 
 struct NamedMatrix {
@@ -178,13 +124,13 @@ TEST(Pseudoinv, FullRankGivesOneSidedInverse) {
   // Tall of full column rank: P*A = I. Wide of full row rank: A*P = I.
   const NRMat<double> tall = FromRows({{1, 2}, {3, 4}, {5, 7}});
   const NRMat<double> wide = FromRows({{1, 0, 2}, {-1, 3, 1}});
-  const LMatrix pa = Product(Widen(PseudoInverse(tall)), Widen(tall));
-  const LMatrix ap = Product(Widen(wide), Widen(PseudoInverse(wide)));
-  const LMatrix identity = {{1.0L, 0.0L}, {0.0L, 1.0L}};
+  const LMat pa = LMat(PseudoInverse(tall)) * LMat(tall);
+  const LMat ap = LMat(wide) * LMat(PseudoInverse(wide));
+  const LMat identity = LMat::Identity(2);
   // Both matrices have condition numbers near 10; allow that times eps.
   constexpr double kIdentityLimit = 100 * kEps;
-  EXPECT_LT(static_cast<double>(DistanceNorm(pa, identity)), kIdentityLimit);
-  EXPECT_LT(static_cast<double>(DistanceNorm(ap, identity)), kIdentityLimit);
+  EXPECT_LT(static_cast<double>(Distance(pa, identity)), kIdentityLimit);
+  EXPECT_LT(static_cast<double>(Distance(ap, identity)), kIdentityLimit);
 }
 
 // w counts as nonzero when w*w > 1e-16: about w > 1e-8, absolute.
@@ -249,7 +195,7 @@ TEST(Psinv, SquareMatrixGivesThePseudoInverse) {
   const NRMat<double> direct = PseudoInverse(a0);
   const double cond = ConditionBound(a0, direct);
   // Through A^T*A the error grows with the square of the condition number.
-  EXPECT_LT(static_cast<double>(DistanceNorm(Widen(p), Widen(direct)) / Norm(Widen(direct))),
+  EXPECT_LT(static_cast<double>(Distance(LMat(p), LMat(direct)) / Frobenius(LMat(direct))),
             kWidePathLimitPerCond * cond * cond * 5 * kEps);
 }
 

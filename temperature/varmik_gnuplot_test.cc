@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "plotting/real_gnuplot_test_util.h"
 #include "temperature/map_fixture.h"
 #include "testing/child.h"
 
@@ -28,9 +29,9 @@ using nms::test_support::ChildResult;
 using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
-constexpr const char* kGnuplot = "/usr/bin/gnuplot";
-// Only the system's own programs: the real gnuplot, never a stand-in.
-constexpr const char* kSystemPath = "/usr/bin:/bin";
+// The real gnuplot, and only the system's own programs, never a stand-in.
+using nms::plot::real_gnuplot::kGnuplot;
+using nms::plot::real_gnuplot::kSystemPath;
 
 // gnuplot writes the contour table with 6 significant digits; a point on the
 // edge of the grid may print a few units of the last digit outside it.

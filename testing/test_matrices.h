@@ -1,9 +1,10 @@
 // Internal to the test support: not installed.
 //
 // Test support: building small vectors and matrices, random ones with a fixed
-// seed, the Hilbert matrix, a plain reference product, the Frobenius norm and
-// bit-level comparisons. Used by the tests, cross-checks and benchmarks of the
-// kit and of the units above it; not part of any library.
+// seed, the Hilbert and Vandermonde matrices, low-rank and graded ones, a plain
+// reference product, the Frobenius norm and bit-level comparisons. Used by the
+// tests, cross-checks and benchmarks of the kit and of the units above it; not
+// part of any library.
 #ifndef NMS_TESTING_TEST_MATRICES_H_
 #define NMS_TESTING_TEST_MATRICES_H_
 
@@ -99,6 +100,62 @@ inline NRMat<double> PlainProduct(const NRMat<double>& a, const NRMat<double>& b
     }
   }
   return p;
+}
+
+// Rows (1, t, t^2, ...) at m equally spaced nodes t in [0, 1], each power
+// the running product of the one before and t.
+inline NRMat<double> Vandermonde(int m, int n) {
+  NRMat<double> a(m, n);
+  for (int i = 0; i < m; ++i) {
+    const double t = m > 1 ? static_cast<double>(i) / (m - 1) : 0.0;
+    double p = 1.0;
+    for (int j = 0; j < n; ++j, p *= t) a[i][j] = p;
+  }
+  return a;
+}
+
+// Rank r in exact arithmetic: RandomMatrix(m, r, seed) times
+// RandomMatrix(r, n, seed + 1), each product sum rounded once; the rounding
+// leaves singular values of the order of eps times the largest in place of
+// the zero ones.
+inline NRMat<double> LowRank(int m, int n, int r, std::uint64_t seed) {
+  return PlainProduct(RandomMatrix(m, r, seed), RandomMatrix(r, n, seed + 1));
+}
+
+// RandomMatrix(m, n, seed) with row i scaled by 10^(-decades * i / (m - 1)).
+inline NRMat<double> GradedRows(int m, int n, double decades, std::uint64_t seed) {
+  NRMat<double> a = RandomMatrix(m, n, seed);
+  for (int i = 0; i < m; ++i) {
+    const double s = m > 1 ? std::pow(10.0, -decades * i / (m - 1)) : 1.0;
+    for (int j = 0; j < n; ++j) a[i][j] *= s;
+  }
+  return a;
+}
+
+// RandomMatrix(m, n, seed) with column j scaled by 10^(-decades * j / (n - 1)).
+inline NRMat<double> GradedColumns(int m, int n, double decades, std::uint64_t seed) {
+  NRMat<double> a = RandomMatrix(m, n, seed);
+  for (int j = 0; j < n; ++j) {
+    const double s = n > 1 ? std::pow(10.0, -decades * j / (n - 1)) : 1.0;
+    for (int i = 0; i < m; ++i) a[i][j] *= s;
+  }
+  return a;
+}
+
+inline NRMat<double> Transposed(const NRMat<double>& a) {
+  NRMat<double> t(a.ncols(), a.nrows());
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < a.ncols(); ++j) t[j][i] = a[i][j];
+  }
+  return t;
+}
+
+// a with every element multiplied by s.
+inline NRMat<double> Scaled(NRMat<double> a, double s) {
+  for (int i = 0; i < a.nrows(); ++i) {
+    for (int j = 0; j < a.ncols(); ++j) a[i][j] *= s;
+  }
+  return a;
 }
 
 // Whether every element of p is exactly zero (either sign).

@@ -1,10 +1,8 @@
-// Internal to matutl02: not installed.
+// Internal to the kit: not installed.
 //
-// Internal to matutl02: the blocked form of matmul's plain loop, written once
-// over a vector type and included by matmul_blocked.cc (two-wide) and
-// matmul_avx2.cc (four-wide, compiled for AVX2). It uses no library code, so
-// nothing compiled for AVX2 can be shared with the baseline code by the
-// linker. Include it inside an anonymous namespace only.
+// MatmulKernel<kLanes>: the pass MatmulPass of kernels.h over kLanes-wide
+// vectors, written once and instantiated by baseline.cc and avx2.cc. Include
+// it only there: like vec.h, it has internal linkage.
 //
 // B is taken in panels of kDepthBlock rows by kColumnBlock columns, copied
 // group by group of kColumnGroup columns into a contiguous buffer; within a
@@ -13,19 +11,22 @@
 // 0.0 and gains its terms one at a time in ascending k (panels are visited in
 // ascending k for a given column range), each product and each sum rounded on
 // its own, so the result is bit for bit the plain loop's.
+#ifndef NMS_KIT_KERNELS_MATMUL_KERNEL_H_
+#define NMS_KIT_KERNELS_MATMUL_KERNEL_H_
 
-// Vec: a GCC/Clang vector of kLanes doubles.
-// kRowGroup: the rows of P held in registers at a time.
-template <class Vec, int kLanes, int kRowGroup>
-struct BlockedProduct {
+#include "kit/kernels/kernels.h"
+#include "kit/kernels/vec.h"
+
+namespace nms::kit::kernels {
+namespace {
+
+template <int kLanes>
+struct MatmulKernel {
+  using S = Simd<kLanes>;
+  using Vec = typename S::Vec;
+  static constexpr int kRowGroup = 4;  // the rows of P held in registers at a time
   static constexpr int kColumnGroup = 2 * kLanes;
 
-  static Vec Load(const double* p) {
-    Vec v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-  }
-  static void Store(double* p, Vec v) { __builtin_memcpy(p, &v, sizeof v); }
   // panel[(g * depth + k) * kColumnGroup + c] = B[k0 + k][j0 + g * kColumnGroup + c].
   static void PackPanel(const double* const* b, int k0, int depth, int j0, int groups,
                         double* panel) {
@@ -40,7 +41,7 @@ struct BlockedProduct {
 
   // P[i0 + r][j + c] += A[i0 + r][k0 + k] * group[k][c] for k ascending below
   // depth, r < kRowGroup, c < kColumnGroup: 2 * kRowGroup running vectors.
-  static void AccumulateBlock(const Operands& o, int i0, int j, int k0, int depth,
+  static void AccumulateBlock(const MatmulPass& o, int i0, int j, int k0, int depth,
                               const double* group) {
     const double* a[kRowGroup];
     double* p[kRowGroup];
@@ -49,14 +50,14 @@ struct BlockedProduct {
     for (int r = 0; r < kRowGroup; ++r) {
       a[r] = o.a[i0 + r] + k0;
       p[r] = o.p[i0 + r] + j;
-      s0[r] = Load(p[r]);
-      s1[r] = Load(p[r] + kLanes);
+      s0[r] = S::Load(p[r]);
+      s1[r] = S::Load(p[r] + kLanes);
     }
     for (int k = 0; k < depth; ++k) {
-      const Vec b0 = Load(group + kColumnGroup * k);
-      const Vec b1 = Load(group + kColumnGroup * k + kLanes);
-  #pragma GCC unroll 8
-    for (int r = 0; r < kRowGroup; ++r) {
+      const Vec b0 = S::Load(group + kColumnGroup * k);
+      const Vec b1 = S::Load(group + kColumnGroup * k + kLanes);
+#pragma GCC unroll 8
+      for (int r = 0; r < kRowGroup; ++r) {
         const double f = a[r][k];  // multiplies every lane
         s0[r] += f * b0;
         s1[r] += f * b1;
@@ -64,14 +65,14 @@ struct BlockedProduct {
     }
 #pragma GCC unroll 8
     for (int r = 0; r < kRowGroup; ++r) {
-      Store(p[r], s0[r]);
-      Store(p[r] + kLanes, s1[r]);
+      S::Store(p[r], s0[r]);
+      S::Store(p[r] + kLanes, s1[r]);
     }
   }
 
   // P[i][j0..j1) += A[i][k] * B[k][j0..j1) for k in [k0, k1) ascending: the
   // rows and columns left over by the register blocks.
-  static void AccumulateRow(const Operands& o, int i, int j0, int j1, int k0, int k1) {
+  static void AccumulateRow(const MatmulPass& o, int i, int j0, int j1, int k0, int k1) {
     double* p = o.p[i];
     const double* a = o.a[i];
     for (int k = k0; k < k1; ++k) {
@@ -81,7 +82,7 @@ struct BlockedProduct {
     }
   }
 
-  static void Multiply(const Operands& o) {
+  static void Run(const MatmulPass& o) {
     for (int i = 0; i < o.m; ++i) {
       for (int j = 0; j < o.n; ++j) o.p[i][j] = 0.0;
     }
@@ -108,3 +109,8 @@ struct BlockedProduct {
     }
   }
 };
+
+}  // namespace
+}  // namespace nms::kit::kernels
+
+#endif  // NMS_KIT_KERNELS_MATMUL_KERNEL_H_

@@ -1,34 +1,17 @@
 // qrdcmp walking the rows of the row-major matrix instead of its strided
-// columns (QrdcmpFused), once per step, with one of the forms of qr_fast.h.
-// Each column j keeps its own dot product, gaining its terms in ascending i
-// from 0.0, and each element gets its one correction s[j] * a[i][k]: the
-// operations of the column-by-column form, in its order, so the bits are the
-// same.
+// columns, once per step, the walk being the kernel table's. Each column j
+// keeps its own dot product, gaining its terms in ascending i from 0.0, and
+// each element gets its one correction s[j] * a[i][k]: the operations of the
+// column-by-column form, in its order, so the bits are the same.
+#include <cstddef>
 #include <vector>
 
-#include "kit/nr.h"
-#include "kit/pair_internal.h"
 #include "kit/qr_internal.h"
 
 namespace nms::kit {
-namespace {
 
-#include "kit/qr_walk_impl.h"
-
-}  // namespace
-
-void WalkRowsTwoWide(const RowWalk& walk) { RowWalker<Pair, 2>::Run(walk); }
-
-#if defined(NMS_QR_AVX2)
-bool HaveQrAvx2Kernel() { return __builtin_cpu_supports("avx2"); }
-#else
-// Without the AVX2 file in the build, the four-wide form is never chosen.
-bool HaveQrAvx2Kernel() { return false; }
-void WalkRowsAvx2(const RowWalk& walk) { WalkRowsTwoWide(walk); }
-#endif
-
-void QrdcmpFused(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing,
-                 RowWalkFn walk) {
+void QrdcmpFast(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing,
+                const kernels::Kernels& kernels) {
   const int n = a.nrows();
   CheckQrShapes(a, c, d);
   sing = false;
@@ -48,8 +31,8 @@ void QrdcmpFused(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sin
     const int count = n - k - 1;
     double* sums = dot.data() + k + 1;
     for (int j = 0; j < count; ++j) sums[j] = 0.0;
-    walk(RowWalk{rows.data(), n, k, pending, k + 1, count,
-                 pending >= 0 ? s.data() + k + 1 : nullptr, made ? sums : nullptr});
+    kernels.qr(kernels::QrPass{rows.data(), n, k, pending, k + 1, count,
+                               pending >= 0 ? s.data() + k + 1 : nullptr, made ? sums : nullptr});
     if (!made) {
       // Nothing to eliminate: the identity stands in for the reflector.
       sing = true;

@@ -1,32 +1,32 @@
 // Internal to the kit: not installed.
 //
-// The row walk of qrdcmp's fused form, written once over
-// a vector type and included by qr_rows.cc (two-wide, the x86-64 baseline)
-// and qr_avx2.cc (four-wide, compiled for AVX2). It uses no library code, so
-// nothing compiled for AVX2 can be shared with baseline code by the linker.
-// Include it inside an anonymous namespace only.
+// QrKernel<kLanes>: the pass QrPass of kernels.h over kLanes-wide vectors,
+// written once and instantiated by baseline.cc and avx2.cc. Include it only
+// there: like vec.h, it has internal linkage.
 //
 // Rows are taken kRowGroup at a time, and within them columns kLanes at a
 // time: the pending correction and the running dot products of a column stay
 // in registers while the group's rows pass, one row after the other in
 // ascending order. Each element and each dot product thus gets the
 // operations of the one-row-at-a-time walk in its order.
+#ifndef NMS_KIT_KERNELS_QR_KERNEL_H_
+#define NMS_KIT_KERNELS_QR_KERNEL_H_
 
-// Vec: a GCC/Clang vector of kLanes doubles.
-template <class Vec, int kLanes>
-struct RowWalker {
+#include "kit/kernels/kernels.h"
+#include "kit/kernels/vec.h"
+
+namespace nms::kit::kernels {
+namespace {
+
+template <int kLanes>
+struct QrKernel {
+  using S = Simd<kLanes>;
+  using Vec = typename S::Vec;
   static constexpr int kRowGroup = 4;
-
-  static Vec Load(const double* p) {
-    Vec v;
-    __builtin_memcpy(&v, p, sizeof v);
-    return v;
-  }
-  static void Store(double* p, Vec v) { __builtin_memcpy(p, &v, sizeof v); }
 
   // Rows i0 .. i0 + kRows - 1 of the walk.
   template <int kRows, bool kCorrect, bool kGather>
-  static void Group(const RowWalk& w, int i0) {
+  static void Group(const QrPass& w, int i0) {
     double* row[kRows];
     double f[kRows];  // the pending step's v, multiplying the corrections
     double g[kRows];  // this step's v, multiplying the dot products' terms
@@ -39,18 +39,18 @@ struct RowWalker {
     int j = 0;
     for (; j + kLanes <= w.count; j += kLanes) {
       Vec correction{}, sum{};
-      if (kCorrect) correction = Load(w.corrections + j);
-      if (kGather) sum = Load(w.sums + j);
+      if (kCorrect) correction = S::Load(w.corrections + j);
+      if (kGather) sum = S::Load(w.sums + j);
 #pragma GCC unroll 4
       for (int r = 0; r < kRows; ++r) {
-        Vec x = Load(row[r] + j);
+        Vec x = S::Load(row[r] + j);
         if (kCorrect) {
           x = x - correction * f[r];
-          Store(row[r] + j, x);
+          S::Store(row[r] + j, x);
         }
         if (kGather) sum = sum + g[r] * x;
       }
-      if (kGather) Store(w.sums + j, sum);
+      if (kGather) S::Store(w.sums + j, sum);
     }
     for (; j < w.count; ++j) {
 #pragma GCC unroll 4
@@ -62,13 +62,13 @@ struct RowWalker {
   }
 
   template <bool kCorrect, bool kGather>
-  static void Rows(const RowWalk& w, int i0, int i1) {
+  static void Rows(const QrPass& w, int i0, int i1) {
     int i = i0;
     for (; i + kRowGroup <= i1; i += kRowGroup) Group<kRowGroup, kCorrect, kGather>(w, i);
     for (; i < i1; ++i) Group<1, kCorrect, kGather>(w, i);
   }
 
-  static void Run(const RowWalk& w) {
+  static void Run(const QrPass& w) {
     if (w.corrections == nullptr) {
       if (w.sums != nullptr) Rows<false, true>(w, w.k, w.n);
       return;
@@ -82,3 +82,8 @@ struct RowWalker {
     Rows<true, true>(w, w.k, w.n);
   }
 };
+
+}  // namespace
+}  // namespace nms::kit::kernels
+
+#endif  // NMS_KIT_KERNELS_QR_KERNEL_H_
