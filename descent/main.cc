@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "common/stdoutcheck.h"
 #include "descent/dravin.h"
 
 namespace {
@@ -29,6 +30,7 @@ constexpr const char* kHelp =
 }  // namespace
 
 int main(int argc, char** argv) {
+  nms::common::CheckStandardOutputAtExit("dravin");
   if (argc > 1) {
     const std::string arg = argv[1];
     if (arg == "--help") {

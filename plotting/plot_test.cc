@@ -324,7 +324,9 @@ TEST(Plot, NamesGnuplotWouldNotReadAsAFileGetDotSlash) {
   };
   for (const Case& c : cases) {
     ScratchDir dir;
-    if (std::strncmp(c.name, "~/", 2) == 0) ASSERT_EQ(mkdir(dir.file("~").c_str(), 0755), 0);
+    if (std::strncmp(c.name, "~/", 2) == 0) {
+      ASSERT_EQ(mkdir(dir.file("~").c_str(), 0755), 0);
+    }
     dir.Write(c.name, "0 2\n1 4\n");
     FakeRun run;
     RunWithFake(run, dir, [&] { plot(c.name, "-r3", nullptr); });

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/samefile.h"
+#include "common/stdoutcheck.h"
 #include "temperature/picture.h"
 #include "temperature/varmik.h"
 
@@ -52,6 +53,7 @@ int UsageError(const std::string& fault) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nms::common::CheckStandardOutputAtExit("varmik");
   const char* picture = nullptr;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
