@@ -45,7 +45,9 @@ for page in "$@"; do
         sub(/^( |=|\[=)/, "", arg)
         sub(/\]$/, "", arg)
         if (i == 1) first = arg
-        else if (arg != first) fault("the forms name different arguments, \"" first "\" and \"" arg "\"")
+        else if (arg != first) {
+          fault("the forms name different arguments, \"" first "\" and \"" arg "\"")
+        }
       }
       if (first != "" && index(description, first) == 0) {
         fault("the description does not use the argument \"" first "\"")

@@ -83,7 +83,9 @@ std::string PictureWithoutTimestamp(const std::string& out) {
 }
 
 TEST(PlotGnuplot, SpecialNamesRunNothingAndDrawTheFile) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!nms::plot::real_gnuplot::Installed()) {
+    GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  }
   // Points far from gnuplot's default sampling range [-10, 10], so that the
   // axes tell this file from "+" and "++", and from inline data.
   const std::string data = "1000 5000\n2000 7000\n";

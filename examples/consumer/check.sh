@@ -65,7 +65,8 @@ check_installed() {
   # C++17 and C++20 as the consumer asks, through CMake and through pkg-config.
   for std in 17 20; do
     out_cmake=$(cmake_build "$std")
-    [ "$out_cmake" = "$out_pc" ] || { echo "CMake build (C++$std) differs: $out_cmake" >&2; exit 1; }
+    [ "$out_cmake" = "$out_pc" ] ||
+      { echo "CMake build (C++$std) differs: $out_cmake" >&2; exit 1; }
     standard_is "$std" "$work/cmake-$std/standard/standard"
     c++ -std=c++$std "$here/consumer.cc" -o "$work/consumer-pc$std" \
       $(pkg-config --cflags --libs numsuite)
