@@ -47,6 +47,10 @@ TEST(CheckStandardOutputAtExit, AFailedWriteIsOneLineAndStatusOne) {
     std::printf("lost when flushed\n");
     std::fflush(stdout);
   };
+  const auto flushed_through_the_helper = [] {
+    std::printf("lost when flushed\n");
+    nms::common::FlushStandardOutput();
+  };
   struct Case {
     const char* what;
     std::function<bool()> output;
@@ -67,6 +71,8 @@ TEST(CheckStandardOutputAtExit, AFailedWriteIsOneLineAndStatusOne) {
       // reason with it.
       {"failed before the exit", Broken(BrokenOutput::kFullDevice), flushed_early, 0,
        "prog: standard output: write error\n"},
+      {"failed in FlushStandardOutput", Broken(BrokenOutput::kClosedPipe),
+       flushed_through_the_helper, 0, "prog: standard output: Broken pipe\n"},
       {"closed descriptor", [] { return close(1) == 0; }, printed, 0,
        "prog: standard output: Bad file descriptor\n"},
   };

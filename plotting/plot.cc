@@ -12,6 +12,7 @@
 
 #include "common/fail.h"
 #include "common/samefile.h"
+#include "common/stdoutcheck.h"
 #include "plotting/plot_common.h"
 #include "plotting/plot_internal.h"
 
@@ -108,6 +109,7 @@ std::string Corner(double x, double y) {
 void RunGnuplot() {
   // Whatever this process has written must reach its streams before gnuplot
   // writes to the same ones.
+  nms::common::FlushStandardOutput();
   std::fflush(nullptr);
   const int status = std::system("gnuplot plot.cmd");
   (void)status;  // gnuplot's success or failure does not change what we do

@@ -20,14 +20,14 @@ TEST(VarmikStandardOutput, AWriteThatFailsEndsWithStatusOneAndOneLine) {
     const char* what;
     std::vector<std::string> args;
     bool cities;      // the sample's city and border files are there
-    const char* err;  // all of standard error
+    const char* err;  // all of standard error, "@" standing for the reason
   };
   const Case cases[] = {
-      {"a run", {}, true, "varmik: standard output: write error\n"},
+      {"a run", {}, true, "varmik: standard output: @\n"},
       {"--help", {"--help"}, true, "varmik: standard output: @\n"},
       {"no initdata.dat", {}, false,
        "initdata.dat: cannot be opened: No such file or directory\n"
-       "varmik: standard output: write error\n"},
+       "varmik: standard output: @\n"},
   };
   for (const Case& c : cases) {
     for (const BrokenOutput broken : {BrokenOutput::kFullDevice, BrokenOutput::kClosedPipe}) {
