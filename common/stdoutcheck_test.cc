@@ -27,7 +27,7 @@ using nms::test_support::ScratchDir;
 // Runs `write` in a child with standard output set up by `output`, the check
 // armed for "prog"; the child then exits through exit(`status`).
 nms::test_support::ChildResult RunChecked(const std::function<bool()>& output,
-                                   const std::function<void()>& write, int status = 0) {
+                                          const std::function<void()>& write, int status = 0) {
   return RunChild([&] {
     if (!output()) _exit(124);
     nms::common::CheckStandardOutputAtExit("prog");

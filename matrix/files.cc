@@ -262,6 +262,7 @@ class MatrixFileOutput {
       if (std::fclose(file) != 0) Fail(errno);
       return error_ == 0;
     }
+    if (!replacing_) return false;  // never opened
     if (!replacing_->Commit()) Fail(replacing_->error());
     return error_ == 0;
   }
@@ -280,11 +281,13 @@ class MatrixFileOutput {
   }
 
   void HandOn() {
-    if (in_place_) {
+    if (error_ != 0) {
+      // Nothing more is written after a failure.
+    } else if (in_place_) {
       if (std::fwrite(pending_.data(), 1, pending_.size(), in_place_) != pending_.size()) {
         Fail(errno);
       }
-    } else {
+    } else if (replacing_) {
       replacing_->Write(pending_.data(), pending_.size());
     }
     pending_.clear();
