@@ -4,7 +4,7 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
-set(NMS_LIBRARIES common nrkit matutl02 solve numdiff plot_common plot)
+set(NMS_LIBRARIES common kit matutl02 solve numdiff plot_common plot)
 # The public headers. Each includes only standard headers and others of this
 # list (examples/consumer/check.sh compiles each one alone from the install).
 set(NMS_HEADERS
@@ -48,7 +48,7 @@ install(FILES ${PROJECT_BINARY_DIR}/numsuiteConfig.cmake
 # pkg-config: one package for the whole library, in dependency order. Its
 # prefix is the way from the .pc file's folder up to the install prefix.
 set(NMS_PC_LIBS "")
-foreach(lib plot plot_common numdiff solve matutl02 nrkit common)
+foreach(lib plot plot_common numdiff solve matutl02 kit common)
   if(TARGET ${lib})
     string(APPEND NMS_PC_LIBS " -l${PROJECT_NAME}_${lib}")
   endif()
@@ -88,6 +88,11 @@ install(FILES cmake/debian/copyright cmake/debian/changelog
 set(CPACK_PACKAGE_NAME ${PROJECT_NAME})
 set(CPACK_PACKAGE_VENDOR "numsuite developers")
 set(CPACK_PACKAGE_CONTACT "numsuite developers <numsuite@example.org>")
+# The licence: its text for the generators that show or ship one, its SPDX
+# name where a package format has a field for it. The Debian packages carry it
+# in their copyright files (cmake/debian/copyright).
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_RPM_PACKAGE_LICENSE "BSD-3-Clause")
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL runtime devel)

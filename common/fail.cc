@@ -5,6 +5,8 @@
 #include <initializer_list>
 #include <iostream>
 
+#include "common/stdoutcheck.h"
+
 namespace nms::common {
 
 void AbortWithLine(const std::string& line) {
@@ -20,7 +22,7 @@ void AbortWithText(const std::string& text) {
 void ExitWithStdoutLines(std::initializer_list<const char*> lines,
                          const std::string& detail) {
   for (const char* line : lines) std::cout << line << '\n';
-  std::cout << std::flush;
+  FlushStandardOutput();
   if (!detail.empty()) std::cerr << detail << std::endl;
   std::exit(1);
 }

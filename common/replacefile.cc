@@ -43,6 +43,12 @@ ReplacingFile::ReplacingFile(std::string name) : name_(std::move(name)) {
 
 ReplacingFile::~ReplacingFile() { Discard(); }
 
+void ReplacingFile::SetMode(mode_t mode) {
+  if (fd_ >= 0 && failure_ == Failure::kNone && ::fchmod(fd_, mode & 07777) != 0) {
+    Fail(Failure::kCreate, errno);
+  }
+}
+
 void ReplacingFile::Fail(Failure failure, int error) {
   if (failure_ != Failure::kNone) return;
   failure_ = failure;

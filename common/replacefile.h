@@ -11,6 +11,8 @@
 #ifndef NMS_COMMON_REPLACEFILE_H_
 #define NMS_COMMON_REPLACEFILE_H_
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -32,6 +34,12 @@ class ReplacingFile {
   ~ReplacingFile();
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // Gives the temporary file, and so the file after Commit, the permission
+  // bits of `mode` (an older file's, say) in place of a new file's. On
+  // failure, failure() is kCreate.
+  //   mode  (in)  its bits 07777 are used.
+  void SetMode(mode_t mode);
 
   // Appends `size` bytes at `data`. False once any write has failed; the
   // first failure is kept for Commit.

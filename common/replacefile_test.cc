@@ -71,6 +71,15 @@ TEST(ReplacingFile, ANewFileGetsTheModeOfACreatedOne) {
   struct stat st;
   ASSERT_EQ(stat(dir.file("out").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
+
+  // SetMode gives it other bits, whatever the umask.
+  {
+    ReplacingFile f(dir.file("private"));
+    f.SetMode(0600);
+    ASSERT_TRUE(f.Commit());
+  }
+  ASSERT_EQ(stat(dir.file("private").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
 TEST(ReplacingFile, FailuresLeaveTheNameAsItWasAndNoTemporaryFile) {

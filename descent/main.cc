@@ -9,6 +9,7 @@
 
 #include "common/picturefile.h"
 #include "common/samefile.h"
+#include "common/stdoutcheck.h"
 #include "descent/dravin.h"
 
 namespace {
@@ -86,6 +87,7 @@ const char* OptionValue(const std::string& name, int argc, char** argv, int& i, 
 }  // namespace
 
 int main(int argc, char** argv) {
+  nms::common::CheckStandardOutputAtExit("dravin");
   DravinOptions options;
   const char* seed = nullptr;
   for (int i = 1; i < argc; ++i) {

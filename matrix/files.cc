@@ -1,4 +1,5 @@
 // Matrix text files and numbered file names.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -6,10 +7,11 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <limits>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "common/fail.h"
+#include "common/replacefile.h"
 #include "common/samefile.h"
 #include "common/tokens.h"
 #include "matrix/matfile.h"
@@ -211,6 +214,100 @@ bool CanBeOpenedForReading(const std::string& name) {
   return true;
 }
 
+// The text a writer hands on at a time: one write call per 64 KiB, whatever
+// the length of a row.
+constexpr std::size_t kWriteChunk = 1 << 16;
+
+// The file a matrix writer writes. A new name, or a regular file that no other
+// name shares, is written under a temporary name beside it and renamed over
+// the name once complete, so that a failed write leaves the older file whole;
+// the new file keeps the older one's permission bits. Any other name is
+// written in place, through it, as a plain open for writing would: a
+// symbolic link (/dev/stdout, or a link kept on purpose), a file with further
+// hard links, a device or a pipe. Every write is checked.
+class MatrixFileOutput {
+ public:
+  // Opens `name` for writing. False when it cannot be written: a folder, a
+  // file without write permission, a folder where no file can be made, a
+  // link or device that does not open.
+  bool Open(const std::string& name) {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return Replace(name, nullptr);
+    if (S_ISDIR(st.st_mode)) return false;
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      return ::access(name.c_str(), W_OK) == 0 && Replace(name, &st);
+    }
+    in_place_ = std::fopen(name.c_str(), "w");
+    return in_place_ != nullptr;
+  }
+
+  ~MatrixFileOutput() {
+    if (in_place_) std::fclose(in_place_);
+  }
+
+  // Appends `text`; after a failure nothing more is written.
+  void Write(const std::string& text) {
+    pending_ += text;
+    if (pending_.size() >= kWriteChunk) HandOn();
+  }
+
+  // Completes the file: true when every write and the close (and the rename)
+  // succeeded. Otherwise the name holds what it held before, for a replaced
+  // file, and error() tells why.
+  bool Finish() {
+    HandOn();
+    if (in_place_) {
+      std::FILE* file = in_place_;
+      in_place_ = nullptr;
+      if (std::fclose(file) != 0) Fail(errno);
+      return error_ == 0;
+    }
+    if (!replacing_) return false;  // never opened
+    if (!replacing_->Commit()) Fail(replacing_->error());
+    return error_ == 0;
+  }
+
+  int error() const { return error_; }
+
+ private:
+  bool Replace(const std::string& name, const struct stat* older) {
+    replacing_.emplace(name);
+    if (older) replacing_->SetMode(older->st_mode);
+    return replacing_->failure() == nms::common::ReplacingFile::Failure::kNone;
+  }
+
+  void Fail(int error) {
+    if (error_ == 0) error_ = error != 0 ? error : EIO;
+  }
+
+  void HandOn() {
+    if (error_ != 0) {
+      // Nothing more is written after a failure.
+    } else if (in_place_) {
+      if (std::fwrite(pending_.data(), 1, pending_.size(), in_place_) != pending_.size()) {
+        Fail(errno);
+      }
+    } else if (replacing_) {
+      replacing_->Write(pending_.data(), pending_.size());
+    }
+    pending_.clear();
+  }
+
+  std::optional<nms::common::ReplacingFile> replacing_;
+  std::FILE* in_place_ = nullptr;
+  std::string pending_;
+  int error_ = 0;
+};
+
+// The failure of putmat for a file it could not write in full: the reason on
+// standard error, then the write failure in putmat's style.
+[[noreturn]] void CannotWrite(const std::string& name, int error) {
+  std::cout.flush();
+  std::fputs(("File " + name + " could not be written: " + std::strerror(error) + "\n").c_str(),
+             stderr);
+  nms::common::AbortWithText("File  " + name + " could not be written.\n" + "\n");
+}
+
 }  // namespace
 
 namespace nms::matutl02 {
@@ -336,25 +433,29 @@ void putmat(NRMat<double>& A, const char* name) {
     std::fputs(SameFileLine(file_name, *input).c_str(), stderr);
     CannotOpen(file_name);
   }
-  std::ofstream out(file_name, std::ios::out | std::ios::trunc);
-  if (!out) CannotOpen(file_name);
+  MatrixFileOutput out;
+  if (!out.Open(file_name)) CannotOpen(file_name);
 
   const int n = A.ncols();
-  out << A.nrows() << "  " << n << "\n";
-  out.precision(kPutmatPrecision);
-  out.width(kPutmatFirstWidth);
+  std::ostringstream text;
+  text << A.nrows() << "  " << n << "\n";
+  text.precision(kPutmatPrecision);
+  text.width(kPutmatFirstWidth);
   for (int i = 0; i < A.nrows(); ++i) {
     for (int j = 0; j < n; ++j) {
-      out << A[i][j] << " ";
+      text << A[i][j] << " ";
       if (j == n - 1) {
-        out << std::endl;
+        text << "\n";
+        out.Write(text.str());
+        text.str("");
         std::cout << std::endl;
       }
     }
   }
+  out.Write(text.str());
+  if (!out.Finish()) CannotWrite(file_name, out.error());
   std::cout << "Matrix written in file " << file_name << "\n";
   std::cout << "=======" << std::endl;
-  out.close();
 }
 
 char* putmat2(NRMat<double>& A, const char* name) {
@@ -363,16 +464,28 @@ char* putmat2(NRMat<double>& A, const char* name) {
     nms::common::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n" +
                             SameFileLine(fname, *input));
   }
-  std::FILE* file = std::fopen(fname, "w");
-  if (file == nullptr) {
+  MatrixFileOutput out;
+  if (!out.Open(fname)) {
     nms::common::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n");
   }
-  std::fprintf(file, "%d %d\n", A.nrows(), A.ncols());
+  // "%25.16e " of any double, inf and nan included, is 26 characters.
+  char number[64];
+  std::snprintf(number, sizeof number, "%d %d\n", A.nrows(), A.ncols());
+  out.Write(number);
+  std::string row;
   for (int i = 0; i < A.nrows(); ++i) {
-    for (int j = 0; j < A.ncols(); ++j) std::fprintf(file, "%25.16e ", A[i][j]);
-    std::fprintf(file, "\n");
+    row.clear();
+    for (int j = 0; j < A.ncols(); ++j) {
+      std::snprintf(number, sizeof number, "%25.16e ", A[i][j]);
+      row += number;
+    }
+    row += "\n";
+    out.Write(row);
   }
-  std::fclose(file);
+  if (!out.Finish()) {
+    nms::common::ExitWithStderrText(std::string("Cannot write file ") + fname + ": " +
+                                    std::strerror(out.error()) + "\n");
+  }
   return fname;
 }
 

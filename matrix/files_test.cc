@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <random>
@@ -109,6 +110,89 @@ TEST(Putmat2, LayoutAndFreeName) {
     delete[] putmat2(a, "e.dat");
   }, "", dir.path());
   EXPECT_EQ(dir.Read("e.dat"), "2 0\n\n\n");
+}
+
+// The names in `dir`, sorted: a writer that failed leaves no temporary file.
+std::set<std::string> Names(const ScratchDir& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
+TEST(MatrixWriters, AFailedWriteIsAFailureAndTheOlderFileStaysWhole) {
+  // Far more text than the file-size limit lets a file hold.
+  constexpr rlim_t kFileSizeLimit = 4096;
+  const NRMat<double> big = nms::test_support::RandomMatrix(200, 10, 5, -1, 1);
+  const std::string older = "1  1\n               7 \n";
+  const auto limited = [&](const std::function<void()>& write) {
+    return [&, write] {
+      std::signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{kFileSizeLimit, kFileSizeLimit};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(99);
+      write();
+    };
+  };
+
+  ScratchDir dir;
+  dir.Write("m.txt", older);
+  auto put = RunChild(limited([&] {
+    NRMat<double> a = big;
+    putmat(a, "m.txt");
+  }), "", dir.path());
+  EXPECT_EQ(put.signal, SIGABRT);
+  EXPECT_EQ(put.out, std::string(200, '\n') + "File  m.txt could not be written.\n\n");
+  EXPECT_EQ(put.err, "File m.txt could not be written: File too large\n");
+  EXPECT_EQ(dir.Read("m.txt"), older);
+
+  auto put2 = RunChild(limited([&] {
+    NRMat<double> a = big;
+    putmat2(a, "m.dat");
+  }), "", dir.path());
+  EXPECT_TRUE(put2.exited);
+  EXPECT_EQ(put2.status, 1);
+  EXPECT_EQ(put2.err, "Cannot write file m.dat: File too large\n");
+  EXPECT_EQ(put2.out, "");
+  EXPECT_EQ(Names(dir), std::set<std::string>{"m.txt"});
+
+  // A device is written in place, and its failure is seen at the close.
+  auto full = RunChild([] {
+    NRMat<double> a = FromRows({{1}});
+    putmat(a, "/dev/full");
+  });
+  EXPECT_EQ(full.signal, SIGABRT);
+  EXPECT_EQ(full.out, "\nFile  /dev/full could not be written.\n\n");
+  EXPECT_EQ(full.err, "File /dev/full could not be written: No space left on device\n");
+}
+
+TEST(MatrixWriters, LinksAreWrittenThroughAndAReplacedFileKeepsItsMode) {
+  ScratchDir dir;
+  dir.Write("target.txt", "old\n");
+  ASSERT_EQ(symlink("target.txt", dir.file("link.txt").c_str()), 0);
+  dir.Write("one.txt", "old\n");
+  ASSERT_EQ(link(dir.file("one.txt").c_str(), dir.file("two.txt").c_str()), 0);
+  dir.Write("private.txt", "old\n");
+  ASSERT_EQ(chmod(dir.file("private.txt").c_str(), 0600), 0);
+  auto r = RunChild([] {
+    umask(022);
+    NRMat<double> a = FromRows({{7}});
+    putmat(a, "link.txt");
+    putmat(a, "one.txt");
+    putmat(a, "private.txt");
+  }, "", dir.path());
+  EXPECT_EQ(r.status, 0);
+  const std::string written = "1  1\n               7 \n";
+  EXPECT_EQ(dir.Read("target.txt"), written);
+  EXPECT_EQ(dir.Read("two.txt"), written);
+  EXPECT_EQ(dir.Read("private.txt"), written);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(dir.file("private.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"link.txt", "one.txt", "private.txt",
+                                               "target.txt", "two.txt"}));
 }
 
 TEST(Putmat2, CannotOpenEndsWithStatusOne) {

@@ -221,7 +221,7 @@ void showmat2(NRMat<double>& A, const char* format);
 // m*n elements in row-major order, all separated by white space; line breaks
 // carry no meaning to the reader.
 
-// putmat: writes A to the file `name` (created, or emptied if it exists) with
+// putmat: writes A to the file `name` (created, or replaced if it exists) with
 // nine significant digits: the header m, two blanks, n and a newline; then
 // each row on a line, every element in the stream's general format with
 // precision 9 (as "%.9g") followed by " ", the first element of the file
@@ -230,11 +230,20 @@ void showmat2(NRMat<double>& A, const char* format);
 //   A     in  any shape; a row without columns writes nothing to the file.
 //   name  in  the file name.
 // Aborts after "File  <name> could not be opened." and an empty line on
-// standard output when the file cannot be opened for writing, and in the same
+// standard output when the file cannot be opened for writing (a file to be
+// replaced also when no file can be made beside it), and in the same
 // manner, after "File <name> is the same file as <input>, read by getmat" on
 // standard error and with every file left as it was, when `name` leads (by
 // name or through a symbolic or hard link) to a file this process has read
-// with getmat. Write errors after that are not checked.
+// with getmat. Aborts after "File <name> could not be written: <reason>" on
+// standard error and "File  <name> could not be written." and an empty line on
+// standard output (after the empty lines of the rows) when a write or the
+// close fails, a full disk say.
+// A new name, or a regular file no other name shares, is written under a
+// temporary name beside it and renamed over the name when complete: after a
+// failure the older file is whole, and the new file keeps its permission
+// bits. A symbolic link, a file with further hard links, a device or a pipe at
+// the name is written in place, through it.
 void putmat(NRMat<double>& A, const char* name);
 
 // putmat2: writes A with seventeen significant digits, so getmat reads every
@@ -251,7 +260,9 @@ void putmat(NRMat<double>& A, const char* name);
 // cannot be opened for writing, and the same way, followed by the line
 // "File <chosen name> is the same file as <input>, read by getmat" and with
 // every file left as it was, when the chosen file is one this process has
-// read with getmat. Write errors after that are not checked.
+// read with getmat. Exits with status 1 after "Cannot write file <chosen
+// name>: <reason>" on standard error when a write or the close fails; the file
+// is written as putmat writes its file, so no cut file is left at the name.
 char* putmat2(NRMat<double>& A, const char* name);
 
 // getmat: reads the matrix file `name` (either layout above, or any text of

@@ -12,6 +12,7 @@
 
 #include "common/fail.h"
 #include "common/samefile.h"
+#include "common/stdoutcheck.h"
 #include "plotting/plot_common.h"
 #include "plotting/plot_internal.h"
 
@@ -72,7 +73,8 @@ void Apply(char c, Style& s) {
 void WriteDataClause(std::FILE* cmd, const nms::plot::PlotPair& pair) {
   char clause[kStyleClauseSize];
   unpacksty(pair.style, clause);
-  std::fprintf(cmd, "%s notitle w %s", nms::plot::QuotedName(pair.file).c_str(), clause);
+  std::fprintf(cmd, "%s notitle w %s",
+               nms::plot::QuotedName(nms::plot::NameOfTheFile(pair.file).c_str()).c_str(), clause);
 }
 
 // Reads the pairs of one data file into b; false when it cannot be opened or
@@ -107,6 +109,7 @@ std::string Corner(double x, double y) {
 void RunGnuplot() {
   // Whatever this process has written must reach its streams before gnuplot
   // writes to the same ones.
+  nms::common::FlushStandardOutput();
   std::fflush(nullptr);
   const int status = std::system("gnuplot plot.cmd");
   (void)status;  // gnuplot's success or failure does not change what we do
@@ -154,6 +157,20 @@ std::string QuotedName(const char* name) {
   }
   quoted += '\'';
   return quoted;
+}
+
+bool IsSpecialToGnuplot(const char* name) {
+  // "<cmd" and "<&n" pipe a command or a descriptor, "$NAME" is a data block,
+  // "-" inline data, "+" and "++" sampled pseudo-files, "~/" the home folder.
+  return name[0] == '<' || name[0] == '$' || std::strcmp(name, "-") == 0 ||
+         std::strcmp(name, "+") == 0 || std::strcmp(name, "++") == 0 ||
+         std::strncmp(name, "~/", 2) == 0;
+}
+
+std::string NameOfTheFile(const char* name) {
+  // No special form begins with "/" or ".", so "./" before a relative name
+  // leaves gnuplot nothing to read but the file of that name.
+  return IsSpecialToGnuplot(name) ? std::string("./") + name : std::string(name);
 }
 
 std::string BoundsText(const Bounds& given) {

@@ -35,7 +35,10 @@
 // returns exactly 1 it adds "set terminal postscript", "set output
 // \"plot.ps\"" and " replot". Inside a quoted name a single quote is written
 // as two single quotes, gnuplot's escape within single-quoted strings, so no
-// name can end the string early; other names appear exactly as given.
+// name can end the string early. A name that gnuplot would read as a command
+// ("<..."), a data block ("$..."), inline data ("-"), a pseudo-file ("+",
+// "++") or a home-folder name ("~/...") is written with "./" before it, which
+// names the file itself; other names appear exactly as given.
 //
 // Reads every data file as number pairs with the semantics of
 // fscanf("%lf %lf"), the first number x and the second y, up to its end or

@@ -3,8 +3,11 @@
 // names that must not run commands.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <functional>
+#include <regex>
 #include <string>
 
 #include "plotting/plot.h"
@@ -66,6 +69,49 @@ TEST(PlotGnuplot, QuoteInANameCannotInjectACommand) {
   EXPECT_FALSE(dir.Exists("injected"));
   EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
   EXPECT_NE(r.out.find("+----"), std::string::npos) << "the file was not drawn:\n" << r.out;
+}
+
+// gnuplot's text picture without its timestamp line, which holds the time of
+// the run.
+std::string PictureWithoutTimestamp(const std::string& out) {
+  static const std::regex kClock("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]");
+  std::string picture;
+  for (const std::string& line : nms::test_support::Lines(out)) {
+    if (!std::regex_search(line, kClock)) picture += line + "\n";
+  }
+  return picture;
+}
+
+TEST(PlotGnuplot, SpecialNamesRunNothingAndDrawTheFile) {
+  if (!nms::plot::real_gnuplot::Installed()) {
+    GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  }
+  // Points far from gnuplot's default sampling range [-10, 10], so that the
+  // axes tell this file from "+" and "++", and from inline data.
+  const std::string data = "1000 5000\n2000 7000\n";
+  ScratchDir reference_dir;
+  reference_dir.Write("a.dat", data);
+  const ChildResult reference =
+      RunWithRealGnuplot(reference_dir, [] { plot("a.dat", "-r3", nullptr); });
+  ASSERT_EQ(reference.status, 0);
+  const std::string picture = PictureWithoutTimestamp(reference.out);
+  ASSERT_NE(picture.find("2000"), std::string::npos) << picture;
+
+  for (const char* name : {"<touch M7", "<&0", "-", "+", "++", "$D", "~/a.dat"}) {
+    ScratchDir dir;
+    if (std::string(name).rfind("~/", 0) == 0) {
+      ASSERT_EQ(mkdir(dir.file("~").c_str(), 0755), 0);
+    }
+    dir.Write(name, data);
+    const ChildResult r = RunWithRealGnuplot(dir, [name] {
+      setenv("HOME", "/nonexistent", 1);
+      plot(name, "-r3", nullptr);
+    });
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_FALSE(dir.Exists("M7"));
+    EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << name << "\n" << r.err;
+    EXPECT_EQ(PictureWithoutTimestamp(r.out), picture) << name;
+  }
 }
 
 }  // namespace

@@ -40,6 +40,19 @@ int ReadPairs(std::FILE* in, Bounds& b);
 // doubled.
 std::string QuotedName(const char* name);
 
+// IsSpecialToGnuplot: whether gnuplot reads the data-file name `name`
+// (NUL-terminated) as something other than the file of that name: a command
+// or descriptor to read from ("<..."), a data block ("$..."), inline data
+// ("-"), a pseudo-file of samples ("+", "++") or a name in the home folder
+// ("~/..."). The empty name, gnuplot's "the previous file", names no file and
+// is never opened by plot.
+bool IsSpecialToGnuplot(const char* name);
+
+// NameOfTheFile: the form of `name` that gnuplot reads as the file itself:
+// "./" and the name when IsSpecialToGnuplot(name), otherwise the name as
+// given.
+std::string NameOfTheFile(const char* name);
+
 // The bounds file's two lines for b, "%lf %lf\n" each: the upper corner with
 // its margin, then the lower one. For b not seeded, those of the unit square.
 std::string BoundsText(const Bounds& b);

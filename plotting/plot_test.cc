@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -308,6 +309,49 @@ TEST(Plot, SingleQuoteInANameIsDoubled) {
   EXPECT_EQ(nms::plot::QuotedName("zsteep.dat"), "'zsteep.dat'");
   EXPECT_EQ(nms::plot::QuotedName("a b\\c\"d`e"), "'a b\\c\"d`e'");
   EXPECT_EQ(nms::plot::QuotedName(""), "''");
+}
+
+TEST(Plot, NamesGnuplotWouldNotReadAsAFileGetDotSlash) {
+  struct Case {
+    const char* name;
+    const char* quoted;  // as it stands in the plot line
+  };
+  const Case cases[] = {
+      {"<touch M7", "'./<touch M7'"},
+      {"<&3", "'./<&3'"},
+      {"<", "'./<'"},
+      {"-", "'./-'"},
+      {"+", "'./+'"},
+      {"++", "'./++'"},
+      {"$D", "'./$D'"},
+      {"$", "'./$'"},
+      {"~/x", "'./~/x'"},
+      {"<it's", "'./<it''s'"},
+      // Ordinary names, byte for byte.
+      {"zsteep.dat", "'zsteep.dat'"},
+      {" <x", "' <x'"},
+      {"--", "'--'"},
+      {"+++", "'+++'"},
+      {"-x", "'-x'"},
+      {"x<y$", "'x<y$'"},
+      {"~", "'~'"},
+      {"~x", "'~x'"},
+      {"@m", "'@m'"},
+      {"./-", "'./-'"},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    if (std::strncmp(c.name, "~/", 2) == 0) {
+      ASSERT_EQ(mkdir(dir.file("~").c_str(), 0755), 0);
+    }
+    dir.Write(c.name, "0 2\n1 4\n");
+    FakeRun run;
+    RunWithFake(run, dir, [&] { plot(c.name, "-r3", nullptr); });
+    EXPECT_EQ(run.result.status, 0) << c.name << run.result.err;
+    EXPECT_EQ(dir.Read("plot.cmd"),
+              kHeader + c.quoted + " notitle w l lt 1 lw 3" + kPause)
+        << c.name;
+  }
 }
 
 // --- failures --------------------------------------------------------------

@@ -13,13 +13,15 @@ NMS_BUILD_PACKAGES=(
 NMS_DEMO_PACKAGES=(gnuplot-x11)
 # The tests and benchmarks: GoogleTest, Google Benchmark, gnuplot, an X server
 # with the tools for the window test's screenshots, Valgrind, and lintian for
-# the Debian packages, and node for the region tool's test.
+# the Debian packages, man for the man-page check, and node for the region
+# tool's test.
 NMS_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   gnuplot-x11
   xvfb x11-apps x11-utils xfonts-base imagemagick
   valgrind
   lintian
+  man-db
   nodejs
 )
 # The fuzz targets: clang with its libFuzzer runtime.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/samefile.h"
+#include "common/stdoutcheck.h"
 #include "temperature/picture.h"
 #include "temperature/varmik.h"
 
@@ -58,6 +59,7 @@ int UsageError(const std::string& fault) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  nms::common::CheckStandardOutputAtExit("varmik");
   RunOptions options;
   const char* picture = nullptr;
   for (int i = 1; i < argc; ++i) {

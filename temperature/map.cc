@@ -12,6 +12,7 @@
 #include "common/format.h"
 #include "common/swar.h"
 #include "common/replacefile.h"
+#include "common/stdoutcheck.h"
 #include "temperature/mapscript.h"
 #include "temperature/outputs.h"
 #include "temperature/varmik.h"
@@ -194,8 +195,7 @@ void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTab
   WriteMapScript(ndat, nres, xdat, ydat, datnames, xres, yres, resnames);
 
   // What the run has printed comes before anything gnuplot prints.
-  std::cout.flush();
-  std::fflush(stdout);
+  nms::common::FlushStandardOutput();
   // gnuplot's outcome is not examined: a missing gnuplot or border file is
   // reported by the shell or by gnuplot itself.
   const int status = std::system("gnuplot map.cmd");

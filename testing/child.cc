@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,23 +140,63 @@ std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string
   return strings;
 }
 
+namespace {
+
+// The argument and environment vectors of a program to start with execve.
+struct Exec {
+  Exec(const std::string& path, const std::vector<std::string>& args,
+       const std::map<std::string, std::string>& env)
+      : env_strings(EnvironmentWith(env)) {
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (auto& s : env_strings) envp.push_back(s.data());
+    envp.push_back(nullptr);
+  }
+  [[noreturn]] void Run() {
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  std::vector<std::string> env_strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+};
+
+}  // namespace
+
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
                        const std::string& cwd,
                        const std::map<std::string, std::string>& env,
                        const std::string& input) {
-  std::vector<std::string> env_strings = EnvironmentWith(env);
+  Exec exec(path, args, env);
+  return Spawn(input, cwd, [&] { exec.Run(); });
+}
 
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(path.c_str()));
-  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (auto& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
+bool BreakStandardOutput(BrokenOutput broken) {
+  int fd = -1;
+  if (broken == BrokenOutput::kFullDevice) {
+    fd = open("/dev/full", O_WRONLY);
+  } else {
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    close(ends[0]);
+    fd = ends[1];
+    if (signal(SIGPIPE, SIG_IGN) == SIG_ERR) return false;
+  }
+  if (fd < 0 || dup2(fd, 1) < 0) return false;
+  close(fd);
+  return true;
+}
 
+ChildResult RunProgramWithBrokenOutput(const std::string& path,
+                                       const std::vector<std::string>& args,
+                                       const std::string& cwd,
+                                       const std::map<std::string, std::string>& env,
+                                       BrokenOutput broken, const std::string& input) {
+  Exec exec(path, args, env);
   return Spawn(input, cwd, [&] {
-    execve(path.c_str(), argv.data(), envp.data());
-    _exit(127);
+    if (!BreakStandardOutput(broken)) _exit(124);
+    exec.Run();
   });
 }
 

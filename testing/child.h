@@ -56,6 +56,22 @@ ChildResult RunProgram(const std::string& path,
                        const std::map<std::string, std::string>& env = {},
                        const std::string& input = "");
 
+// Standard output that cannot be written: /dev/full, where every write fails
+// with ENOSPC, or a pipe whose read end is closed, with SIGPIPE ignored so
+// that every write fails with EPIPE instead of ending the process.
+enum class BrokenOutput { kFullDevice, kClosedPipe };
+
+// Makes the calling process's standard output `broken` (meant for a child:
+// inside a RunChild body). False when that fails.
+bool BreakStandardOutput(BrokenOutput broken);
+
+// RunProgram with standard output `broken`; the result's `out` stays empty.
+ChildResult RunProgramWithBrokenOutput(const std::string& path,
+                                       const std::vector<std::string>& args,
+                                       const std::string& cwd,
+                                       const std::map<std::string, std::string>& env,
+                                       BrokenOutput broken, const std::string& input = "");
+
 // The current environment as "NAME=value" strings, with `env` added to (or
 // replacing entries of) it: the environment RunProgram gives a program.
 std::vector<std::string> EnvironmentWith(const std::map<std::string, std::string>& env);

@@ -20,21 +20,62 @@ trap 'rm -rf "$work"' EXIT
 # folders) and compiles each installed header on its own.
 check_installed() {
   local incdir=$1 prefix_path=${2:-}
-  # Asking for C++14, as with a compiler whose default it is: the targets
-  # must raise it to C++17.
-  cmake -S "$here" -B "$work/cmake-build" -DCMAKE_CXX_STANDARD=14 \
-    ${prefix_path:+-DCMAKE_PREFIX_PATH="$prefix_path"} >/dev/null
-  cmake --build "$work/cmake-build" >/dev/null
-  local out_cmake out_pc
-  out_cmake=$("$work/cmake-build/consumer")
+  # A program that prints the standard it was compiled for, built against
+  # the suite both ways: the consumer's own standard must stay.
+  mkdir -p "$work/standard"
+  printf '%s\n' '#include <cstdio>' '#include "solvers/solve.h"' \
+    'int main() { std::printf("%ld\n", static_cast<long>(__cplusplus)); }' \
+    > "$work/standard/standard.cc"
+  printf '%s\n' 'cmake_minimum_required(VERSION 3.20)' 'project(standard LANGUAGES CXX)' \
+    'find_package(numsuite REQUIRED)' 'add_executable(standard standard.cc)' \
+    'target_link_libraries(standard PRIVATE numsuite::solve)' \
+    > "$work/standard/CMakeLists.txt"
+  local std out out_cmake out_pc expected
+  # cmake_build STD: the consumer and the standard program through CMake
+  # with CMAKE_CXX_STANDARD=STD; prints the consumer's output.
+  cmake_build() {
+    local b=$work/cmake-$1
+    cmake -S "$here" -B "$b/consumer" -DCMAKE_CXX_STANDARD="$1" \
+      ${prefix_path:+-DCMAKE_PREFIX_PATH="$prefix_path"} >/dev/null
+    cmake --build "$b/consumer" >/dev/null
+    cmake -S "$work/standard" -B "$b/standard" -DCMAKE_CXX_STANDARD="$1" \
+      ${prefix_path:+-DCMAKE_PREFIX_PATH="$prefix_path"} >/dev/null
+    cmake --build "$b/standard" >/dev/null
+    "$b/consumer/consumer"
+  }
+  # standard_is STD PROGRAM: PROGRAM was compiled for C++STD.
+  standard_is() {
+    case $1 in 17) expected=201703 ;; 20) expected=202002 ;; esac
+    out=$("$2")
+    [ "$out" = "$expected" ] || { echo "$2: compiled for $out, not C++$1" >&2; exit 1; }
+  }
 
-  # As the README has it: no flags but pkg-config's.
+  # As the README has it: no flags but pkg-config's (the compiler's default
+  # standard is C++17 or later).
   c++ "$here/consumer.cc" -o "$work/consumer-pc" $(pkg-config --cflags --libs numsuite)
-  # After a consumer's own older standard, pkg-config's flags give C++17.
-  c++ -std=c++14 "$here/consumer.cc" -o "$work/consumer-pc14" $(pkg-config --cflags --libs numsuite)
   out_pc=$("$work/consumer-pc")
-  echo "$out_cmake"
-  [ "$out_cmake" = "$out_pc" ] || { echo "pkg-config build differs: $out_pc" >&2; exit 1; }
+  echo "$out_pc"
+
+  # Asking for C++14, as with a compiler whose default it is: the targets
+  # raise it to C++17, the minimum they declare.
+  out_cmake=$(cmake_build 14)
+  [ "$out_cmake" = "$out_pc" ] || { echo "CMake build (C++14) differs: $out_cmake" >&2; exit 1; }
+  standard_is 17 "$work/cmake-14/standard/standard"
+
+  # C++17 and C++20 as the consumer asks, through CMake and through pkg-config.
+  for std in 17 20; do
+    out_cmake=$(cmake_build "$std")
+    [ "$out_cmake" = "$out_pc" ] ||
+      { echo "CMake build (C++$std) differs: $out_cmake" >&2; exit 1; }
+    standard_is "$std" "$work/cmake-$std/standard/standard"
+    c++ -std=c++$std "$here/consumer.cc" -o "$work/consumer-pc$std" \
+      $(pkg-config --cflags --libs numsuite)
+    out=$("$work/consumer-pc$std")
+    [ "$out" = "$out_pc" ] || { echo "pkg-config build (C++$std) differs: $out" >&2; exit 1; }
+    c++ -std=c++$std "$work/standard/standard.cc" -o "$work/standard-pc$std" \
+      $(pkg-config --cflags --libs numsuite)
+    standard_is "$std" "$work/standard-pc$std"
+  done
 
   # Every installed header compiles alone, and every project header an
   # installed one names (in an include or in its text) is installed too.
@@ -83,6 +124,12 @@ if [ "${1:-}" != "--deb" ]; then
   test -f "$prefix/share/doc/numsuite/examples/finland/initdata.dat"
   test -f "$prefix/share/man/man1/varmik-region.1"
   check_region "$prefix"
+  # The README's table of targets lists exactly those the package exports.
+  exported=$(grep -ohE '^add_library\(numsuite::[a-z0-9_]+ ' "$prefix"/lib*/cmake/numsuite/*.cmake |
+    sed 's/^add_library(//; s/ $//' | sort)
+  listed=$(grep -oE '^\| `numsuite::[a-z0-9_]+`' "$top/README.md" | sed 's/^| `//; s/`$//' | sort)
+  [ "$exported" = "$listed" ] ||
+    { printf 'README targets:\n%s\nexported:\n%s\n' "$listed" "$exported" >&2; exit 1; }
   pc=$(find "$prefix" -name numsuite.pc)
   export PKG_CONFIG_PATH=$(dirname "$pc")
   check_installed "$prefix/include/numsuite" "$prefix"
