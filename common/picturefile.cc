@@ -1,0 +1,164 @@
+#include "common/picturefile.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "common/replacefile.h"
+
+extern char** environ;
+
+namespace nms::common {
+namespace {
+
+// How much of gnuplot's output is taken at a time.
+constexpr std::size_t kChunk = 64 * 1024;
+
+bool EndsWithNoCase(std::string_view s, std::string_view tail) {
+  if (s.size() <= tail.size()) return false;
+  for (std::size_t i = 0; i < tail.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[s.size() - tail.size() + i]);
+    if (std::tolower(c) != tail[i]) return false;
+  }
+  return true;
+}
+
+// The two ends of a pipe, closed on exec.
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  bool Open() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+    read = fds[0];
+    write = fds[1];
+    return true;
+  }
+};
+
+void CloseFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+// Starts gnuplot with `in` as its standard input and `out` as its standard
+// output; -1 when it could not be started.
+pid_t StartGnuplot(int in, int out) {
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  char name[] = "gnuplot";
+  char* argv[] = {name, nullptr};
+  pid_t pid = -1;
+  const int spawned = ::posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+// Feeds `script` to `to` and copies what arrives on `from` into `picture`
+// until gnuplot closes its output. Both ends are closed on return. A gnuplot
+// that stops reading early ends the feeding (the write fails with EPIPE);
+// after a failed write of the picture its output is still drained, so that
+// gnuplot runs to its end. Returns the number of bytes gnuplot wrote.
+std::size_t Exchange(const std::string& script, int& to, int& from, ReplacingFile& picture) {
+  ::fcntl(to, F_SETFL, ::fcntl(to, F_GETFL) | O_NONBLOCK);
+  std::size_t fed = 0;
+  std::size_t received = 0;
+  if (script.empty()) CloseFd(to);
+  std::string buffer(kChunk, '\0');
+  while (from >= 0) {
+    pollfd fds[2] = {{from, POLLIN, 0}, {to, POLLOUT, 0}};
+    const int count = to >= 0 ? 2 : 1;
+    if (::poll(fds, count, -1) < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (count == 2 && fds[1].revents != 0) {
+      const ssize_t n = ::write(to, script.data() + fed, script.size() - fed);
+      if (n > 0) fed += static_cast<std::size_t>(n);
+      if ((n < 0 && errno != EINTR && errno != EAGAIN) || fed == script.size()) CloseFd(to);
+    }
+    if (fds[0].revents != 0) {
+      const ssize_t n = ::read(from, buffer.data(), buffer.size());
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+      if (n <= 0) {
+        CloseFd(from);
+        break;
+      }
+      received += static_cast<std::size_t>(n);
+      picture.Write(buffer.data(), static_cast<std::size_t>(n));
+    }
+  }
+  CloseFd(to);
+  CloseFd(from);
+  return received;
+}
+
+// gnuplot's end as a reason: "" for status 0.
+std::string EndOf(int status) {
+  if (WIFSIGNALED(status)) return "gnuplot ended by signal " + std::to_string(WTERMSIG(status));
+  if (WIFEXITED(status) && WEXITSTATUS(status) != 0) {
+    return "gnuplot ended with status " + std::to_string(WEXITSTATUS(status));
+  }
+  return "";
+}
+
+}  // namespace
+
+PictureFormat PictureFormatOf(std::string_view file) {
+  if (EndsWithNoCase(file, ".png")) return PictureFormat::kPng;
+  if (EndsWithNoCase(file, ".svg")) return PictureFormat::kSvg;
+  if (EndsWithNoCase(file, ".pdf")) return PictureFormat::kPdf;
+  return PictureFormat::kUnknown;
+}
+
+std::string DrawPicture(const char* file, const std::string& script) {
+  ReplacingFile picture(file);
+  if (picture.failure() != ReplacingFile::Failure::kNone) return std::strerror(picture.error());
+
+  Pipe commands, output;
+  if (!commands.Open()) return std::strerror(errno);
+  if (!output.Open()) {
+    const int error = errno;
+    CloseFd(commands.read);
+    CloseFd(commands.write);
+    return std::strerror(error);
+  }
+  const pid_t pid = StartGnuplot(commands.read, output.write);
+  CloseFd(commands.read);
+  CloseFd(output.write);
+  if (pid < 0) {
+    CloseFd(commands.write);
+    CloseFd(output.read);
+    return "gnuplot could not be started";
+  }
+
+  // A gnuplot that ends before reading all of the script must not end this
+  // process through SIGPIPE.
+  struct sigaction ignore {}, old {};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old);
+  const std::size_t received = Exchange(script, commands.write, output.read, picture);
+  ::sigaction(SIGPIPE, &old, nullptr);
+
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return std::strerror(errno);
+  }
+  const std::string end = EndOf(status);
+  if (!end.empty()) return end;
+  if (received == 0) return "gnuplot wrote no picture";
+  if (!picture.Commit()) return std::strerror(picture.error());
+  return "";
+}
+
+}  // namespace nms::common

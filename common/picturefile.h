@@ -1,0 +1,46 @@
+// Internal to common: not installed.
+//
+// A picture drawn by gnuplot and written by us: gnuplot reads its commands
+// from one pipe and writes the picture on its standard output, another pipe;
+// the picture reaches its name through a temporary file beside it and a
+// rename (common/replacefile.h), only when gnuplot ended well. gnuplot never
+// opens a file of ours for writing, so a hostile or linked name cannot make
+// it write anywhere else, and a cut picture never stands at the name.
+#ifndef NMS_COMMON_PICTUREFILE_H_
+#define NMS_COMMON_PICTUREFILE_H_
+
+#include <string>
+#include <string_view>
+
+namespace nms::common {
+
+enum class PictureFormat { kUnknown, kPng, kSvg, kPdf };
+
+// PictureFormatOf: the format named by the extension of `file`: ".png",
+// ".svg" or ".pdf" in any mix of cases; kUnknown for any other name (one
+// without an extension, or an extension alone, as ".png").
+//   file  (in)  a file name.
+PictureFormat PictureFormatOf(std::string_view file);
+
+// DrawPicture: draws a picture with gnuplot and writes it to `file`.
+// Starts "gnuplot" from the search path without the shell, gives it `script`
+// on its standard input and reads its standard output while it runs. The
+// script sets the terminal and no output, so that gnuplot writes the picture
+// on its standard output. What gnuplot writes goes to a temporary
+// ".NAME.XXXXXX" beside `file`, every write checked; the temporary file is
+// renamed over `file` only when gnuplot exited with status 0 and wrote
+// something, and is removed otherwise, leaving `file` as it was. A link at
+// `file` is replaced, not written through. Nothing reaches our standard
+// output; gnuplot's standard error is ours.
+//   file    (in)  the picture's name.
+//   script  (in)  gnuplot's commands, ending with the picture drawn.
+// Returns "" when the picture stands at `file`; otherwise the reason, one of
+// "gnuplot could not be started", "gnuplot ended by signal N", "gnuplot ended
+// with status N", "gnuplot wrote no picture", or the system's text for the
+// failed creation, write or rename (e.g. "No space left on device").
+// Never ends the process.
+std::string DrawPicture(const char* file, const std::string& script);
+
+}  // namespace nms::common
+
+#endif  // NMS_COMMON_PICTUREFILE_H_
