@@ -25,6 +25,14 @@ bool SameFile(const char* a, const char* b);
 //   inputs (in)  the names the run reads.
 const char* FindSameFile(const char* output, std::initializer_list<const char*> inputs);
 
+// WouldBeSameFile: true when the names lead to one file now (SameFile) or
+// would once it is created: following the symbolic links of each name to its
+// end, both ends are missing, lie in the same folder (device and inode) and
+// have the same last component. A dangling link to a file that the run will
+// create is thereby caught before either is written.
+//   a, b   (in)  file names, null-terminated.
+bool WouldBeSameFile(const char* a, const char* b);
+
 }  // namespace nms::common
 
 #endif  // NMS_COMMON_SAMEFILE_H_

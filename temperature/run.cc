@@ -31,7 +31,7 @@ NameTable Names(std::vector<char>& records) {
 
 }  // namespace
 
-int RunVarmik(const char* picture) {
+int RunVarmik(const RunOptions& options) {
   int ndat = 0;
   int nres = 0;
   ReadDim(ndat, nres);
@@ -54,8 +54,9 @@ int RunVarmik(const char* picture) {
 
   PrintResult(nres, xres, yres, tres, coef, Names(resnames));
   MakeIsoFile(coef);
-  if (picture) {
-    DrawMapPicture(picture, ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames));
+  if (options.picture || options.show) {
+    DrawMapPicture(options, coef, ndat, nres, xdat, ydat, Names(datnames), xres, yres,
+                   Names(resnames));
     return 0;
   }
   // The last use of the city vectors: DrawMap's copies take their storage

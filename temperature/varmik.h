@@ -17,6 +17,8 @@
 #ifndef NMS_TEMPERATURE_VARMIK_H_
 #define NMS_TEMPERATURE_VARMIK_H_
 
+#include <string>
+
 #include "kit/nrtypes.h"
 
 // Name table: consecutive 20-byte records, each a NUL-terminated city name of
@@ -120,10 +122,20 @@ void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<d
 // ignoring each result ("map.cmd" stays). Not called by the run.
 void Cleanup();
 
+// The options of a run; the defaults are the run without options.
+struct RunOptions {
+  const char* picture = nullptr;  // --picture FILE: draw the map into FILE
+  bool show = false;              // --show: the picture's map in a window
+  std::string title;              // --title TEXT; empty: the default title
+  double km_per_unit = 0;         // --km-per-unit S; 0: no scale bar
+  bool stats = false;             // --stats: the fit's statistics after the table
+};
+
 // RunVarmik: the whole run; returns the exit status of a complete run, 0.
-// With `picture` (a name ending in .png, .svg or .pdf, checked by the
-// caller) the run is the same up to "map.cmd"; then DrawMapPicture draws the
-// map into that file in place of the window.
-int RunVarmik(const char* picture = nullptr);
+// With options.picture (a name ending in .png, .svg or .pdf, checked by the
+// caller) or options.show the run is the same up to "map.cmd"; then
+// DrawMapPicture draws the better map into that file or a window in place
+// of the window of "map.cmd".
+int RunVarmik(const RunOptions& options = RunOptions());
 
 #endif  // NMS_TEMPERATURE_VARMIK_H_
