@@ -31,8 +31,8 @@ constexpr double kViewMargin = 0.4;
 // below), the title (above), the key of the cities (below) and the colour
 // key (right); in pixels (points on the PDF page). The canvas is at least
 // kMinWidth wide, so that the title fits.
-constexpr double kMaxPlotWidth = 640;
-constexpr double kMaxPlotHeight = 860;
+constexpr double kMaxPlotWidth = 600;
+constexpr double kMaxPlotHeight = 760;
 constexpr double kLeftRoom = 50, kRightRoom = 95, kTopRoom = 40, kBottomRoom = 70;
 constexpr double kMinWidth = 420;
 
@@ -54,6 +54,8 @@ constexpr double kValueStep = 0.1;
 // The scale bar: its end ticks and its inset from the view's corner, pixels.
 constexpr double kBarTick = 4;
 constexpr double kBarInset = 12;
+// How far a band's box reaches into its neighbours, in steps of the grid.
+constexpr double kSeamCover = 0.25;
 
 // The colours of the bands, from cold to warm: a sequence light to dark in
 // yellow, orange and red (readable in grey and by colour-blind readers),
@@ -126,7 +128,15 @@ std::string Terminal(Target target, const Layout& layout) {
   const std::string size = std::to_string(layout.width) + "," + std::to_string(layout.height);
   const std::string font = " font \"Sans," + Number(kFontSize) + "\"";
   switch (target) {
-    case Target::kPng: return "set term pngcairo size " + size + font + " linewidth 1.2\n";
+    case Target::kPng: {
+      // pngcairo sets text at 96 pixels to the inch, the others at 72 to
+      // the inch of their canvas: the PNG's canvas is that much larger, so
+      // that text takes the same part of every picture.
+      const double k = 96.0 / 72.0;
+      return "set term pngcairo size " + std::to_string(std::lround(layout.width * k)) + "," +
+             std::to_string(std::lround(layout.height * k)) + font + " linewidth " + Number(k) +
+             "\n";
+    }
     case Target::kSvg: return "set term svg size " + size + font + "\n";
     case Target::kPdf:
       // One point of the page for each pixel of the other pictures.
@@ -161,21 +171,36 @@ std::string BandColour(std::size_t k, std::size_t n) {
   return text;
 }
 
-// The bands over the grid as a data block for "with image", each point's
-// value the middle of its band (k + 0.5), so that its colour is the band's
-// exactly; NaN outside the map area, so that only the map area is shaded.
-void AppendGridBlock(std::string& script, const maparea::Grid& grid,
-                     const std::vector<double>& levels) {
-  script += "$grid << EOD\n";
+// The bands over the grid as a data block of boxes: each point of the grid
+// stands for the square of one step around it; along each row, the run of
+// points inside the map area in one band is one box "xlow xhigh ylow yhigh
+// band". Outside the map area there is no box, so only the map area is
+// shaded, and each box has its band's colour exactly. Each box reaches
+// kSeamCover of a step into its right and upper neighbours, which are drawn
+// after it, so that no hairline of paper shows between boxes.
+void AppendBandsBlock(std::string& script, const maparea::Grid& grid,
+                      const std::vector<double>& levels, double step) {
+  script += "$bands << EOD\n";
+  const std::size_t nx = grid.x.size();
   for (std::size_t j = 0; j < grid.y.size(); ++j) {
-    const std::string y = Number(grid.y[j], "%.2f");
-    for (std::size_t i = 0; i < grid.x.size(); ++i) {
-      const std::size_t p = j * grid.x.size() + i;
-      script += Number(grid.x[i], "%.2f") + " " + y + " ";
-      script += grid.inside[p] ? Number(Band(levels, grid.t[p]) + 0.5, "%.1f") : "NaN";
-      script += '\n';
+    const std::string rows = Number(grid.y[j] - step / 2, "%.5f") + " " +
+                             Number(grid.y[j] + step / 2 + kSeamCover * step, "%.5f") + " ";
+    for (std::size_t i = 0; i < nx;) {
+      const std::size_t p = j * nx + i;
+      if (!grid.inside[p]) {
+        ++i;
+        continue;
+      }
+      const std::size_t band = Band(levels, grid.t[p]);
+      std::size_t end = i + 1;
+      while (end < nx && grid.inside[j * nx + end] && Band(levels, grid.t[j * nx + end]) == band) {
+        ++end;
+      }
+      script += Number(grid.x[i] - step / 2, "%.5f") + " " +
+                Number(grid.x[end - 1] + step / 2 + kSeamCover * step, "%.5f") + " " + rows + std::to_string(band) +
+                "\n";
+      i = end;
     }
-    script += '\n';
   }
   script += "EOD\n";
 }
@@ -216,11 +241,49 @@ void AppendPointsBlock(std::string& script, const char* name, int n, const NRVec
   script += "EOD\n";
 }
 
+// The step of FineGrid over `view`.
+double DrawStep(const Box& view) {
+  return std::max(view.x1 - view.x0, view.y1 - view.y0) / kDrawCells;
+}
+
 std::string Name(NameTable names, int i) { return std::string(names[i], strnlen(names[i], kNameRecordSize)); }
 
 }  // namespace
 
 bool Overlap(const Box& a, const Box& b) { return OverlapArea(a, b) > 0; }
+
+maparea::Grid FineGrid(const NRVec<double>& coef, const maparea::Rings& rings, const Box& view) {
+  const double step = DrawStep(view);
+  maparea::Grid g;
+  for (int i = 0; view.x0 + i * step <= view.x1; ++i) g.x.push_back(view.x0 + i * step);
+  for (int j = 0; view.y0 + j * step <= view.y1; ++j) g.y.push_back(view.y0 + j * step);
+  g.t.reserve(g.x.size() * g.y.size());
+  g.inside.reserve(g.x.size() * g.y.size());
+  NRVec<double> point(2);
+  std::vector<double> crossings;
+  for (const double y : g.y) {
+    // The crossings of the row with the ring edges, by maparea::Inside's
+    // rule: a point is inside when an odd number of them lie right of it.
+    crossings.clear();
+    for (const maparea::Ring& ring : rings) {
+      const std::size_t n = ring.x.size();
+      for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = ring.x[i], yi = ring.y[i], xj = ring.x[j], yj = ring.y[j];
+        if ((yi > y) == (yj > y)) continue;
+        crossings.push_back(xi + (y - yi) * (xj - xi) / (yj - yi));
+      }
+    }
+    std::sort(crossings.begin(), crossings.end());
+    point[1] = y;
+    for (const double x : g.x) {
+      point[0] = x;
+      g.t.push_back(Quadratic(point, coef));
+      const auto right = crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), x);
+      g.inside.push_back(rings.empty() || right % 2 == 1 ? 1 : 0);
+    }
+  }
+  return g;
+}
 
 Layout PageLayout(const maparea::Rings& rings, const std::vector<double>& xs,
                   const std::vector<double>& ys) {
@@ -378,8 +441,6 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
   const maparea::Grid grid = maparea::SurfaceGrid(coef, rings);
   const maparea::Range range = maparea::AreaRange(grid);
   const std::vector<double> levels = maparea::IsothermLevels(range.lo, range.hi);
-  std::vector<std::vector<isolines::Piece>> lines;
-  for (const double level : levels) lines.push_back(isolines::Isoline(grid, level));
 
   // The cities in the order of map.cmd's labels: check cities, then data.
   std::vector<std::string> names;
@@ -395,6 +456,9 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
     ys.push_back(ydat[i]);
   }
   const Layout layout = PageLayout(rings, xs, ys);
+  const maparea::Grid fine = FineGrid(coef, rings, layout.view);
+  std::vector<std::vector<isolines::Piece>> lines;
+  for (const double level : levels) lines.push_back(isolines::Isoline(fine, level));
   const std::vector<NameLabel> labels = PlaceNames(layout, names, xs, ys);
   std::vector<Box> taken;
   for (const NameLabel& label : labels) {
@@ -412,7 +476,7 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
 
   std::string s = Terminal(target, layout);
   s += "set encoding utf8\n";
-  AppendGridBlock(s, grid, levels);
+  AppendBandsBlock(s, fine, levels, DrawStep(layout.view));
   AppendPiecesBlock(s, "$iso", lines);
   AppendRingsBlock(s, rings);
   AppendPointsBlock(s, "$check", nres, xres, yres);
@@ -432,19 +496,21 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
   s += "set key horizontal center top at screen 0.5, screen " +
        screen_y(layout.bottom - 2.6 * kFontSize) + "\n";
 
-  // The colour key: band k spans k .. k + 1, level k stands at k + 1.
+  // The colour key: band k spans k - 0.5 .. k + 0.5, so level k, between
+  // bands k and k + 1, stands at k + 0.5.
   const std::size_t bands = levels.size() + 1;
   s += "set palette defined (";
   for (std::size_t k = 0; k < bands; ++k) {
     const std::string colour = BandColour(k, bands);
-    s += (k ? ", " : "") + std::to_string(k) + " " + colour + ", " + std::to_string(k + 1) +
-         " " + colour;
+    s += (k ? ", " : "") + std::to_string(k) + ".0 " + colour + ", " + std::to_string(k + 1) +
+         ".0 " + colour;
   }
   s += ")\n";
-  s += "set cbrange [0:" + std::to_string(bands) + "]\n";
+  s += "set cbrange [-0.5:" + std::to_string(bands) + "-0.5]\n";
   s += "set cbtics (";
   for (std::size_t k = 0; k < levels.size(); ++k) {
-    s += (k ? ", \"" : "\"") + maparea::LevelText(levels[k]) + "\" " + std::to_string(k + 1);
+    s += (k ? ", \"" : "\"") + maparea::LevelText(levels[k]) + "\" " + std::to_string(k) +
+         ".5";
   }
   s += ")\n";
   s += "set cblabel \"°C\"\n";
@@ -477,7 +543,8 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
                               layout.px_per_unit, "%.4f") +
          " center front\n";
   }
-  s += "plot $grid using 1:2:3 with image notitle, "
+  s += "plot $bands using (($1 + $2) / 2):(($3 + $4) / 2):1:2:3:4:5 with boxxyerror "
+       "fillcolor palette fillstyle solid 1.0 noborder notitle, "
        "$iso with lines lc rgb \"#404040\" lw 1 notitle, "
        "$border with lines lc rgb \"black\" lw 2 notitle, "
        "$check with points lc rgb \"black\" pt 1 ps " + Number(kMarkSize) +

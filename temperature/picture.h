@@ -53,6 +53,20 @@ struct Layout {
 Layout PageLayout(const maparea::Rings& rings, const std::vector<double>& xs,
                   const std::vector<double>& ys);
 
+// FineGrid: the surface and the map area sampled over `view` for drawing:
+// x = view.x0 + i * step for i = 0, 1, ... while x <= view.x1, and y alike,
+// with step the longer side of the view over kDrawCells; t and inside as in
+// maparea::Grid, inside by the same rule as maparea::Inside (found a row at a
+// time from the row's crossings of the ring edges).
+//   coef   in  the coefficients, size >= 6.
+//   rings  in  the map area's rings.
+maparea::Grid FineGrid(const NRVec<double>& coef, const maparea::Rings& rings, const Box& view);
+
+// The cells of FineGrid along the view's longer side: finer than griddat.dat's
+// grid, so that the bands and isotherms reach into narrow parts of the map
+// area (a fjord, a long thin country) and follow the border closely.
+constexpr int kDrawCells = 300;
+
 // The box a text of `text` (UTF-8) takes in the picture, in map units, with
 // its reference point at (x, y) and `align` -1 (text starts there), 0
 // (centred there) or 1 (text ends there); the box is centred on y.
