@@ -24,11 +24,20 @@ double Seconds(const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_u
 
 ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
                        const std::map<std::string, std::string>& env) {
+  return RunMeasured(path, {}, cwd, env);
+}
+
+ProgramRun RunMeasured(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& cwd, const std::map<std::string, std::string>& env) {
   std::vector<std::string> strings = nms::test_support::EnvironmentWith(env);
   std::vector<char*> envp;
   for (auto& s : strings) envp.push_back(s.data());
   envp.push_back(nullptr);
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  std::vector<std::string> words = {path};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
 
   ProgramRun run;
   const auto start = std::chrono::steady_clock::now();
@@ -39,7 +48,7 @@ ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
     dup2(null, 0);
     dup2(null, 1);
     if (chdir(cwd.c_str()) != 0) _exit(125);
-    execve(path.c_str(), argv, envp.data());
+    execve(path.c_str(), argv.data(), envp.data());
     _exit(127);
   }
   int status = 0;

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace nms::bench {
 
@@ -20,6 +21,10 @@ struct ProgramRun {
 // /dev/null, with `env` added to the environment.
 ProgramRun RunMeasured(const std::string& path, const std::string& cwd,
                        const std::map<std::string, std::string>& env);
+
+// The same with the arguments `args`.
+ProgramRun RunMeasured(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& cwd, const std::map<std::string, std::string>& env);
 
 // Makes sure `dir` holds the city files of tools/gen_cities.py for `ndat`
 // data cities (generated once, then kept).
