@@ -42,8 +42,10 @@ void BM_PictureBesideBaseline(benchmark::State& state) {
   const std::map<std::string, std::string> env = {{"HOME", ours}, {"DISPLAY", ""}};
   std::vector<double> now, before;
   for (auto _ : state) {
-    const nms::bench::ProgramRun a = nms::bench::RunMeasured(kVarmik, {"--picture", "map.png"}, ours, env);
-    const nms::bench::ProgramRun b = nms::bench::RunMeasured(baseline, {"--picture", "map.png"}, theirs, env);
+    const nms::bench::ProgramRun a =
+        nms::bench::RunMeasured(kVarmik, {"--picture", "map.png"}, ours, env);
+    const nms::bench::ProgramRun b =
+        nms::bench::RunMeasured(baseline, {"--picture", "map.png"}, theirs, env);
     if (a.status != 0 || b.status != 0) {
       state.SkipWithError("a run failed");
       return;

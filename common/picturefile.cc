@@ -134,7 +134,8 @@ int Wait(pid_t pid, int& status) {
 // the script must not end this process.
 template <typename Work>
 void WithoutSigpipe(Work work) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   ::sigaction(SIGPIPE, &ignore, &old);
   work();

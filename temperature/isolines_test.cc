@@ -1,11 +1,11 @@
 // Marching squares against surfaces whose isolines are known exactly.
 #include "temperature/isolines.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace {
 
@@ -84,10 +84,10 @@ TEST(Isoline, OnlyCellsInsideTheMapAreaCarryLines) {
   EXPECT_GE(most_x, 4.3);
   EXPECT_NEAR(Length(p), M_PI * 3, 0.25);
   // Nothing inside: nothing.
-  EXPECT_TRUE(Isoline(MakeGrid([](double x, double) { return x; },
-                               [](double, double) { return false; }),
-                      4.05)
-                  .empty());
+  EXPECT_TRUE(
+      Isoline(MakeGrid([](double x, double) { return x; }, [](double, double) { return false; }),
+              4.05)
+          .empty());
 }
 
 TEST(Isoline, SaddlesAreJoinedByTheMeanOfTheCell) {

@@ -42,12 +42,12 @@ constexpr double kMinWidth = 420;
 constexpr double kFontSize = 10;
 constexpr double kCharWidth = 0.62;
 constexpr double kLineHeight = 1.25;
-constexpr double kTextPad = 2;          // pixels around a text's box
+constexpr double kTextPad = 2;  // pixels around a text's box
 // The marks of the cities: half their width, and the gap between a mark and
 // its name; in pixels.
 constexpr double kMarkHalf = 6;
 constexpr double kNameGap = 3;
-constexpr double kMarkSize = 1.5;       // gnuplot's point size of the marks
+constexpr double kMarkSize = 1.5;  // gnuplot's point size of the marks
 // Values are tried along a piece in steps of this many map units from its
 // middle.
 constexpr double kValueStep = 0.1;
@@ -137,12 +137,14 @@ std::string Terminal(Target target, const Layout& layout) {
              std::to_string(std::lround(layout.height * k)) + font + " linewidth " + Number(k) +
              "\n";
     }
-    case Target::kSvg: return "set term svg size " + size + font + "\n";
+    case Target::kSvg:
+      return "set term svg size " + size + font + "\n";
     case Target::kPdf:
       // One point of the page for each pixel of the other pictures.
       return "set term pdfcairo size " + Number(layout.width / 72.0) + "in," +
              Number(layout.height / 72.0) + "in" + font + "\n";
-    case Target::kWindow: return "set term x11 size " + size + "\n";
+    case Target::kWindow:
+      return "set term x11 size " + size + "\n";
   }
   return "";
 }
@@ -197,8 +199,8 @@ void AppendBandsBlock(std::string& script, const maparea::Grid& grid,
         ++end;
       }
       script += Number(grid.x[i] - step / 2, "%.5f") + " " +
-                Number(grid.x[end - 1] + step / 2 + kSeamCover * step, "%.5f") + " " + rows + std::to_string(band) +
-                "\n";
+                Number(grid.x[end - 1] + step / 2 + kSeamCover * step, "%.5f") + " " + rows +
+                std::to_string(band) + "\n";
       i = end;
     }
   }
@@ -246,7 +248,9 @@ double DrawStep(const Box& view) {
   return std::max(view.x1 - view.x0, view.y1 - view.y0) / kDrawCells;
 }
 
-std::string Name(NameTable names, int i) { return std::string(names[i], strnlen(names[i], kNameRecordSize)); }
+std::string Name(NameTable names, int i) {
+  return std::string(names[i], strnlen(names[i], kNameRecordSize));
+}
 
 }  // namespace
 
@@ -325,8 +329,7 @@ Box MarkBox(const Layout& layout, double x, double y) {
 }
 
 std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::string>& names,
-                                  const std::vector<double>& xs,
-                                  const std::vector<double>& ys) {
+                                  const std::vector<double>& xs, const std::vector<double>& ys) {
   std::vector<Box> marks;
   for (std::size_t i = 0; i < xs.size(); ++i) marks.push_back(MarkBox(layout, xs[i], ys[i]));
   const double gap = (kMarkHalf + kNameGap) / layout.px_per_unit;
@@ -433,8 +436,8 @@ ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vect
   return {km, chosen.x0, chosen.x1, chosen.y0 + tick, chosen};
 }
 
-std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef,
-                      int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef, int ndat,
+                      int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
                       NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
                       NameTable resnames, std::vector<std::string>& unplaced) {
   const maparea::Rings rings = maparea::BorderRings();
@@ -509,8 +512,7 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
   s += "set cbrange [-0.5:" + std::to_string(bands) + "-0.5]\n";
   s += "set cbtics (";
   for (std::size_t k = 0; k < levels.size(); ++k) {
-    s += (k ? ", \"" : "\"") + maparea::LevelText(levels[k]) + "\" " + std::to_string(k) +
-         ".5";
+    s += (k ? ", \"" : "\"") + maparea::LevelText(levels[k]) + "\" " + std::to_string(k) + ".5";
   }
   s += ")\n";
   s += "set cblabel \"°C\"\n";
@@ -539,18 +541,19 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
     }
     s += "set label \"" + Number(scale.km, "%g") + " km\" at " +
          Number((scale.x0 + scale.x1) / 2, "%.4f") + "," +
-         Number(scale.y + (kBarTick + kLineHeight * kFontSize / 2 + kTextPad) /
-                              layout.px_per_unit, "%.4f") +
+         Number(scale.y + (kBarTick + kLineHeight * kFontSize / 2 + kTextPad) / layout.px_per_unit,
+                "%.4f") +
          " center front\n";
   }
   s += "plot $bands using (($1 + $2) / 2):(($3 + $4) / 2):1:2:3:4:5 with boxxyerror "
        "fillcolor palette fillstyle solid 1.0 noborder notitle, "
        "$iso with lines lc rgb \"#404040\" lw 1 notitle, "
        "$border with lines lc rgb \"black\" lw 2 notitle, "
-       "$check with points lc rgb \"black\" pt 1 ps " + Number(kMarkSize) +
+       "$check with points lc rgb \"black\" pt 1 ps " +
+       Number(kMarkSize) +
        " title \"check cities\", "
-       "$data with points lc rgb \"#1f4e9a\" pt 6 ps " + Number(kMarkSize) +
-       " title \"data cities\"\n";
+       "$data with points lc rgb \"#1f4e9a\" pt 6 ps " +
+       Number(kMarkSize) + " title \"data cities\"\n";
   if (target == Target::kWindow) s += "pause -1\n";
   return s;
 }
@@ -573,9 +576,12 @@ std::string TablePassToStandardOutput() {
 
 picture::Target TargetOf(const char* file) {
   switch (nms::common::PictureFormatOf(file)) {
-    case nms::common::PictureFormat::kSvg: return picture::Target::kSvg;
-    case nms::common::PictureFormat::kPdf: return picture::Target::kPdf;
-    default: return picture::Target::kPng;
+    case nms::common::PictureFormat::kSvg:
+      return picture::Target::kSvg;
+    case nms::common::PictureFormat::kPdf:
+      return picture::Target::kPdf;
+    default:
+      return picture::Target::kPng;
   }
 }
 
@@ -588,16 +594,15 @@ void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int nd
   std::cout.flush();
   std::fflush(stdout);
 
-  const std::string fault = options.picture
-                                ? std::string("varmik: the picture '") + options.picture +
-                                      "' was not drawn: "
-                                : std::string("varmik: the map was not shown: ");
+  const std::string fault =
+      options.picture ? std::string("varmik: the picture '") + options.picture + "' was not drawn: "
+                      : std::string("varmik: the map was not shown: ");
   const std::string table = nms::common::DrawPicture("tempfile", TablePassToStandardOutput());
   if (!table.empty()) nms::common::ExitWithStderrText(fault + table + "\n");
 
   std::vector<std::string> unplaced;
-  const picture::Target target = options.picture ? TargetOf(options.picture)
-                                                 : picture::Target::kWindow;
+  const picture::Target target =
+      options.picture ? TargetOf(options.picture) : picture::Target::kWindow;
   std::string script = picture::MapScript(target, options, coef, ndat, nres, xdat, ydat, datnames,
                                           xres, yres, resnames, unplaced);
   if (!unplaced.empty()) {

@@ -25,9 +25,7 @@ using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
 void CopySample(const ScratchDir& dir) {
-  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
-  }
+  nms::varmik::map_fixture::CopyExample(dir, "finland");
 }
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
@@ -43,12 +41,8 @@ std::vector<std::string> SvgTexts(const std::string& svg) {
   const std::regex tag("<[^>]*>");
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
        it != std::sregex_iterator(); ++it) {
-    std::string t = std::regex_replace((*it)[1].str(), tag, "");
-    for (const auto& [entity, ch] : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
-      for (std::size_t at; (at = t.find(entity)) != std::string::npos;) t.replace(at, entity.size(), ch);
-    }
-    texts.push_back(t);
+    texts.push_back(
+        nms::varmik::map_fixture::SvgUnescaped(std::regex_replace((*it)[1].str(), tag, "")));
   }
   return texts;
 }

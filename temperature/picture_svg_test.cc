@@ -48,11 +48,7 @@ ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args,
                                        fixture::RunEnv(dir, path));
 }
 
-void CopySample(const ScratchDir& dir) {
-  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
-  }
-}
+void CopySample(const ScratchDir& dir) { fixture::CopyExample(dir, "finland"); }
 
 struct Box {
   double x0, y0, x1, y1;
@@ -78,14 +74,6 @@ struct Text {
   }
 };
 
-std::string Unescaped(std::string t) {
-  for (const auto& [entity, ch] : std::vector<std::pair<std::string, std::string>>{
-           {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
-    for (std::size_t at; (at = t.find(entity)) != std::string::npos;) t.replace(at, entity.size(), ch);
-  }
-  return t;
-}
-
 // The texts, in the order drawn; gnuplot draws a boxed text twice (box, then
 // text), both kept.
 std::vector<Text> Texts(const std::string& svg) {
@@ -97,7 +85,7 @@ std::vector<Text> Texts(const std::string& svg) {
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group); it != std::sregex_iterator();
        ++it) {
     texts.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3], (*it)[4],
-                     Unescaped(std::regex_replace((*it)[5].str(), tag, ""))});
+                     fixture::SvgUnescaped(std::regex_replace((*it)[5].str(), tag, ""))});
   }
   return texts;
 }
@@ -116,7 +104,8 @@ Box Frame(const std::string& svg) {
 // circles), in pixels.
 std::vector<std::pair<double, double>> Marks(const std::string& svg, const std::string& id) {
   std::vector<std::pair<double, double>> marks;
-  const std::regex use("<use xlink:href='#" + id + "' transform='translate\\(([-0-9.]+),([-0-9.]+)\\)");
+  const std::regex use("<use xlink:href='#" + id +
+                       "' transform='translate\\(([-0-9.]+),([-0-9.]+)\\)");
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), use); it != std::sregex_iterator();
        ++it) {
     marks.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
@@ -143,8 +132,8 @@ void Scales(const std::string& svg, const std::vector<City>& data, double& acros
   }
   across = (marks[right].first - marks[left].first) /
            (std::stod(data[right].x) - std::stod(data[left].x));
-  down = (marks[low].second - marks[high].second) /
-         (std::stod(data[high].y) - std::stod(data[low].y));
+  down =
+      (marks[low].second - marks[high].second) / (std::stod(data[high].y) - std::stod(data[low].y));
 }
 
 std::vector<City> ReadCities(const std::string& text) {
@@ -169,8 +158,8 @@ TEST(BetterMap, OneMapUnitIsAsLongAcrossAsDownAndThePageTakesTheMapsShape) {
   CopySample(tall);
   fixture::WriteCities(wide, fixture::ExactDataCities(), fixture::ExactCheckCities());
   wide.Write("bordfin.dat", "0.5 0.5\n8.5 0.5\n8.5 14.5\n0.5 14.5\n0.5 0.5\n\n");
-  std::vector<City> strip = {{"A", "1", "6", "1"}, {"B", "2", "8", "2"}, {"C", "3", "6.5", "3"},
-                             {"D", "4", "7.5", "2"}, {"E", "5", "6", "1"}, {"F", "6", "8.5", "3"},
+  std::vector<City> strip = {{"A", "1", "6", "1"},   {"B", "2", "8", "2"},  {"C", "3", "6.5", "3"},
+                             {"D", "4", "7.5", "2"}, {"E", "5", "6", "1"},  {"F", "6", "8.5", "3"},
                              {"G", "7", "7", "2"},   {"H", "8", "6.2", "4"}};
   fixture::WriteCities(wide, strip, {});
   wide.Write("bordfin.dat", "0.5 5.5\n8.5 5.5\n8.5 9\n0.5 9\n\n");
@@ -191,7 +180,8 @@ TEST(BetterMap, OneMapUnitIsAsLongAcrossAsDownAndThePageTakesTheMapsShape) {
   ASSERT_EQ(Varmik(tall, {"--picture", "map.png"}).status, 0);
   const std::string png = tall.Read("map.png");
   auto be32 = [&](std::size_t at) {
-    return (static_cast<unsigned char>(png[at]) << 24) | (static_cast<unsigned char>(png[at + 1]) << 16) |
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
            (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
   };
   std::smatch size;
@@ -227,7 +217,8 @@ TEST(BetterMap, LevelsComeFromTheMapAreaAndEveryLevelsValueIsOnTheMap) {
   for (const Text& t : Texts(svg)) {
     if (!IsNumber(t.text)) continue;
     if (t.fill == "rgb(48,48,48)") values.push_back(std::stod(t.text));
-    if (t.fill == "black" && t.x > frame.x1 && t.anchor == "start") key.push_back(std::stod(t.text));
+    if (t.fill == "black" && t.x > frame.x1 && t.anchor == "start")
+      key.push_back(std::stod(t.text));
   }
   // The colour key names the levels: 10 of them at a round step of 10.
   std::sort(key.begin(), key.end());
@@ -260,7 +251,8 @@ void ExpectNamesClear(const std::string& svg, const std::set<std::string>& names
     for (std::size_t j = i + 1; j < placed.size(); ++j) {
       EXPECT_FALSE(Overlap(a, placed[j].box())) << placed[i].text << " " << placed[j].text;
     }
-    for (const Text& v : values) EXPECT_FALSE(Overlap(a, v.box())) << placed[i].text << " " << v.text;
+    for (const Text& v : values)
+      EXPECT_FALSE(Overlap(a, v.box())) << placed[i].text << " " << v.text;
   }
 }
 
@@ -280,8 +272,10 @@ TEST(BetterMap, NamesStandClearOfEachOtherOfTheValuesAndOfTheFrame) {
   // A crowd of check cities at the edge of the map: names must leave their
   // first place for another.
   ScratchDir dir;
-  const std::vector<City> crowd = {{"Sapporo", "0.5", "10", "1"}, {"Otaru", "0.1", "10.3", "1"},
-                                   {"Asahikawa", "0.9", "10.5", "1"}, {"Obihiro", "1.0", "9.6", "1"},
+  const std::vector<City> crowd = {{"Sapporo", "0.5", "10", "1"},
+                                   {"Otaru", "0.1", "10.3", "1"},
+                                   {"Asahikawa", "0.9", "10.5", "1"},
+                                   {"Obihiro", "1.0", "9.6", "1"},
                                    {"Kushiro", "0.3", "9.4", "1"}};
   fixture::WriteCities(dir, fixture::ExactDataCities(), crowd);
   const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
@@ -317,8 +311,8 @@ TEST(BetterMap, TitleAndScaleBar) {
   ScratchDir dir;
   CopySample(dir);
   const std::string title = "Suomi & \"Åland\" `x` a_b {1}";
-  const ChildResult r = Varmik(dir, {"--picture", "map.svg", "--title", title,
-                                     "--km-per-unit=93.5"});
+  const ChildResult r =
+      Varmik(dir, {"--picture", "map.svg", "--title", title, "--km-per-unit=93.5"});
   ASSERT_TRUE(r.exited && r.status == 0) << r.err;
   const std::string svg = dir.Read("map.svg");
   const Box frame = Frame(svg);
@@ -335,7 +329,8 @@ TEST(BetterMap, TitleAndScaleBar) {
   EXPECT_TRUE(has_bar);
   // Without the option, no bar.
   ASSERT_EQ(Varmik(dir, {"--picture", "plain.svg"}).status, 0);
-  for (const Text& t : Texts(dir.Read("plain.svg"))) EXPECT_EQ(t.text.find(" km"), std::string::npos);
+  for (const Text& t : Texts(dir.Read("plain.svg")))
+    EXPECT_EQ(t.text.find(" km"), std::string::npos);
 }
 
 TEST(BetterMap, TwoPicturesAtOnceInOneFolderAreBothWhole) {
@@ -404,8 +399,8 @@ TEST(PictureRun, APictureThatCannotBeWrittenIsStatusOneWithTheSystemsReason) {
     const ChildResult r = Varmik(dir, {"--picture", c.picture});
     ASSERT_TRUE(r.exited) << c.picture;
     EXPECT_EQ(r.status, 1) << c.picture;
-    EXPECT_EQ(Lines(r.err).back(), std::string("varmik: the picture '") + c.picture +
-                                       "' was not drawn: " + c.reason);
+    EXPECT_EQ(Lines(r.err).back(),
+              std::string("varmik: the picture '") + c.picture + "' was not drawn: " + c.reason);
     EXPECT_EQ(r.out.rfind("coef= \n", 0), 0u);
   }
 }
@@ -418,7 +413,8 @@ TEST(PictureRun, AGnuplotEndedBySignalIsReportedSo) {
   const ChildResult r = Varmik(dir, {"--picture", "m.png"}, dir.file("bin") + ":/usr/bin:/bin");
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(Lines(r.err).back(), "varmik: the picture 'm.png' was not drawn: gnuplot ended by signal 11");
+  EXPECT_EQ(Lines(r.err).back(),
+            "varmik: the picture 'm.png' was not drawn: gnuplot ended by signal 11");
   EXPECT_FALSE(dir.Exists("m.png"));
 }
 
@@ -433,8 +429,7 @@ TEST(PictureRun, ATempfileThatIsAnInputIsRefusedBeforeGnuplotStarts) {
     std::map<std::string, std::string> env =
         fixture::RunEnv(dir, nms::test_support::PathWithFakeGnuplot());
     env["FAKE_GNUPLOT_LOG"] = log.path();
-    const ChildResult r =
-        nms::test_support::RunProgram(fixture::kVarmik, args, dir.path(), env);
+    const ChildResult r = nms::test_support::RunProgram(fixture::kVarmik, args, dir.path(), env);
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out.substr(r.out.size() - 20), "Dataerror in varmik\n");
