@@ -48,9 +48,11 @@ constexpr double kTextPad = 2;  // pixels around a text's box
 constexpr double kMarkHalf = 6;
 constexpr double kNameGap = 3;
 constexpr double kMarkSize = 1.5;  // gnuplot's point size of the marks
-// Values are tried along a piece in steps of this many map units from its
-// middle.
+// Values are tried along a piece from its middle in steps of this many map
+// units, or finer on a short piece, so that at least kValueTries places are
+// tried along it.
 constexpr double kValueStep = 0.1;
+constexpr double kValueTries = 40;
 // The scale bar: its end ticks and its inset from the view's corner, pixels.
 constexpr double kBarTick = 4;
 constexpr double kBarInset = 12;
@@ -380,12 +382,14 @@ std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<doub
   std::vector<Box> blocked = taken;
   for (std::size_t k = 0; k < levels.size() && k < lines.size(); ++k) {
     const std::string text = maparea::LevelText(levels[k]);
+    const Box size = TextBox(layout, text, 0, 0, 0);
     for (const isolines::Piece& piece : lines[k]) {
       const double length = isolines::Length(piece);
-      if (length < kValuePieceLength) continue;
+      if (length < kValuePieceLengths * (size.x1 - size.x0)) continue;
       // From the middle outwards, both ways, to a tenth of the length from
       // either end.
-      for (double d = 0; d <= 0.4 * length; d += kValueStep) {
+      const double step = std::min(kValueStep, length / kValueTries);
+      for (double d = 0; d <= 0.4 * length; d += step) {
         bool done = false;
         for (const double s : {length / 2 + d, length / 2 - d}) {
           ValueLabel v{text, 0, 0, {}};
@@ -515,7 +519,9 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
     s += (k ? ", \"" : "\"") + maparea::LevelText(levels[k]) + "\" " + std::to_string(k) + ".5";
   }
   s += ")\n";
-  s += "set cblabel \"°C\"\n";
+  // The unit stands above the colour key.
+  s += "set label \"°C\" at screen " + screen_x(layout.right + 25) + ", screen " +
+       screen_y(layout.top + 0.9 * kFontSize) + " center\n";
   s += "set colorbox vertical user origin screen " + screen_x(layout.right + 18) + ", screen " +
        screen_y(layout.bottom) + " size screen " + screen_x(14) + ", screen " +
        screen_y(layout.top - layout.bottom) + "\n";
@@ -567,9 +573,11 @@ namespace picture = nms::varmik::picture;
 // The contour table of map.cmd's first pass, which gnuplot writes on its
 // standard output; the table reaches "tempfile" as every file of the run
 // does, whole or not at all.
+constexpr const char* kContourTable = "tempfile";
+
 std::string TablePassToStandardOutput() {
   std::string pass(nms::varmik::mapscript::kTablePass);
-  const std::string named = "set table \"tempfile\"\n";
+  const std::string named = std::string("set table \"") + kContourTable + "\"\n";
   pass.replace(pass.find(named), named.size(), "set table\n");
   return pass;
 }
@@ -597,7 +605,7 @@ void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int nd
   const std::string fault =
       options.picture ? std::string("varmik: the picture '") + options.picture + "' was not drawn: "
                       : std::string("varmik: the map was not shown: ");
-  const std::string table = nms::common::DrawPicture("tempfile", TablePassToStandardOutput());
+  const std::string table = nms::common::DrawPicture(kContourTable, TablePassToStandardOutput());
   if (!table.empty()) nms::common::ExitWithStderrText(fault + table + "\n");
 
   std::vector<std::string> unplaced;

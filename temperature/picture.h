@@ -102,8 +102,8 @@ struct ValueLabel {
   Box box;
 };
 
-// PlaceValues: for each piece of each isoline at least kValuePieceLength map
-// units long, its value at the point nearest the piece's middle (by length)
+// PlaceValues: for each piece of each isoline at least kValuePieceLengths
+// times as long as its value's box is wide, its value at the point nearest the piece's middle (by length)
 // where the value's box lies inside the view and overlaps none of `taken`
 // (names, marks, the scale bar) nor a value placed before. A piece with no
 // free point carries no value.
@@ -113,8 +113,9 @@ std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<doub
                                     const std::vector<std::vector<isolines::Piece>>& lines,
                                     const std::vector<Box>& taken);
 
-// The shortest piece that carries its value, in map units.
-constexpr double kValuePieceLength = 1.0;
+// The shortest piece that carries its value, in widths of the value's box:
+// on a shorter one the value would hide most of the line.
+constexpr double kValuePieceLengths = 2.0;
 
 // A scale bar of `km` kilometres from (x0, y) to (x1, y), its text centred
 // above it; box covers both.
@@ -131,8 +132,8 @@ struct ScaleBar {
 // `taken`; the lower left when none is free.
 ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vector<Box>& taken);
 
-// The terminal lines of a picture: PNG, SVG or PDF by the name's extension;
-// "" for a window (an X11 window of the picture's size).
+// Where the map is drawn: a PNG, SVG or PDF picture, or an X11 window of the
+// picture's size.
 enum class Target { kPng, kSvg, kPdf, kWindow };
 
 // MapScript: the gnuplot commands that draw the better map on `target`,
