@@ -273,7 +273,7 @@ TEST(BetterMap, NamesStandClearOfEachOtherOfTheValuesAndOfTheFrame) {
   // first place for another.
   ScratchDir dir;
   const std::vector<City> crowd = {{"Sapporo", "0.5", "10", "1"},
-                                   {"Otaru", "0.1", "10.3", "1"},
+                                   {"Otaru", "0.4", "10.15", "1"},
                                    {"Asahikawa", "0.9", "10.5", "1"},
                                    {"Obihiro", "1.0", "9.6", "1"},
                                    {"Kushiro", "0.3", "9.4", "1"}};
