@@ -182,9 +182,9 @@ std::string BandColour(std::size_t k, std::size_t n) {
 // shaded, and each box has its band's colour exactly. Each box reaches
 // kSeamCover of a step into its right and upper neighbours, which are drawn
 // after it, so that no hairline of paper shows between boxes.
-void AppendBandsBlock(std::string& script, const maparea::Grid& grid,
-                      const std::vector<double>& levels, double step) {
-  script += "$bands << EOD\n";
+std::string BandsData(const maparea::Grid& grid, const std::vector<double>& levels,
+                      double step) {
+  std::string script;
   const std::size_t nx = grid.x.size();
   for (std::size_t j = 0; j < grid.y.size(); ++j) {
     const std::string rows = Number(grid.y[j] - step / 2, "%.5f") + " " +
@@ -206,12 +206,11 @@ void AppendBandsBlock(std::string& script, const maparea::Grid& grid,
       i = end;
     }
   }
-  script += "EOD\n";
+  return script;
 }
 
-void AppendPiecesBlock(std::string& script, const char* name,
-                       const std::vector<std::vector<isolines::Piece>>& lines) {
-  script += std::string(name) + " << EOD\n";
+std::string PiecesData(const std::vector<std::vector<isolines::Piece>>& lines) {
+  std::string script;
   for (const auto& pieces : lines) {
     for (const isolines::Piece& piece : pieces) {
       for (std::size_t k = 0; k < piece.x.size(); ++k) {
@@ -220,11 +219,11 @@ void AppendPiecesBlock(std::string& script, const char* name,
       script += '\n';
     }
   }
-  script += "EOD\n";
+  return script;
 }
 
-void AppendRingsBlock(std::string& script, const maparea::Rings& rings) {
-  script += "$border << EOD\n";
+std::string RingsData(const maparea::Rings& rings) {
+  std::string script;
   for (const maparea::Ring& ring : rings) {
     for (std::size_t k = 0; k <= ring.x.size(); ++k) {
       const std::size_t at = k % ring.x.size();  // closed: back to the first point
@@ -232,17 +231,23 @@ void AppendRingsBlock(std::string& script, const maparea::Rings& rings) {
     }
     script += '\n';
   }
-  script += "EOD\n";
+  return script;
 }
 
-void AppendPointsBlock(std::string& script, const char* name, int n, const NRVec<double>& x,
-                       const NRVec<double>& y) {
-  script += std::string(name) + " << EOD\n";
+std::string PointsData(int n, const NRVec<double>& x, const NRVec<double>& y) {
+  std::string script;
   for (int i = 0; i < n; ++i) script += Number(x[i], "%.9g") + " " + Number(y[i], "%.9g") + "\n";
-  // A block without points would stop the plot ("no data"): one point that
-  // no range shows.
-  if (n == 0) script += "NaN NaN\n";
-  script += "EOD\n";
+  return script;
+}
+
+// Writes `data` as the data block `name` and adds "NAME HOW" to the plot's
+// elements; an empty block is left out of both, as gnuplot would warn that
+// it holds no points.
+void AppendBlock(std::string& script, std::vector<std::string>& plot, const char* name,
+                 const std::string& data, const std::string& how) {
+  if (data.empty()) return;
+  script += std::string(name) + " << EOD\n" + data + "EOD\n";
+  plot.push_back(std::string(name) + " " + how);
 }
 
 // The step of FineGrid over `view`.
@@ -483,11 +488,18 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
 
   std::string s = Terminal(target, layout);
   s += "set encoding utf8\n";
-  AppendBandsBlock(s, fine, levels, DrawStep(layout.view));
-  AppendPiecesBlock(s, "$iso", lines);
-  AppendRingsBlock(s, rings);
-  AppendPointsBlock(s, "$check", nres, xres, yres);
-  AppendPointsBlock(s, "$data", ndat, xdat, ydat);
+  std::vector<std::string> plot;
+  AppendBlock(s, plot, "$bands", BandsData(fine, levels, DrawStep(layout.view)),
+              "using (($1 + $2) / 2):(($3 + $4) / 2):1:2:3:4:5 with boxxyerror "
+              "fillcolor palette fillstyle solid 1.0 noborder notitle");
+  AppendBlock(s, plot, "$iso", PiecesData(lines), "with lines lc rgb \"#404040\" lw 1 notitle");
+  AppendBlock(s, plot, "$border", RingsData(rings), "with lines lc rgb \"black\" lw 2 notitle");
+  AppendBlock(s, plot, "$check", PointsData(nres, xres, yres),
+              "with points lc rgb \"black\" pt 1 ps " + Number(kMarkSize) +
+                  " title \"check cities\"");
+  AppendBlock(s, plot, "$data", PointsData(ndat, xdat, ydat),
+              "with points lc rgb \"#1f4e9a\" pt 6 ps " + Number(kMarkSize) +
+                  " title \"data cities\"");
 
   const Box& v = layout.view;
   const auto screen_x = [&](double px) { return Number(px / layout.width, "%.6f"); };
@@ -551,15 +563,8 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
                 "%.4f") +
          " center front\n";
   }
-  s += "plot $bands using (($1 + $2) / 2):(($3 + $4) / 2):1:2:3:4:5 with boxxyerror "
-       "fillcolor palette fillstyle solid 1.0 noborder notitle, "
-       "$iso with lines lc rgb \"#404040\" lw 1 notitle, "
-       "$border with lines lc rgb \"black\" lw 2 notitle, "
-       "$check with points lc rgb \"black\" pt 1 ps " +
-       Number(kMarkSize) +
-       " title \"check cities\", "
-       "$data with points lc rgb \"#1f4e9a\" pt 6 ps " +
-       Number(kMarkSize) + " title \"data cities\"\n";
+  for (std::size_t k = 0; k < plot.size(); ++k) s += (k ? ", " : "plot ") + plot[k];
+  s += "\n";
   if (target == Target::kWindow) s += "pause -1\n";
   return s;
 }
