@@ -150,18 +150,21 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
 
 }  // namespace nms::varmik::picture
 
-// DrawMapPicture: writes "map.cmd" as DrawMap does and has gnuplot write the
-// contour table "tempfile" of its first pass; then draws the better map
+// DrawMapPicture: writes "map.cmd" as DrawMap does; has gnuplot compute the
+// contour table of its first pass on a pipe, which reaches "tempfile" whole
+// (nms::common::DrawPicture), so that the run leaves the files of a run
+// without options; then draws the better map
 // (nms::varmik::picture::MapScript) into options.picture when it is given,
 // and in a window, waiting for Return, when options.show is set.
 //   options   in  picture (a name with a known extension), show, title,
 //                 km_per_unit.
 //   coef      in  the coefficients, size >= 6.
 //   the others in as in DrawMap.
-// When "map.cmd" cannot be written: as DrawMap. Names that could not be
-// placed clear are listed in one line on standard error. When gnuplot cannot
-// be started, fails, or the picture cannot be written: a line naming the
-// picture (or the window) and the reason on standard error, exit status 1.
+// When "map.cmd" cannot be written, or "tempfile" is an input: as DrawMap.
+// Names that could not be placed clear are listed in one line on standard
+// error. When gnuplot cannot be started, fails, or the picture cannot be
+// written: a line naming the picture (or the window) and the reason on
+// standard error, exit status 1.
 void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int ndat, int nres,
                     const NRVec<double>& xdat, const NRVec<double>& ydat, NameTable datnames,
                     const NRVec<double>& xres, const NRVec<double>& yres, NameTable resnames);
