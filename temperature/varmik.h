@@ -103,8 +103,10 @@ void MakeIsoFile(NRVec<double> c);
 //   ndat, nres          in  the city counts.
 //   xdat, ydat          in  size >= ndat;  datnames  >= ndat records.
 //   xres, yres          in  size >= nres;  resnames  >= nres records.
-// When "map.cmd" cannot be created or written: "Dataerror in varmik" on
-// standard output, exit 1, and gnuplot is not run. gnuplot's outcome is not
+// When "map.cmd" cannot be created or written, or "tempfile" (which gnuplot
+// writes) is the same file as an input of the run: "Dataerror in varmik" on
+// standard output (and, for tempfile, a line naming both files on standard
+// error), exit 1, and gnuplot is not run. gnuplot's outcome is not
 // examined: a missing gnuplot or border file is reported by the shell or by
 // gnuplot only.
 void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat,
