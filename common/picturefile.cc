@@ -49,15 +49,20 @@ void CloseFd(int& fd) {
   fd = -1;
 }
 
-// Starts gnuplot with `in` as its standard input and `out` as its standard
-// output; -1 when it could not be started.
-pid_t StartGnuplot(int in, int out) {
+// The descriptor on which ShowPicture's gnuplot reads its commands.
+constexpr int kScriptFd = 3;
+
+// Starts gnuplot with descriptor `in` as descriptor `in_as` and `out` (when
+// not -1) as its standard output, with `argument` (when not null) as its one
+// argument; -1 when it could not be started.
+pid_t StartGnuplot(int in, int in_as, int out, const char* argument) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, in, STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, in, in_as);
+  if (out >= 0) posix_spawn_file_actions_adddup2(&actions, out, STDOUT_FILENO);
   char name[] = "gnuplot";
-  char* argv[] = {name, nullptr};
+  std::string arg = argument ? argument : "";
+  char* argv[] = {name, argument ? arg.data() : nullptr, nullptr};
   pid_t pid = -1;
   const int spawned = ::posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -103,6 +108,40 @@ std::size_t Exchange(const std::string& script, int& to, int& from, ReplacingFil
   return received;
 }
 
+// Writes all of `script` to `to` and closes it; a gnuplot that stops reading
+// ends the writing.
+void Feed(const std::string& script, int& to) {
+  std::size_t fed = 0;
+  while (fed < script.size()) {
+    const ssize_t n = ::write(to, script.data() + fed, script.size() - fed);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    fed += static_cast<std::size_t>(n);
+  }
+  CloseFd(to);
+}
+
+// Waits for gnuplot to end: 0 with its status in `status`, or -1 with errno
+// set.
+int Wait(pid_t pid, int& status) {
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return 0;
+}
+
+// Runs `work` with SIGPIPE ignored: a gnuplot that ends before reading all of
+// the script must not end this process.
+template <typename Work>
+void WithoutSigpipe(Work work) {
+  struct sigaction ignore {
+  }, old{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGPIPE, &ignore, &old);
+  work();
+  ::sigaction(SIGPIPE, &old, nullptr);
+}
+
 // gnuplot's end as a reason: "" for status 0.
 std::string EndOf(int status) {
   if (WIFSIGNALED(status)) return "gnuplot ended by signal " + std::to_string(WTERMSIG(status));
@@ -133,7 +172,7 @@ std::string DrawPicture(const char* file, const std::string& script) {
     CloseFd(commands.write);
     return std::strerror(error);
   }
-  const pid_t pid = StartGnuplot(commands.read, output.write);
+  const pid_t pid = StartGnuplot(commands.read, STDIN_FILENO, output.write, nullptr);
   CloseFd(commands.read);
   CloseFd(output.write);
   if (pid < 0) {
@@ -142,23 +181,31 @@ std::string DrawPicture(const char* file, const std::string& script) {
     return "gnuplot could not be started";
   }
 
-  // A gnuplot that ends before reading all of the script must not end this
-  // process through SIGPIPE.
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  ::sigaction(SIGPIPE, &ignore, &old);
-  const std::size_t received = Exchange(script, commands.write, output.read, picture);
-  ::sigaction(SIGPIPE, &old, nullptr);
-
+  std::size_t received = 0;
+  WithoutSigpipe([&] { received = Exchange(script, commands.write, output.read, picture); });
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return std::strerror(errno);
-  }
+  if (Wait(pid, status) != 0) return std::strerror(errno);
   const std::string end = EndOf(status);
   if (!end.empty()) return end;
   if (received == 0) return "gnuplot wrote no picture";
   if (!picture.Commit()) return std::strerror(picture.error());
   return "";
+}
+
+std::string ShowPicture(const std::string& script) {
+  Pipe commands;
+  if (!commands.Open()) return std::strerror(errno);
+  const std::string file = "/dev/fd/" + std::to_string(kScriptFd);
+  const pid_t pid = StartGnuplot(commands.read, kScriptFd, -1, file.c_str());
+  CloseFd(commands.read);
+  if (pid < 0) {
+    CloseFd(commands.write);
+    return "gnuplot could not be started";
+  }
+  WithoutSigpipe([&] { Feed(script, commands.write); });
+  int status = 0;
+  if (Wait(pid, status) != 0) return std::strerror(errno);
+  return EndOf(status);
 }
 
 }  // namespace nms::common

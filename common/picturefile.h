@@ -41,6 +41,17 @@ PictureFormat PictureFormatOf(std::string_view file);
 // Never ends the process.
 std::string DrawPicture(const char* file, const std::string& script);
 
+// ShowPicture: draws in a window. Starts "gnuplot /dev/fd/3" from the search
+// path without the shell, `script` on that descriptor (a pipe), while
+// gnuplot's standard input, output and error stay ours, so that a "pause -1"
+// in the script waits for a line on our standard input; returns when gnuplot
+// has ended.
+//   script  (in)  gnuplot's commands, setting a window terminal.
+// Returns "" when gnuplot exited with status 0; otherwise the reason as
+// DrawPicture gives it ("gnuplot could not be started", "gnuplot ended by
+// signal N", "gnuplot ended with status N"). Never ends the process.
+std::string ShowPicture(const std::string& script);
+
 }  // namespace nms::common
 
 #endif  // NMS_COMMON_PICTUREFILE_H_

@@ -1,5 +1,6 @@
 #include "common/picturefile.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "testing/child.h"
 
@@ -64,9 +63,9 @@ TEST(PictureFormatOf, NamesTheFormatByTheExtensionInAnyCase) {
     const char* file;
     PictureFormat format;
   } cases[] = {
-      {"map.png", PictureFormat::kPng},     {"MAP.PNG", PictureFormat::kPng},
-      {"a/b.Svg", PictureFormat::kSvg},     {"x.pdf", PictureFormat::kPdf},
-      {".png", PictureFormat::kUnknown},    {"png", PictureFormat::kUnknown},
+      {"map.png", PictureFormat::kPng},         {"MAP.PNG", PictureFormat::kPng},
+      {"a/b.Svg", PictureFormat::kSvg},         {"x.pdf", PictureFormat::kPdf},
+      {".png", PictureFormat::kUnknown},        {"png", PictureFormat::kUnknown},
       {"map.png.txt", PictureFormat::kUnknown}, {"", PictureFormat::kUnknown},
   };
   for (const auto& c : cases) EXPECT_EQ(PictureFormatOf(c.file), c.format) << c.file;
@@ -151,9 +150,7 @@ TEST(DrawPicture, TheRealGnuplotDrawsOnlyThroughThePipe) {
   const ScratchDir dir;
   const std::string file = dir.file("curve.svg");
   const ChildResult r = RunChild(
-      [&] {
-        std::fputs(DrawPicture(file.c_str(), "set term svg\nplot x*x\n").c_str(), stderr);
-      },
+      [&] { std::fputs(DrawPicture(file.c_str(), "set term svg\nplot x*x\n").c_str(), stderr); },
       "", dir.path());
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.out, "");

@@ -64,4 +64,33 @@ TEST(SameFileOrName, MissingNamesThatWouldCreateOneFile) {
   }
 }
 
+TEST(SameFileOrName, ADanglingLinkToAFileNotYetMade) {
+  const nms::test_support::ScratchDir dir;
+  dir.Write("input", "1\n");
+  ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
+  const struct {
+    const char* link;    // made in dir, pointing at `target`
+    const char* target;
+    bool same;           // as dir/tempfile, which does not exist
+  } cases[] = {
+      {"a.png", "tempfile", true},       {"b.png", "./tempfile", true},
+      {"c.png", "sub/../tempfile", true}, {"d.png", "a.png", true},  // a link to the link
+      {"e.png", "other", false},         {"f.png", "sub/tempfile", false},
+      {"g.png", "input", false},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(symlink(c.target, dir.file(c.link).c_str()), 0) << c.link;
+  }
+  const std::string tempfile = dir.file("tempfile");
+  for (const auto& c : cases) {
+    EXPECT_EQ(nms::common::SameFileOrName(dir.file(c.link).c_str(), tempfile.c_str()), c.same)
+        << c.link << " -> " << c.target;
+  }
+  EXPECT_TRUE(nms::common::SameFileOrName(dir.file("g.png").c_str(), dir.file("input").c_str()));
+  EXPECT_FALSE(nms::common::SameFileOrName(dir.file("x").c_str(), dir.file("y").c_str()));
+  // A loop leads nowhere that could be made.
+  ASSERT_EQ(symlink("loop", dir.file("loop").c_str()), 0);
+  EXPECT_FALSE(nms::common::SameFileOrName(dir.file("loop").c_str(), tempfile.c_str()));
+}
+
 }  // namespace

@@ -7,7 +7,8 @@
 #                               display varmik draws the map into map.png
 #                               (varmik --picture) and nothing waits.
 #   scripts/demo.sh --png FILE  no window: varmik --picture FILE draws the map
-#                               into FILE (docs/map.png is made this way).
+#                               into FILE (README shows the options that
+#                               docs/map.png is made with).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

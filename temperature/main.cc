@@ -1,23 +1,29 @@
 // varmik's command line: no arguments for the map in a window, --picture FILE
-// for the map in a file, --stats for the fit's statistics, --help and
-// --version. Any other argument ends the
-// program before anything is read or written, with exit status 2.
+// for the better map in a file, --show for it in a window, --title and
+// --km-per-unit for its title and scale bar, --stats for the fit's
+// statistics, --help and --version. Any other argument or a bad value ends
+// the program before anything is read or written, with exit status 2.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "common/picturefile.h"
 #include "common/samefile.h"
 #include "common/stdoutcheck.h"
-#include "temperature/picture.h"
 #include "temperature/varmik.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--stats] [--help] [--version]\n";
+#define NMS_VARMIK_USAGE                                                        \
+  "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n" \
+  "              [--km-per-unit S] [--stats] [--help] [--version]\n"
+
+constexpr const char* kUsage = NMS_VARMIK_USAGE;
 
 constexpr const char* kHelp =
-    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--stats] [--help] [--version]\n"
+    NMS_VARMIK_USAGE
     "\n"
     "Fits the quadratic temperature surface\n"
     "  T(x, y) = c0*x^2 + c1*y^2 + c2*x*y + c3*x + c4*y + c5\n"
@@ -32,8 +38,17 @@ constexpr const char* kHelp =
     "\n"
     "Options:\n"
     "  --picture FILE  draw the map into FILE (PNG, SVG or PDF, by its extension)\n"
-    "                  with the isotherm values, a title and a key, instead of\n"
-    "                  showing it in a window; nothing waits for Return\n"
+    "                  instead of showing it in a window; nothing waits for\n"
+    "                  Return. The map is drawn to equal scale, with isotherms\n"
+    "                  over the area inside the borders only, their values,\n"
+    "                  coloured bands with a key in degrees C, a title and a\n"
+    "                  key of the cities\n"
+    "  --show          show that map in a window (with --picture, as well) and\n"
+    "                  wait for Return\n"
+    "  --title TEXT    the map's title (default: \"Isotherms of the fitted\n"
+    "                  temperature surface (°C)\")\n"
+    "  --km-per-unit S the map's scale, S km per map unit (as tools/region.mjs\n"
+    "                  prints it): draws a scale bar\n"
     "  --stats         after the table, how good the fit is: the RMS and largest\n"
     "                  residual of the data cities, the error at the check cities,\n"
     "                  the leave-one-out error, the surface's range over the map\n"
@@ -58,10 +73,46 @@ int UsageError(const std::string& fault) {
 
 }  // namespace
 
+// Takes the value of option `name` at argv[i], given as "NAME VALUE" or
+// "NAME=VALUE"; false when argv[i] is not that option. `fault` is set when
+// the value is missing or the option was given before (`seen`).
+bool TakeValue(int argc, char** argv, int& i, const char* name, bool& seen, const char*& value,
+               std::string& fault) {
+  const std::string arg = argv[i];
+  const std::string n = name;
+  if (arg != n && arg.rfind(n + "=", 0) != 0) return false;
+  if (seen) {
+    fault = n + " is given twice";
+    return true;
+  }
+  seen = true;
+  if (arg == n) {
+    if (i + 1 == argc) {
+      fault = n + " needs " + (n == "--picture" ? "a file name" : "a value");
+      return true;
+    }
+    value = argv[++i];
+  } else {
+    value = argv[i] + n.size() + 1;
+  }
+  return true;
+}
+
+// The scale S of --km-per-unit: a finite number above 0; -1 otherwise.
+double Scale(const char* text) {
+  char* end = nullptr;
+  const double s = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !std::isfinite(s) || s <= 0) return -1;
+  return s;
+}
+
 int main(int argc, char** argv) {
   nms::common::CheckStandardOutputAtExit("varmik");
   RunOptions options;
   const char* picture = nullptr;
+  const char* title = nullptr;
+  const char* scale = nullptr;
+  bool seen_picture = false, seen_title = false, seen_scale = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
@@ -72,14 +123,16 @@ int main(int argc, char** argv) {
       std::printf("varmik %s\n", NMS_VERSION);
       return 0;
     }
-    if (arg == "--picture" || arg.rfind("--picture=", 0) == 0) {
-      if (picture) return UsageError("--picture is given twice");
-      if (arg == "--picture") {
-        if (i + 1 == argc) return UsageError("--picture needs a file name");
-        picture = argv[++i];
-      } else {
-        picture = argv[i] + std::strlen("--picture=");
-      }
+    if (arg == "--show") {
+      if (options.show) return UsageError("--show is given twice");
+      options.show = true;
+      continue;
+    }
+    std::string fault;
+    if (TakeValue(argc, argv, i, "--picture", seen_picture, picture, fault) ||
+        TakeValue(argc, argv, i, "--title", seen_title, title, fault) ||
+        TakeValue(argc, argv, i, "--km-per-unit", seen_scale, scale, fault)) {
+      if (!fault.empty()) return UsageError(fault);
       continue;
     }
     if (arg == "--stats") {
@@ -88,8 +141,19 @@ int main(int argc, char** argv) {
     }
     return UsageError("unknown argument '" + arg + "'");
   }
+  if (title) {
+    if (*title == '\0') return UsageError("--title needs a text that is not empty");
+    options.title = title;
+  }
+  if (scale) {
+    options.km_per_unit = Scale(scale);
+    if (options.km_per_unit <= 0) {
+      return UsageError(std::string("--km-per-unit needs a number of km above 0, not '") + scale +
+                        "'");
+    }
+  }
   if (picture) {
-    if (nms::varmik::picture::FormatOf(picture) == nms::varmik::picture::Format::kUnknown) {
+    if (nms::common::PictureFormatOf(picture) == nms::common::PictureFormat::kUnknown) {
       return UsageError(std::string("the picture '") + picture +
                         "' must end in .png, .svg or .pdf");
     }
@@ -97,7 +161,7 @@ int main(int argc, char** argv) {
       return UsageError("the picture's name must not hold a line end");
     }
     for (const char* file : kRunFiles) {
-      if (nms::common::SameFile(picture, file)) {
+      if (nms::common::SameFileOrName(picture, file)) {
         return UsageError(std::string("the picture '") + picture + "' is the same file as " +
                           file);
       }

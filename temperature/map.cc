@@ -21,6 +21,7 @@ namespace {
 
 constexpr const char* kGridFile = "griddat.dat";
 constexpr const char* kMapScript = "map.cmd";
+constexpr const char* kContourTable = "tempfile";
 constexpr const char* kErrorLine = "Dataerror in varmik";
 
 // Grid of the map area, stepped by running sums (see MakeIsoFile).
@@ -188,6 +189,8 @@ void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<d
       "\"datcrd\" notitle w p lt 2 pt 6 ps 2\n"
       "pause -1\n");
   script.Close();
+  // gnuplot writes the contour table: it must not replace an input.
+  nms::varmik::outputs::RefuseIfInput(kContourTable, kErrorLine);
 }
 
 void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTable datnames,

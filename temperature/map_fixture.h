@@ -9,6 +9,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/nrtypes.h"
@@ -64,6 +65,26 @@ inline void WriteCities(const nms::test_support::ScratchDir& dir, const std::vec
   dir.Write("resdata.dat", CityFile(check));
   dir.Write("bordfin.dat", "1 1\n8 1\n8 15\n1 15\n1 1\n\n");
   dir.Write("bordala.dat", "0.2 0.2\n0.8 0.2\n0.8 0.8\n0.2 0.2\n\n");
+}
+
+// Copies the four input files of examples/NAME (the bundled samples) into
+// `dir`.
+inline void CopyExample(const nms::test_support::ScratchDir& dir, const std::string& name) {
+  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
+    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/" + name +
+                                             "/" + f));
+  }
+}
+
+// The text of an SVG element with the XML entities gnuplot writes read back.
+inline std::string SvgUnescaped(std::string t) {
+  const std::pair<const char*, const char*> entities[] = {
+      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+  for (const auto& [entity, ch] : entities) {
+    const std::string e = entity;
+    for (std::size_t at; (at = t.find(e)) != std::string::npos;) t.replace(at, e.size(), ch);
+  }
+  return t;
 }
 
 // An environment for a varmik run: a search path (usually without gnuplot or

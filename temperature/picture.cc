@@ -1,273 +1,641 @@
-// The map as a picture file (see picture.h).
+// The better map, in a picture file or a window (see picture.h).
 #include "temperature/picture.h"
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/fail.h"
+#include "common/picturefile.h"
+#include "temperature/isolines.h"
+#include "temperature/maparea.h"
 #include "temperature/mapscript.h"
-#include "temperature/warnings.h"
-
-extern char** environ;
 
 namespace nms::varmik::picture {
 
 namespace {
 
-constexpr const char* kTitle = "Isotherms of the fitted temperature surface";
+constexpr const char* kDefaultTitle = "Isotherms of the fitted temperature surface (°C)";
 
-// Labels stand this far right of their city, in map units (as in map.cmd).
-constexpr double kLabelOffset = 0.3;
+// The map box of griddat.dat, shown whole when there are no border rings.
+constexpr Box kMapBox = {0.0, -0.5, 9.0, 16.0};
+// Room around the rings and cities in the view, in map units.
+constexpr double kViewMargin = 0.4;
 
-// Pages a little taller than wide, so that the map (1.4 times as tall as
-// wide) with its title and key fills them.
-constexpr const char* kPngTerminal = "set term pngcairo size 700,980 linewidth 1.5\n";
-constexpr const char* kSvgTerminal = "set term svg size 700,980 dynamic\n";
-constexpr const char* kPdfTerminal = "set term pdfcairo size 5in,7in\n";
+// The largest plot area, and the room around it for the tic labels (left,
+// below), the title (above), the key of the cities (below) and the colour
+// key (right); in pixels (points on the PDF page). The canvas is at least
+// kMinWidth wide, so that the title fits.
+constexpr double kMaxPlotWidth = 600;
+constexpr double kMaxPlotHeight = 760;
+constexpr double kLeftRoom = 50, kRightRoom = 95, kTopRoom = 40, kBottomRoom = 70;
+constexpr double kMinWidth = 420;
 
-bool EndsWithNoCase(std::string_view s, std::string_view tail) {
-  if (s.size() <= tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[s.size() - tail.size() + i]);
-    if (std::tolower(c) != tail[i]) return false;
-  }
-  return true;
-}
+// Text: the font's size and, for placing names, the width of a character and
+// the height of a line as fractions of it. The width is that of an average
+// letter of a sans-serif font with some room, so boxes err on the large side.
+constexpr double kFontSize = 10;
+constexpr double kCharWidth = 0.62;
+constexpr double kLineHeight = 1.25;
+constexpr double kTextPad = 2;  // pixels around a text's box
+// The marks of the cities: half their width, and the gap between a mark and
+// its name; in pixels.
+constexpr double kMarkHalf = 6;
+constexpr double kNameGap = 3;
+constexpr double kMarkSize = 1.5;  // gnuplot's point size of the marks
+// Values are tried along a piece from its middle in steps of this many map
+// units, or finer on a short piece, so that at least kValueTries places are
+// tried along it.
+constexpr double kValueStep = 0.1;
+constexpr double kValueTries = 40;
+// The scale bar: its end ticks and its inset from the view's corner, pixels.
+constexpr double kBarTick = 4;
+constexpr double kBarInset = 12;
+// How far a band's box reaches into its neighbours, in steps of the grid.
+constexpr double kSeamCover = 0.25;
 
-// Whether `text` is a plain decimal number as gnuplot writes a level: an
-// optional sign, digits with at most one point, an optional exponent.
-bool IsPlainNumber(const std::string& text) {
-  if (text.empty() || text.size() > 24) return false;
-  for (const char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c)) && c != '-' && c != '+' && c != '.' &&
-        c != 'e' && c != 'E') {
-      return false;
-    }
-  }
-  char* end = nullptr;
-  std::strtod(text.c_str(), &end);
-  return end == text.c_str() + text.size();
-}
+// The colours of the bands, from cold to warm: a sequence light to dark in
+// yellow, orange and red (readable in grey and by colour-blind readers),
+// light enough at the warm end for black text. Bands take colours spread
+// evenly along it, linearly between these stops.
+constexpr unsigned kBandStops[] = {0xffffd9, 0xfff1a8, 0xfed976, 0xfeb24c, 0xfd8d3c, 0xf4663a};
 
-std::string Trimmed(const std::string& s) {
-  const std::size_t a = s.find_first_not_of(" \t\r");
-  if (a == std::string::npos) return "";
-  const std::size_t b = s.find_last_not_of(" \t\r");
-  return s.substr(a, b - a + 1);
-}
-
-// How far (x, y) lies inside the map box: its distance to the nearest edge,
-// negative outside.
-double Depth(double x, double y) {
-  return std::min(std::min(x - kMapXMin, kMapXMax - x), std::min(y - kMapYMin, kMapYMax - y));
-}
-
-std::string Fixed(double v, int decimals) {
+std::string Number(double v, const char* format = "%.6g") {
   char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, v);
+  std::snprintf(text, sizeof text, format, v);
   return text;
 }
 
-void AppendLabels(std::string& script, int n, const NRVec<double>& x, const NRVec<double>& y,
-                  NameTable names) {
-  for (int i = 0; i < n; ++i) {
-    const std::string_view name(names[i], strnlen(names[i], kNameRecordSize));
-    std::string line(nms::varmik::mapscript::LabelLineLimit(name.size()), '\0');
-    char* end = nms::varmik::mapscript::WriteLabelLine(line.data(), name, x[i] + kLabelOffset, y[i]);
-    script.append(line.data(), end);
+// The number of characters of a UTF-8 text (its bytes less continuation
+// bytes).
+std::size_t Characters(const std::string& text) {
+  std::size_t n = 0;
+  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+double OverlapArea(const Box& a, const Box& b) {
+  const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+  const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+  return w > 0 && h > 0 ? w * h : 0.0;
+}
+
+bool Within(const Box& inner, const Box& outer) {
+  return inner.x0 >= outer.x0 && inner.x1 <= outer.x1 && inner.y0 >= outer.y0 &&
+         inner.y1 <= outer.y1;
+}
+
+// The area of `box` beyond `frame`.
+double Beyond(const Box& box, const Box& frame) {
+  return (box.x1 - box.x0) * (box.y1 - box.y0) - OverlapArea(box, frame);
+}
+
+bool OverlapsAny(const Box& box, const std::vector<Box>& boxes) {
+  for (const Box& b : boxes) {
+    if (Overlap(box, b)) return true;
   }
+  return false;
+}
+
+// A gnuplot double-quoted string showing `text` as it is, with " noenhanced"
+// after it when it holds markup.
+std::string Quoted(const std::string& text) {
+  std::string quoted = "\"" + nms::varmik::mapscript::EscapeLabelName(text) + "\"";
+  if (nms::varmik::mapscript::HasTextMarkup(text)) quoted += " noenhanced";
+  return quoted;
+}
+
+// The point at length s along a piece.
+void PointAt(const isolines::Piece& piece, double s, double& x, double& y) {
+  for (std::size_t k = 1; k < piece.x.size(); ++k) {
+    const double step = std::hypot(piece.x[k] - piece.x[k - 1], piece.y[k] - piece.y[k - 1]);
+    if (s <= step || k + 1 == piece.x.size()) {
+      const double f = step > 0 ? std::min(s / step, 1.0) : 0.0;
+      x = piece.x[k - 1] + f * (piece.x[k] - piece.x[k - 1]);
+      y = piece.y[k - 1] + f * (piece.y[k] - piece.y[k - 1]);
+      return;
+    }
+    s -= step;
+  }
+  x = piece.x[0];
+  y = piece.y[0];
+}
+
+std::string Terminal(Target target, const Layout& layout) {
+  const std::string size = std::to_string(layout.width) + "," + std::to_string(layout.height);
+  const std::string font = " font \"Sans," + Number(kFontSize) + "\"";
+  switch (target) {
+    case Target::kPng: {
+      // pngcairo sets text at 96 pixels to the inch, the others at 72 to
+      // the inch of their canvas: the PNG's canvas is that much larger, so
+      // that text takes the same part of every picture.
+      const double k = 96.0 / 72.0;
+      return "set term pngcairo size " + std::to_string(std::lround(layout.width * k)) + "," +
+             std::to_string(std::lround(layout.height * k)) + font + " linewidth " + Number(k) +
+             "\n";
+    }
+    case Target::kSvg:
+      return "set term svg size " + size + font + "\n";
+    case Target::kPdf:
+      // One point of the page for each pixel of the other pictures.
+      return "set term pdfcairo size " + Number(layout.width / 72.0) + "in," +
+             Number(layout.height / 72.0) + "in" + font + "\n";
+    case Target::kWindow:
+      return "set term x11 size " + size + "\n";
+  }
+  return "";
+}
+
+// The band of value t between the levels: 0 below the first, k between
+// levels[k - 1] and levels[k], levels.size() above the last (a value at a
+// level belongs to the band above it, as for the isolines).
+std::size_t Band(const std::vector<double>& levels, double t) {
+  return static_cast<std::size_t>(std::upper_bound(levels.begin(), levels.end(), t) -
+                                  levels.begin());
+}
+
+// The colour of band k of n.
+std::string BandColour(std::size_t k, std::size_t n) {
+  constexpr std::size_t stops = sizeof kBandStops / sizeof kBandStops[0];
+  const double at = n > 1 ? static_cast<double>(k) * (stops - 1) / (n - 1) : 0.0;
+  const std::size_t lo = std::min(static_cast<std::size_t>(at), stops - 2);
+  const double f = at - lo;
+  unsigned rgb = 0;
+  for (const int shift : {16, 8, 0}) {
+    const double a = (kBandStops[lo] >> shift) & 0xff, b = (kBandStops[lo + 1] >> shift) & 0xff;
+    rgb |= static_cast<unsigned>(std::lround(a + f * (b - a))) << shift;
+  }
+  char text[16];
+  std::snprintf(text, sizeof text, "'#%06x'", rgb);
+  return text;
+}
+
+// The bands over the grid as a data block of boxes: each point of the grid
+// stands for the square of one step around it; along each row, the run of
+// points inside the map area in one band is one box "xlow xhigh ylow yhigh
+// band". Outside the map area there is no box, so only the map area is
+// shaded, and each box has its band's colour exactly. Each box reaches
+// kSeamCover of a step into its right and upper neighbours, which are drawn
+// after it, so that no hairline of paper shows between boxes.
+std::string BandsData(const maparea::Grid& grid, const std::vector<double>& levels,
+                      double step) {
+  std::string script;
+  const std::size_t nx = grid.x.size();
+  for (std::size_t j = 0; j < grid.y.size(); ++j) {
+    const std::string rows = Number(grid.y[j] - step / 2, "%.5f") + " " +
+                             Number(grid.y[j] + step / 2 + kSeamCover * step, "%.5f") + " ";
+    for (std::size_t i = 0; i < nx;) {
+      const std::size_t p = j * nx + i;
+      if (!grid.inside[p]) {
+        ++i;
+        continue;
+      }
+      const std::size_t band = Band(levels, grid.t[p]);
+      std::size_t end = i + 1;
+      while (end < nx && grid.inside[j * nx + end] && Band(levels, grid.t[j * nx + end]) == band) {
+        ++end;
+      }
+      script += Number(grid.x[i] - step / 2, "%.5f") + " " +
+                Number(grid.x[end - 1] + step / 2 + kSeamCover * step, "%.5f") + " " + rows +
+                std::to_string(band) + "\n";
+      i = end;
+    }
+  }
+  return script;
+}
+
+std::string PiecesData(const std::vector<std::vector<isolines::Piece>>& lines) {
+  std::string script;
+  for (const auto& pieces : lines) {
+    for (const isolines::Piece& piece : pieces) {
+      for (std::size_t k = 0; k < piece.x.size(); ++k) {
+        script += Number(piece.x[k], "%.4f") + " " + Number(piece.y[k], "%.4f") + "\n";
+      }
+      script += '\n';
+    }
+  }
+  return script;
+}
+
+std::string RingsData(const maparea::Rings& rings) {
+  std::string script;
+  for (const maparea::Ring& ring : rings) {
+    for (std::size_t k = 0; k <= ring.x.size(); ++k) {
+      const std::size_t at = k % ring.x.size();  // closed: back to the first point
+      script += Number(ring.x[at], "%.9g") + " " + Number(ring.y[at], "%.9g") + "\n";
+    }
+    script += '\n';
+  }
+  return script;
+}
+
+std::string PointsData(int n, const NRVec<double>& x, const NRVec<double>& y) {
+  std::string script;
+  for (int i = 0; i < n; ++i) script += Number(x[i], "%.9g") + " " + Number(y[i], "%.9g") + "\n";
+  return script;
+}
+
+// Writes `data` as the data block `name` and adds "NAME HOW" to the plot's
+// elements; an empty block is left out of both, as gnuplot would warn that
+// it holds no points.
+void AppendBlock(std::string& script, std::vector<std::string>& plot, const char* name,
+                 const std::string& data, const std::string& how) {
+  if (data.empty()) return;
+  script += std::string(name) + " << EOD\n" + data + "EOD\n";
+  plot.push_back(std::string(name) + " " + how);
+}
+
+// The step of FineGrid over `view`.
+double DrawStep(const Box& view) {
+  return std::max(view.x1 - view.x0, view.y1 - view.y0) / kDrawCells;
+}
+
+std::string Name(NameTable names, int i) {
+  return std::string(names[i], strnlen(names[i], kNameRecordSize));
 }
 
 }  // namespace
 
-Format FormatOf(std::string_view file) {
-  if (EndsWithNoCase(file, ".png")) return Format::kPng;
-  if (EndsWithNoCase(file, ".svg")) return Format::kSvg;
-  if (EndsWithNoCase(file, ".pdf")) return Format::kPdf;
-  return Format::kUnknown;
-}
+bool Overlap(const Box& a, const Box& b) { return OverlapArea(a, b) > 0; }
 
-std::string QuotedFileName(std::string_view file) {
-  std::string out = "'";
-  if (file.empty() || file[0] != '/') out += "./";
-  for (const char c : file) {
-    out += c;
-    if (c == '\'') out += '\'';
-  }
-  out += '\'';
-  return out;
-}
-
-std::vector<IsothermLabel> IsothermLabels(const std::string& table) {
-  constexpr std::string_view kHeader = "# Contour ";
-  constexpr std::string_view kLabel = "label:";
-  std::vector<IsothermLabel> labels;
-  std::string value;
-  bool in_contour = false;
-  bool found = false;
-  double best_depth = 0.0;
-  IsothermLabel best;
-
-  const auto end_contour = [&] {
-    if (in_contour && found && IsPlainNumber(value)) {
-      best.value = value;
-      labels.push_back(best);
+maparea::Grid FineGrid(const NRVec<double>& coef, const maparea::Rings& rings, const Box& view) {
+  const double step = DrawStep(view);
+  maparea::Grid g;
+  for (int i = 0; view.x0 + i * step <= view.x1; ++i) g.x.push_back(view.x0 + i * step);
+  for (int j = 0; view.y0 + j * step <= view.y1; ++j) g.y.push_back(view.y0 + j * step);
+  g.t.reserve(g.x.size() * g.y.size());
+  g.inside.reserve(g.x.size() * g.y.size());
+  NRVec<double> point(2);
+  std::vector<double> crossings;
+  for (const double y : g.y) {
+    // The crossings of the row with the ring edges, by maparea::Inside's
+    // rule: a point is inside when an odd number of them lie right of it.
+    crossings.clear();
+    for (const maparea::Ring& ring : rings) {
+      const std::size_t n = ring.x.size();
+      for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = ring.x[i], yi = ring.y[i], xj = ring.x[j], yj = ring.y[j];
+        if ((yi > y) == (yj > y)) continue;
+        crossings.push_back(xi + (y - yi) * (xj - xi) / (yj - yi));
+      }
     }
-    in_contour = false;
-    found = false;
+    std::sort(crossings.begin(), crossings.end());
+    point[1] = y;
+    for (const double x : g.x) {
+      point[0] = x;
+      g.t.push_back(Quadratic(point, coef));
+      const auto right = crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), x);
+      g.inside.push_back(rings.empty() || right % 2 == 1 ? 1 : 0);
+    }
+  }
+  return g;
+}
+
+Layout PageLayout(const maparea::Rings& rings, const std::vector<double>& xs,
+                  const std::vector<double>& ys) {
+  Box v = rings.empty() ? kMapBox : Box{HUGE_VAL, HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  const auto cover = [&v](double x, double y) {
+    v = {std::min(v.x0, x), std::min(v.y0, y), std::max(v.x1, x), std::max(v.y1, y)};
   };
-
-  std::istringstream in(table);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.rfind(kHeader, 0) == 0) {
-      end_contour();
-      const std::size_t at = line.find(kLabel);
-      value = at == std::string::npos ? "" : Trimmed(line.substr(at + kLabel.size()));
-      in_contour = true;
-      continue;
-    }
-    if (Trimmed(line).empty()) continue;  // between the pieces of a contour
-    if (line[0] == '#') {
-      end_contour();
-      continue;
-    }
-    std::istringstream fields(line);
-    double x = 0.0, y = 0.0;
-    if (!in_contour || !(fields >> x >> y) || !std::isfinite(x) || !std::isfinite(y)) continue;
-    const double depth = Depth(x, y);
-    if (!found || depth > best_depth) {
-      found = true;
-      best_depth = depth;
-      best.x = x;
-      best.y = y;
-    }
+  for (const maparea::Ring& ring : rings) {
+    for (std::size_t k = 0; k < ring.x.size(); ++k) cover(ring.x[k], ring.y[k]);
   }
-  end_contour();
-  return labels;
+  for (std::size_t i = 0; i < xs.size(); ++i) cover(xs[i], ys[i]);
+  v = {v.x0 - kViewMargin, v.y0 - kViewMargin, v.x1 + kViewMargin, v.y1 + kViewMargin};
+
+  Layout layout;
+  layout.view = v;
+  layout.px_per_unit = std::min(kMaxPlotWidth / (v.x1 - v.x0), kMaxPlotHeight / (v.y1 - v.y0));
+  const double plot_w = layout.px_per_unit * (v.x1 - v.x0);
+  const double plot_h = layout.px_per_unit * (v.y1 - v.y0);
+  const double width = std::max(kLeftRoom + plot_w + kRightRoom, kMinWidth);
+  layout.width = static_cast<int>(std::ceil(width));
+  layout.height = static_cast<int>(std::ceil(kBottomRoom + plot_h + kTopRoom));
+  layout.left = kLeftRoom + (layout.width - (kLeftRoom + plot_w + kRightRoom)) / 2;
+  layout.right = layout.left + plot_w;
+  layout.bottom = kBottomRoom;
+  layout.top = kBottomRoom + plot_h;
+  return layout;
 }
 
-std::string PictureScript(Format format, std::string_view file, int ndat, int nres,
-                          const NRVec<double>& xdat, const NRVec<double>& ydat,
-                          NameTable datnames, const NRVec<double>& xres,
-                          const NRVec<double>& yres, NameTable resnames,
-                          const std::vector<IsothermLabel>& levels) {
-  std::string script;
-  switch (format) {
-    case Format::kPng: script += kPngTerminal; break;
-    case Format::kSvg: script += kSvgTerminal; break;
-    case Format::kPdf: script += kPdfTerminal; break;
-    case Format::kUnknown: break;
-  }
-  script += "set output " + QuotedFileName(file) + "\n";
-  script += "set size ratio 1.4\n";
-  script += std::string("set title \"") + kTitle + "\"\n";
-  script += "set key below horizontal box\n";
-  AppendLabels(script, nres, xres, yres, resnames);
-  AppendLabels(script, ndat, xdat, ydat, datnames);
-  // Each value on its line, on a white box that interrupts the line.
-  script += "set style textbox opaque noborder\n";
-  for (const IsothermLabel& level : levels) {
-    script += "set label \"" + level.value + "\" at " + Fixed(level.x, 3) + "," +
-              Fixed(level.y, 3) + " center front textcolor lt 3 boxed\n";
-  }
-  script +=
-      "set xtics 1\n"
-      "set ytics 1\n"
-      "set grid\n"
-      "plot \"tempfile\" notitle w l lt 3 lw 1,"
-      "\"bordfin.dat\" notitle w l lt 1 lw 2,"
-      "\"bordala.dat\" notitle w l lt 1 lw 2,"
-      "\"rescrd\" title \"check cities\" w p lt 1 pt 1 ps 2,"
-      "\"datcrd\" title \"data cities\" w p lt 2 pt 6 ps 2\n"
-      "unset output\n";
-  return script;
+Box TextBox(const Layout& layout, const std::string& text, double x, double y, int align) {
+  const double w = (Characters(text) * kCharWidth * kFontSize + 2 * kTextPad) / layout.px_per_unit;
+  const double h = (kLineHeight * kFontSize + 2 * kTextPad) / layout.px_per_unit;
+  const double x0 = align < 0 ? x : align > 0 ? x - w : x - w / 2;
+  return {x0, y - h / 2, x0 + w, y + h / 2};
 }
 
-int RunGnuplotScript(const std::string& script) {
-  int fds[2];
-  if (pipe(fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
-  posix_spawn_file_actions_addclose(&actions, fds[0]);
-  posix_spawn_file_actions_addclose(&actions, fds[1]);
-  char name[] = "gnuplot";
-  char* argv[] = {name, nullptr};
-  pid_t pid = -1;
-  const int spawned = posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(fds[0]);
-  if (spawned != 0) {
-    close(fds[1]);
-    return -1;
+Box MarkBox(const Layout& layout, double x, double y) {
+  const double r = kMarkHalf / layout.px_per_unit;
+  return {x - r, y - r, x + r, y + r};
+}
+
+std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::string>& names,
+                                  const std::vector<double>& xs, const std::vector<double>& ys) {
+  std::vector<Box> marks;
+  for (std::size_t i = 0; i < xs.size(); ++i) marks.push_back(MarkBox(layout, xs[i], ys[i]));
+  const double gap = (kMarkHalf + kNameGap) / layout.px_per_unit;
+  const double half_line = (kLineHeight * kFontSize / 2 + kTextPad) / layout.px_per_unit;
+
+  std::vector<NameLabel> placed;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const double x = xs[i], y = ys[i];
+    // Right, left, above, below.
+    const NameLabel tries[] = {
+        {names[i], x + gap, y, -1, {}, true},
+        {names[i], x - gap, y, 1, {}, true},
+        {names[i], x, y + gap + half_line, 0, {}, true},
+        {names[i], x, y - gap - half_line, 0, {}, true},
+    };
+    NameLabel best{};
+    double best_cost = HUGE_VAL;
+    for (NameLabel t : tries) {
+      t.box = TextBox(layout, t.name, t.x, t.y, t.align);
+      double overlap = 0;
+      for (const NameLabel& p : placed) overlap += OverlapArea(t.box, p.box);
+      for (std::size_t k = 0; k < marks.size(); ++k) {
+        if (k != i) overlap += OverlapArea(t.box, marks[k]);
+      }
+      const double beyond = Beyond(t.box, layout.view);
+      if (overlap == 0 && beyond == 0) {
+        best = t;
+        best_cost = 0;
+        break;
+      }
+      // Beyond the frame weighs more than an overlap: the name would be cut.
+      const double cost = 100 * beyond + overlap;
+      if (cost < best_cost) {
+        best = t;
+        best.clear = false;
+        best_cost = cost;
+      }
+    }
+    placed.push_back(best);
   }
-  // A gnuplot that ends early must not end this process through SIGPIPE.
-  struct sigaction ignore {}, old {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &old);
-  std::size_t done = 0;
-  while (done < script.size()) {
-    const ssize_t n = write(fds[1], script.data() + done, script.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
+  return placed;
+}
+
+std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,
+                                    const std::vector<std::vector<isolines::Piece>>& lines,
+                                    const std::vector<Box>& taken) {
+  std::vector<ValueLabel> placed;
+  std::vector<Box> blocked = taken;
+  for (std::size_t k = 0; k < levels.size() && k < lines.size(); ++k) {
+    const std::string text = maparea::LevelText(levels[k]);
+    const Box size = TextBox(layout, text, 0, 0, 0);
+    for (const isolines::Piece& piece : lines[k]) {
+      const double length = isolines::Length(piece);
+      if (length < kValuePieceLengths * (size.x1 - size.x0)) continue;
+      // From the middle outwards, both ways, to a tenth of the length from
+      // either end.
+      const double step = std::min(kValueStep, length / kValueTries);
+      for (double d = 0; d <= 0.4 * length; d += step) {
+        bool done = false;
+        for (const double s : {length / 2 + d, length / 2 - d}) {
+          ValueLabel v{text, 0, 0, {}};
+          PointAt(piece, s, v.x, v.y);
+          v.box = TextBox(layout, text, v.x, v.y, 0);
+          if (Within(v.box, layout.view) && !OverlapsAny(v.box, blocked)) {
+            placed.push_back(v);
+            blocked.push_back(v.box);
+            done = true;
+            break;
+          }
+        }
+        if (done) break;
+      }
+    }
   }
-  close(fds[1]);
-  sigaction(SIGPIPE, &old, nullptr);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+  return placed;
+}
+
+ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vector<Box>& taken) {
+  const Box& v = layout.view;
+  const double longest = km_per_unit * (v.x1 - v.x0) / 3;
+  double km = std::pow(10.0, std::floor(std::log10(longest)));
+  for (const double f : {5.0, 2.0}) {
+    if (km * f <= longest) {
+      km *= f;
+      break;
+    }
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const double length = km / km_per_unit;
+  const double inset = kBarInset / layout.px_per_unit;
+  const double tick = kBarTick / layout.px_per_unit;
+  const double text_h = (kLineHeight * kFontSize + 2 * kTextPad) / layout.px_per_unit;
+  const double height = tick + text_h;
+  const Box corners[] = {
+      {v.x0 + inset, v.y0 + inset, v.x0 + inset + length, v.y0 + inset + height},
+      {v.x1 - inset - length, v.y0 + inset, v.x1 - inset, v.y0 + inset + height},
+      {v.x0 + inset, v.y1 - inset - height, v.x0 + inset + length, v.y1 - inset},
+      {v.x1 - inset - length, v.y1 - inset - height, v.x1 - inset, v.y1 - inset},
+  };
+  Box chosen = corners[0];
+  for (const Box& c : corners) {
+    if (!OverlapsAny(c, taken)) {
+      chosen = c;
+      break;
+    }
+  }
+  return {km, chosen.x0, chosen.x1, chosen.y0 + tick, chosen};
+}
+
+std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef, int ndat,
+                      int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+                      NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
+                      NameTable resnames, std::vector<std::string>& unplaced) {
+  const maparea::Rings rings = maparea::BorderRings();
+  const maparea::Grid grid = maparea::SurfaceGrid(coef, rings);
+  const maparea::Range range = maparea::AreaRange(grid);
+  const std::vector<double> levels = maparea::IsothermLevels(range.lo, range.hi);
+
+  // The cities in the order of map.cmd's labels: check cities, then data.
+  std::vector<std::string> names;
+  std::vector<double> xs, ys;
+  for (int i = 0; i < nres; ++i) {
+    names.push_back(Name(resnames, i));
+    xs.push_back(xres[i]);
+    ys.push_back(yres[i]);
+  }
+  for (int i = 0; i < ndat; ++i) {
+    names.push_back(Name(datnames, i));
+    xs.push_back(xdat[i]);
+    ys.push_back(ydat[i]);
+  }
+  const Layout layout = PageLayout(rings, xs, ys);
+  const maparea::Grid fine = FineGrid(coef, rings, layout.view);
+  std::vector<std::vector<isolines::Piece>> lines;
+  for (const double level : levels) lines.push_back(isolines::Isoline(fine, level));
+  const std::vector<NameLabel> labels = PlaceNames(layout, names, xs, ys);
+  std::vector<Box> taken;
+  for (const NameLabel& label : labels) {
+    taken.push_back(label.box);
+    if (!label.clear) unplaced.push_back(label.name);
+  }
+  for (std::size_t i = 0; i < xs.size(); ++i) taken.push_back(MarkBox(layout, xs[i], ys[i]));
+  const bool bar = options.km_per_unit > 0;
+  ScaleBar scale{};
+  if (bar) {
+    scale = PlaceScaleBar(layout, options.km_per_unit, taken);
+    taken.push_back(scale.box);
+  }
+  const std::vector<ValueLabel> values = PlaceValues(layout, levels, lines, taken);
+
+  std::string s = Terminal(target, layout);
+  s += "set encoding utf8\n";
+  std::vector<std::string> plot;
+  AppendBlock(s, plot, "$bands", BandsData(fine, levels, DrawStep(layout.view)),
+              "using (($1 + $2) / 2):(($3 + $4) / 2):1:2:3:4:5 with boxxyerror "
+              "fillcolor palette fillstyle solid 1.0 noborder notitle");
+  AppendBlock(s, plot, "$iso", PiecesData(lines), "with lines lc rgb \"#404040\" lw 1 notitle");
+  AppendBlock(s, plot, "$border", RingsData(rings), "with lines lc rgb \"black\" lw 2 notitle");
+  AppendBlock(s, plot, "$check", PointsData(nres, xres, yres),
+              "with points lc rgb \"black\" pt 1 ps " + Number(kMarkSize) +
+                  " title \"check cities\"");
+  AppendBlock(s, plot, "$data", PointsData(ndat, xdat, ydat),
+              "with points lc rgb \"#1f4e9a\" pt 6 ps " + Number(kMarkSize) +
+                  " title \"data cities\"");
+
+  const Box& v = layout.view;
+  const auto screen_x = [&](double px) { return Number(px / layout.width, "%.6f"); };
+  const auto screen_y = [&](double px) { return Number(px / layout.height, "%.6f"); };
+  s += "set xrange [" + Number(v.x0) + ":" + Number(v.x1) + "]\n";
+  s += "set yrange [" + Number(v.y0) + ":" + Number(v.y1) + "]\n";
+  s += "set lmargin at screen " + screen_x(layout.left) + "\n";
+  s += "set rmargin at screen " + screen_x(layout.right) + "\n";
+  s += "set bmargin at screen " + screen_y(layout.bottom) + "\n";
+  s += "set tmargin at screen " + screen_y(layout.top) + "\n";
+  s += "set title " + Quoted(options.title.empty() ? kDefaultTitle : options.title) + "\n";
+  s += "set xtics 1 out nomirror\nset ytics 1 out nomirror\n";
+  s += "set key horizontal center top at screen 0.5, screen " +
+       screen_y(layout.bottom - 2.6 * kFontSize) + "\n";
+
+  // The colour key: band k spans k - 0.5 .. k + 0.5, so level k, between
+  // bands k and k + 1, stands at k + 0.5.
+  const std::size_t bands = levels.size() + 1;
+  s += "set palette defined (";
+  for (std::size_t k = 0; k < bands; ++k) {
+    const std::string colour = BandColour(k, bands);
+    s += (k ? ", " : "") + std::to_string(k) + ".0 " + colour + ", " + std::to_string(k + 1) +
+         ".0 " + colour;
+  }
+  s += ")\n";
+  s += "set cbrange [-0.5:" + std::to_string(bands) + "-0.5]\n";
+  s += "set cbtics (";
+  for (std::size_t k = 0; k < levels.size(); ++k) {
+    s += (k ? ", \"" : "\"") + maparea::LevelText(levels[k]) + "\" " + std::to_string(k) + ".5";
+  }
+  s += ")\n";
+  // The unit stands above the colour key.
+  s += "set label \"°C\" at screen " + screen_x(layout.right + 25) + ", screen " +
+       screen_y(layout.top + 0.9 * kFontSize) + " center\n";
+  s += "set colorbox vertical user origin screen " + screen_x(layout.right + 18) + ", screen " +
+       screen_y(layout.bottom) + " size screen " + screen_x(14) + ", screen " +
+       screen_y(layout.top - layout.bottom) + "\n";
+
+  for (const NameLabel& label : labels) {
+    const char* align = label.align < 0 ? " left" : label.align > 0 ? " right" : " center";
+    s += "set label " + Quoted(label.name) + " at " + Number(label.x, "%.4f") + "," +
+         Number(label.y, "%.4f") + align + " front\n";
+  }
+  s += "set style textbox opaque noborder\n";
+  for (const ValueLabel& value : values) {
+    s += "set label \"" + value.text + "\" at " + Number(value.x, "%.4f") + "," +
+         Number(value.y, "%.4f") + " center front boxed textcolor rgb \"#303030\"\n";
+  }
+  if (bar) {
+    const std::string y = Number(scale.y, "%.4f");
+    const std::string tick = Number(kBarTick / layout.px_per_unit, "%.4f");
+    s += "set arrow from " + Number(scale.x0, "%.4f") + "," + y + " to " +
+         Number(scale.x1, "%.4f") + "," + y + " nohead front lw 2 lc rgb \"black\"\n";
+    for (const double x : {scale.x0, scale.x1}) {
+      s += "set arrow from " + Number(x, "%.4f") + "," + y + " rto 0," + tick +
+           " nohead front lw 2 lc rgb \"black\"\n";
+    }
+    s += "set label \"" + Number(scale.km, "%g") + " km\" at " +
+         Number((scale.x0 + scale.x1) / 2, "%.4f") + "," +
+         Number(scale.y + (kBarTick + kLineHeight * kFontSize / 2 + kTextPad) / layout.px_per_unit,
+                "%.4f") +
+         " center front\n";
+  }
+  for (std::size_t k = 0; k < plot.size(); ++k) s += (k ? ", " : "plot ") + plot[k];
+  s += "\n";
+  if (target == Target::kWindow) s += "pause -1\n";
+  return s;
 }
 
 }  // namespace nms::varmik::picture
 
 namespace {
 
+namespace picture = nms::varmik::picture;
+
+// The contour table of map.cmd's first pass, which gnuplot writes on its
+// standard output; the table reaches "tempfile" as every file of the run
+// does, whole or not at all.
 constexpr const char* kContourTable = "tempfile";
 
-// The whole text of a file; empty when it cannot be read.
-std::string ReadWhole(const char* file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+std::string TablePassToStandardOutput() {
+  std::string pass(nms::varmik::mapscript::kTablePass);
+  const std::string named = std::string("set table \"") + kContourTable + "\"\n";
+  pass.replace(pass.find(named), named.size(), "set table\n");
+  return pass;
+}
+
+picture::Target TargetOf(const char* file) {
+  switch (nms::common::PictureFormatOf(file)) {
+    case nms::common::PictureFormat::kSvg:
+      return picture::Target::kSvg;
+    case nms::common::PictureFormat::kPdf:
+      return picture::Target::kPdf;
+    default:
+      return picture::Target::kPng;
+  }
 }
 
 }  // namespace
 
-void DrawMapPicture(const char* file, int ndat, int nres, const NRVec<double>& xdat,
-                    const NRVec<double>& ydat, NameTable datnames, const NRVec<double>& xres,
-                    const NRVec<double>& yres, NameTable resnames) {
+void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int ndat, int nres,
+                    const NRVec<double>& xdat, const NRVec<double>& ydat, NameTable datnames,
+                    const NRVec<double>& xres, const NRVec<double>& yres, NameTable resnames) {
   WriteMapScript(ndat, nres, xdat, ydat, datnames, xres, yres, resnames);
   std::cout.flush();
   std::fflush(stdout);
 
-  const std::string fault = std::string("varmik: the picture '") + file + "' was not drawn: ";
-  const int table_status = nms::varmik::picture::RunGnuplotScript(std::string(nms::varmik::mapscript::kTablePass));
-  if (table_status < 0) nms::common::ExitWithStderrText(fault + "gnuplot could not be started\n");
-  if (table_status != 0) nms::common::ExitWithStderrText(fault + "gnuplot failed\n");
-  const std::string table = ReadWhole(kContourTable);
-  if (table.empty()) nms::common::ExitWithStderrText(fault + "gnuplot wrote no contour table\n");
+  const std::string fault =
+      options.picture ? std::string("varmik: the picture '") + options.picture + "' was not drawn: "
+                      : std::string("varmik: the map was not shown: ");
+  const std::string table = nms::common::DrawPicture(kContourTable, TablePassToStandardOutput());
+  if (!table.empty()) nms::common::ExitWithStderrText(fault + table + "\n");
 
-  const std::string script = nms::varmik::picture::PictureScript(
-      nms::varmik::picture::FormatOf(file), file, ndat, nres, xdat, ydat, datnames, xres, yres, resnames,
-      nms::varmik::picture::IsothermLabels(table));
-  if (nms::varmik::picture::RunGnuplotScript(script) != 0) nms::common::ExitWithStderrText(fault + "gnuplot failed\n");
+  std::vector<std::string> unplaced;
+  const picture::Target target =
+      options.picture ? TargetOf(options.picture) : picture::Target::kWindow;
+  std::string script = picture::MapScript(target, options, coef, ndat, nres, xdat, ydat, datnames,
+                                          xres, yres, resnames, unplaced);
+  if (!unplaced.empty()) {
+    std::string line = "varmik: names that could not be placed clear in the map:";
+    for (const std::string& name : unplaced) line += " " + name;
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  if (options.picture) {
+    const std::string drawn = nms::common::DrawPicture(options.picture, script);
+    if (!drawn.empty()) nms::common::ExitWithStderrText(fault + drawn + "\n");
+  }
+  if (options.show) {
+    if (options.picture) {
+      std::vector<std::string> again;
+      script = picture::MapScript(picture::Target::kWindow, options, coef, ndat, nres, xdat, ydat,
+                                  datnames, xres, yres, resnames, again);
+    }
+    const std::string shown = nms::common::ShowPicture(script);
+    if (!shown.empty()) {
+      nms::common::ExitWithStderrText("varmik: the map was not shown: " + shown + "\n");
+    }
+  }
 }

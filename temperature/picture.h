@@ -1,82 +1,172 @@
 // Internal to varmik: not installed.
 //
-// The map as a picture file: PNG, SVG or PDF, drawn by gnuplot without a
-// window and without waiting.
+// The better map: a picture file (PNG, SVG or PDF) and the same map in a
+// window, drawn by gnuplot from data that reach it through its pipe.
 //
-// The picture is the map of the window, with what a reader of a printed map
-// needs besides: the temperature of each isotherm written on its line, a
-// title, a key for the check and data cities, and a tall page for the tall
-// map. gnuplot is started without the shell and reads its commands from a
-// pipe, so the run writes no file of its own beyond those of a run without a
-// picture (and the picture).
+// Beyond the window of a run without options it shows what a reader of a
+// printed map needs: one map unit as long across as down; the isotherms only
+// over the map area (maparea.h), at round levels chosen from the surface's
+// range there, each piece long enough carrying its value; the bands between
+// them shaded over the map area with a colour key in degrees; city names
+// placed where they overprint nothing; a title; and, given the map's scale, a
+// scale bar in a free corner. The isotherms are our own (isolines.h); the
+// grid, the lines, the borders and the cities go to gnuplot as data blocks,
+// so gnuplot reads and writes no file for the picture.
 #ifndef NMS_TEMPERATURE_PICTURE_H_
 #define NMS_TEMPERATURE_PICTURE_H_
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "kit/nrtypes.h"
+#include "temperature/isolines.h"
+#include "temperature/maparea.h"
 #include "temperature/varmik.h"
 
 namespace nms::varmik::picture {
 
-enum class Format { kUnknown, kPng, kSvg, kPdf };
-
-// FormatOf: the format named by the extension of `file`: ".png", ".svg" or
-// ".pdf" in any mix of cases; kUnknown for any other name (one without an
-// extension, or only an extension, as ".png").
-Format FormatOf(std::string_view file);
-
-// QuotedFileName: `file` as a single-quoted gnuplot string that names the
-// same file: each single quote doubled, and "./" before a relative name, so
-// that a name beginning with '|' (a pipe to a command in "set output") or
-// '~' (the home folder) is read as a plain file name. `file` must not hold a
-// line end (it would end the command); the caller rejects such names.
-std::string QuotedFileName(std::string_view file);
-
-// One isotherm value placed on its line.
-struct IsothermLabel {
-  std::string value;  // the level as the table writes it, e.g. "-2" or "2.5"
-  double x, y;        // a point of the line
+// A rectangle in map units.
+struct Box {
+  double x0, y0, x1, y1;
 };
 
-// IsothermLabels: from the text of a contour table written by gnuplot's
-// "set table" (blocks headed "# Contour N, label: VALUE", each line of a
-// block "x y level", pieces of one contour separated by an empty line), one
-// label per contour, at the middle point (by arc length) of its longest
-// piece. A header whose value is not a plain decimal number, and a contour
-// without points, give no label. Never fails.
-std::vector<IsothermLabel> IsothermLabels(const std::string& table);
+// Whether two boxes share more than an edge.
+bool Overlap(const Box& a, const Box& b);
 
-// PictureScript: the gnuplot commands that draw the map of "map.cmd" into
-// `file` in `format` from the files of the run ("tempfile", the border files,
-// "rescrd", "datcrd"), with the city labels of "map.cmd", the isotherm values
-// `levels`, a title and a key.
-std::string PictureScript(Format format, std::string_view file, int ndat, int nres,
-                          const NRVec<double>& xdat, const NRVec<double>& ydat,
-                          NameTable datnames, const NRVec<double>& xres,
-                          const NRVec<double>& yres, NameTable resnames,
-                          const std::vector<IsothermLabel>& levels);
+// The page: the part of the map shown (the view) and its place on a canvas
+// of width x height pixels, at px_per_unit pixels per map unit both across
+// and down. The plot area's edges are at left .. right and bottom .. top
+// pixels from the canvas's left and bottom edges.
+struct Layout {
+  Box view;
+  double px_per_unit;
+  int width, height;
+  double left, right, bottom, top;
+};
 
-// RunGnuplotScript: starts "gnuplot" from the search path, without the shell,
-// with `script` on its standard input, and waits for it to end. Returns its
-// exit status, or -1 when it could not be started or did not exit normally.
-int RunGnuplotScript(const std::string& script);
+// PageLayout: the layout for the map around the rings and the cities: the
+// view is their bounding box with a margin (the whole map box when there are
+// no rings), scaled to fit the largest plot area, with room for the title,
+// the tics, the key and the colour key around it.
+//   rings   in  the map area's rings.
+//   xs, ys  in  the cities' coordinates, equal sizes.
+Layout PageLayout(const maparea::Rings& rings, const std::vector<double>& xs,
+                  const std::vector<double>& ys);
+
+// FineGrid: the surface and the map area sampled over `view` for drawing:
+// x = view.x0 + i * step for i = 0, 1, ... while x <= view.x1, and y alike,
+// with step the longer side of the view over kDrawCells; t and inside as in
+// maparea::Grid, inside by the same rule as maparea::Inside (found a row at a
+// time from the row's crossings of the ring edges).
+//   coef   in  the coefficients, size >= 6.
+//   rings  in  the map area's rings.
+maparea::Grid FineGrid(const NRVec<double>& coef, const maparea::Rings& rings, const Box& view);
+
+// The cells of FineGrid along the view's longer side: finer than griddat.dat's
+// grid, so that the bands and isotherms reach into narrow parts of the map
+// area (a fjord, a long thin country) and follow the border closely.
+constexpr int kDrawCells = 300;
+
+// The box a text of `text` (UTF-8) takes in the picture, in map units, with
+// its reference point at (x, y) and `align` -1 (text starts there), 0
+// (centred there) or 1 (text ends there); the box is centred on y.
+Box TextBox(const Layout& layout, const std::string& text, double x, double y, int align);
+
+// The box of a city's mark, in map units.
+Box MarkBox(const Layout& layout, double x, double y);
+
+// A city name as the picture places it.
+struct NameLabel {
+  std::string name;
+  double x, y;      // the text's reference point
+  int align;        // as in TextBox
+  Box box;
+  bool clear;       // false: no place was free, the best one was kept
+};
+
+// PlaceNames: places the name of each city (in the order given), trying the
+// place right of its mark first, then left, above and below; a place is
+// clear when its box lies inside the view and overlaps neither a name placed
+// before nor a city's mark. Where no place is clear, the one that reaches
+// least beyond the view and overlaps least is kept, with clear false.
+//   names   in  the cities' names.
+//   xs, ys  in  their coordinates, the same size.
+std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::string>& names,
+                                  const std::vector<double>& xs,
+                                  const std::vector<double>& ys);
+
+// An isotherm's value placed on one of its pieces.
+struct ValueLabel {
+  std::string text;
+  double x, y;   // the centre of the text, a point of the piece
+  Box box;
+};
+
+// PlaceValues: for each piece of each isoline at least kValuePieceLengths
+// times as long as its value's box is wide, its value at the point nearest the piece's middle (by length)
+// where the value's box lies inside the view and overlaps none of `taken`
+// (names, marks, the scale bar) nor a value placed before. A piece with no
+// free point carries no value.
+//   levels  in  the levels; lines[k] holds the pieces of levels[k].
+//   taken   in  the boxes to keep clear.
+std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,
+                                    const std::vector<std::vector<isolines::Piece>>& lines,
+                                    const std::vector<Box>& taken);
+
+// The shortest piece that carries its value, in widths of the value's box:
+// on a shorter one the value would hide most of the line.
+constexpr double kValuePieceLengths = 2.0;
+
+// A scale bar of `km` kilometres from (x0, y) to (x1, y), its text centred
+// above it; box covers both.
+struct ScaleBar {
+  double km;
+  double x0, x1, y;
+  Box box;
+};
+
+// PlaceScaleBar: the scale bar for `km_per_unit` kilometres per map unit: the
+// longest round length (1, 2 or 5 times a power of ten km) no longer than a
+// third of the view's width, in the first corner of the view (lower left,
+// lower right, upper left, upper right) where its box overlaps none of
+// `taken`; the lower left when none is free.
+ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vector<Box>& taken);
+
+// Where the map is drawn: a PNG, SVG or PDF picture, or an X11 window of the
+// picture's size.
+enum class Target { kPng, kSvg, kPdf, kWindow };
+
+// MapScript: the gnuplot commands that draw the better map on `target`,
+// writing a picture on gnuplot's standard output (no "set output"), or, for
+// the window, ending with "pause -1".
+//   options   in  the title and the scale (km_per_unit 0: no bar).
+//   coef      in  the surface's coefficients, size >= 6.
+//   the cities and their names as in DrawMap; check cities first.
+//   unplaced  out the names that could not be placed clear, in order.
+std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef,
+                      int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+                      NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
+                      NameTable resnames, std::vector<std::string>& unplaced);
 
 }  // namespace nms::varmik::picture
 
-// DrawMapPicture: writes "map.cmd" as DrawMap does, then has gnuplot write the
-// contour table "tempfile" (the first pass of "map.cmd") and draw the map into
-// `file` (nms::varmik::picture::PictureScript), in place of the window.
-//   file                in  the picture's name, with a known extension and
-//                           no line end.
-//   the others          in  as in DrawMap.
-// When "map.cmd" cannot be written: as DrawMap. When gnuplot cannot be
-// started, fails, or leaves no contour table: a line naming the picture on
+// DrawMapPicture: writes "map.cmd" as DrawMap does; has gnuplot compute the
+// contour table of its first pass on a pipe, which reaches "tempfile" whole
+// (nms::common::DrawPicture), so that the run leaves the files of a run
+// without options; then draws the better map
+// (nms::varmik::picture::MapScript) into options.picture when it is given,
+// and in a window, waiting for Return, when options.show is set.
+//   options   in  picture (a name with a known extension), show, title,
+//                 km_per_unit.
+//   coef      in  the coefficients, size >= 6.
+//   the others in as in DrawMap.
+// When "map.cmd" cannot be written, or "tempfile" is an input: as DrawMap.
+// Names that could not be placed clear are listed in one line on standard
+// error. When gnuplot cannot be started, fails, or the picture cannot be
+// written: a line naming the picture (or the window) and the reason on
 // standard error, exit status 1.
-void DrawMapPicture(const char* file, int ndat, int nres, const NRVec<double>& xdat,
-                    const NRVec<double>& ydat, NameTable datnames, const NRVec<double>& xres,
-                    const NRVec<double>& yres, NameTable resnames);
+void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int ndat, int nres,
+                    const NRVec<double>& xdat, const NRVec<double>& ydat, NameTable datnames,
+                    const NRVec<double>& xres, const NRVec<double>& yres, NameTable resnames);
 
 #endif  // NMS_TEMPERATURE_PICTURE_H_

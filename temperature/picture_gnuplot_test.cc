@@ -2,7 +2,8 @@
 // same as without the option up to the script, the pictures are drawn
 // without a display and show the isotherm values, the title and the key, and
 // city names are shown exactly as written, in the picture and in the window's
-// script.
+// script. The SVG is read back for the map's scale, its levels, and the
+// places of its names.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,9 +25,7 @@ using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
 void CopySample(const ScratchDir& dir) {
-  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
-  }
+  nms::varmik::map_fixture::CopyExample(dir, "finland");
 }
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
@@ -42,12 +41,8 @@ std::vector<std::string> SvgTexts(const std::string& svg) {
   const std::regex tag("<[^>]*>");
   for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
        it != std::sregex_iterator(); ++it) {
-    std::string t = std::regex_replace((*it)[1].str(), tag, "");
-    for (const auto& [entity, ch] : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}}) {
-      for (std::size_t at; (at = t.find(entity)) != std::string::npos;) t.replace(at, entity.size(), ch);
-    }
-    texts.push_back(t);
+    texts.push_back(
+        nms::varmik::map_fixture::SvgUnescaped(std::regex_replace((*it)[1].str(), tag, "")));
   }
   return texts;
 }
@@ -57,21 +52,6 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
     if (t == text) return true;
   }
   return false;
-}
-
-// The levels of a contour table, as its headers give them.
-std::vector<std::string> Levels(const std::string& table) {
-  std::vector<std::string> levels;
-  for (const std::string& line : Lines(table)) {
-    const std::size_t at = line.find("label:");
-    if (line.rfind("# Contour ", 0) == 0 && at != std::string::npos) {
-      std::istringstream in(line.substr(at + 6));
-      std::string v;
-      in >> v;
-      levels.push_back(v);
-    }
-  }
-  return levels;
 }
 
 TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
@@ -99,10 +79,11 @@ TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
 
   const std::string svg = drawn.Read("map.svg");
   const std::vector<std::string> texts = SvgTexts(svg);
-  const std::vector<std::string> levels = Levels(drawn.Read("tempfile"));
-  ASSERT_GE(levels.size(), 3u);
-  for (const std::string& level : levels) EXPECT_TRUE(Has(texts, level)) << level;
-  EXPECT_TRUE(Has(texts, "Isotherms of the fitted temperature surface"));
+  // The levels over Finland: -1 to 6 degrees.
+  for (const char* level : {"-1", "0", "1", "2", "3", "4", "5", "6"}) {
+    EXPECT_TRUE(Has(texts, level)) << level;
+  }
+  EXPECT_TRUE(Has(texts, "Isotherms of the fitted temperature surface (°C)"));
   EXPECT_TRUE(Has(texts, "check cities"));
   EXPECT_TRUE(Has(texts, "data cities"));
   for (const char* city : {"Helsinki", "Utsjoki", "Mariehamn", "Kittila"}) {
@@ -178,7 +159,7 @@ TEST(VarmikPicture, PictureNamesNeverRunCommands) {
   // A leading '|' would be a pipe to a command in "set output"; quotes and
   // backquotes would end or substitute a gnuplot string.
   const std::vector<std::string> names = {"|touch PWNED1 #.png", "it's `touch PWNED2`.svg",
-                                          "~x.pdf", "\"q\".png"};
+                                          "~x.pdf", "\"q\".png", "a''b.svg", "-.png"};
   for (const std::string& name : names) {
     const ChildResult r = Varmik(dir, {"--picture", name});
     ASSERT_TRUE(r.exited) << name;
@@ -188,8 +169,6 @@ TEST(VarmikPicture, PictureNamesNeverRunCommands) {
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
     EXPECT_EQ(e.path().filename().string().rfind("PWNED", 0), std::string::npos) << e.path();
   }
-  EXPECT_EQ(nms::varmik::picture::QuotedFileName("it's.png"), "'./it''s.png'");
-  EXPECT_EQ(nms::varmik::picture::QuotedFileName("/tmp/a.png"), "'/tmp/a.png'");
 }
 
 TEST(VarmikPicture, WithoutGnuplotThePictureIsReportedAsNotDrawn) {
@@ -204,23 +183,6 @@ TEST(VarmikPicture, WithoutGnuplotThePictureIsReportedAsNotDrawn) {
   EXPECT_EQ(r.out.rfind("coef= \n", 0), 0u);
   EXPECT_TRUE(dir.Exists("map.cmd"));
   EXPECT_FALSE(dir.Exists("m.png"));
-}
-
-TEST(IsothermLabels, OneLabelPerContourDeepestInsideTheMapBox) {
-  const std::string table =
-      "\n# Surface 0 of 1 surfaces\n\n# Curve title: \"\"griddat.dat\"\"\n\n"
-      "# Contour 0, label:        6\n 0.1 0.2  6 \n 4.5 1.0  6 \n\n 8.9 2.0  6 \n\n"
-      "# Contour 1, label:     -2.5\n 1 15.9 -2.5\n 2 15 -2.5\n"
-      "# Contour 2, label:   `x`\n 4 4 0\n"
-      "# Contour 3, label:        8\n";
-  const std::vector<nms::varmik::picture::IsothermLabel> labels = nms::varmik::picture::IsothermLabels(table);
-  ASSERT_EQ(labels.size(), 2u);
-  EXPECT_EQ(labels[0].value, "6");
-  EXPECT_EQ(labels[0].x, 4.5);
-  EXPECT_EQ(labels[0].y, 1.0);
-  EXPECT_EQ(labels[1].value, "-2.5");
-  EXPECT_EQ(labels[1].x, 2.0);
-  EXPECT_EQ(labels[1].y, 15.0);
 }
 
 }  // namespace

@@ -82,8 +82,8 @@ int RunVarmik(const RunOptions& options) {
                                     Names(datnames), Names(resnames)));
   }
   MakeIsoFile(coef);
-  if (options.picture) {
-    DrawMapPicture(options.picture, ndat, nres, xdat, ydat, Names(datnames), xres, yres,
+  if (options.picture || options.show) {
+    DrawMapPicture(options, coef, ndat, nres, xdat, ydat, Names(datnames), xres, yres,
                    Names(resnames));
     return 0;
   }

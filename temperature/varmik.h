@@ -107,8 +107,10 @@ void MakeIsoFile(NRVec<double> c);
 //   ndat, nres          in  the city counts.
 //   xdat, ydat          in  size >= ndat;  datnames  >= ndat records.
 //   xres, yres          in  size >= nres;  resnames  >= nres records.
-// When "map.cmd" cannot be created or written: "Dataerror in varmik" on
-// standard output, exit 1, and gnuplot is not run. gnuplot's outcome is not
+// When "map.cmd" cannot be created or written, or "tempfile" (which gnuplot
+// writes) is the same file as an input of the run: "Dataerror in varmik" on
+// standard output (and, for tempfile, a line naming both files on standard
+// error), exit 1, and gnuplot is not run. gnuplot's outcome is not
 // examined: a missing gnuplot or border file is reported by the shell or by
 // gnuplot only.
 void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat,
@@ -137,12 +139,13 @@ struct RunOptions {
 
 // RunVarmik: the whole run; returns the exit status of a complete run, 0.
 // With options.picture (a name ending in .png, .svg or .pdf, checked by the
-// caller) the run is the same up to "map.cmd"; then DrawMapPicture draws the
-// map into that file in place of the window. With options.stats the fit's
-// statistics (nms::varmik::fitstats::StatsLines) follow the result table on
-// standard output, after an empty line; the fit's one decomposition gives
-// the leverages (SVDsolveLeverage). Every run warns on standard error when
-// the surface over the map area strays far beyond the data's temperatures
+// caller) or options.show the run is the same up to "map.cmd"; then
+// DrawMapPicture draws the better map into that file or a window in place
+// of the window of "map.cmd". With options.stats the fit's statistics
+// (nms::varmik::fitstats::StatsLines) follow the result table on standard
+// output, after an empty line; the fit's one decomposition gives the
+// leverages (SVDsolveLeverage). Every run warns on standard error when the
+// surface over the map area strays far beyond the data's temperatures
 // (nms::varmik::fitstats::ExtrapolationWarning).
 int RunVarmik(const RunOptions& options = RunOptions());
 

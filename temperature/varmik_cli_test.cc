@@ -19,13 +19,16 @@ using nms::test_support::ChildResult;
 using nms::test_support::ScratchDir;
 
 const char kUsage[] =
-    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--stats] [--help] [--version]\n";
+    "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n"
+    "              [--km-per-unit S] [--stats] [--help] [--version]\n";
 
 std::set<std::string> Listing(const ScratchDir& dir) {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
+    // A link by where it leads (it may lead nowhere), a file by its size.
     names.insert(e.path().filename().string() + ":" +
-                 std::to_string(std::filesystem::file_size(e.path())));
+                 (e.is_symlink() ? "-> " + std::filesystem::read_symlink(e.path()).string()
+                                 : std::to_string(std::filesystem::file_size(e.path()))));
   }
   return names;
 }
@@ -47,7 +50,7 @@ TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u) << help.out;
   for (const char* word : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "datcrd",
                            "rescrd", "griddat.dat", "map.cmd", "tempfile", "--picture",
-                           "--version", "standard error"}) {
+                           "--show", "--title", "--km-per-unit", "--version", "standard error"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const ChildResult version = Varmik(dir, {"--version"});
@@ -75,6 +78,24 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
       {{"--picture", "in.png"}, "varmik: the picture 'in.png' is the same file as initdata.dat\n"},
       {{"--picture", "b.svg"}, "varmik: the picture 'b.svg' is the same file as bordala.dat\n"},
       {{"--picture", "m.pdf"}, "varmik: the picture 'm.pdf' is the same file as map.cmd\n"},
+      // A dangling link to a file the run makes.
+      {{"--picture", "t.png"}, "varmik: the picture 't.png' is the same file as tempfile\n"},
+      {{"--show", "--show"}, "varmik: --show is given twice\n"},
+      {{"--title"}, "varmik: --title needs a value\n"},
+      {{"--title", ""}, "varmik: --title needs a text that is not empty\n"},
+      {{"--title=", "--show"}, "varmik: --title needs a text that is not empty\n"},
+      {{"--title", "a", "--title", "b"}, "varmik: --title is given twice\n"},
+      {{"--km-per-unit"}, "varmik: --km-per-unit needs a value\n"},
+      {{"--km-per-unit", "0"}, "varmik: --km-per-unit needs a number of km above 0, not '0'\n"},
+      {{"--km-per-unit=-93.5"},
+       "varmik: --km-per-unit needs a number of km above 0, not '-93.5'\n"},
+      {{"--km-per-unit", "93.5km"},
+       "varmik: --km-per-unit needs a number of km above 0, not '93.5km'\n"},
+      {{"--km-per-unit", ""}, "varmik: --km-per-unit needs a number of km above 0, not ''\n"},
+      {{"--km-per-unit", "inf"}, "varmik: --km-per-unit needs a number of km above 0, not 'inf'\n"},
+      {{"--km-per-unit", "nan"}, "varmik: --km-per-unit needs a number of km above 0, not 'nan'\n"},
+      {{"--picture", "ok.png", "--km-per-unit", "x"},
+       "varmik: --km-per-unit needs a number of km above 0, not 'x'\n"},
   };
   for (const Case& k : cases) {
     ScratchDir dir;
@@ -84,6 +105,7 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
     ASSERT_EQ(symlink("initdata.dat", dir.file("in.png").c_str()), 0);
     ASSERT_EQ(link(dir.file("bordala.dat").c_str(), dir.file("b.svg").c_str()), 0);
     ASSERT_EQ(symlink("map.cmd", dir.file("m.pdf").c_str()), 0);
+    ASSERT_EQ(symlink("tempfile", dir.file("t.png").c_str()), 0);
     const auto before = Listing(dir);
     const std::string init = dir.Read("initdata.dat");
     const ChildResult r = Varmik(dir, k.args);

@@ -1,0 +1,64 @@
+// varmik --picture on the bundled Finland sample with the real gnuplot,
+// beside the same run of a baseline varmik (NMS_BASELINE_VARMIK, built by
+// bench/picture_baseline.sh from an older commit): the runs alternate, one of
+// each in turn, so that both meet the same load of the machine, and the
+// result is the ratio of their median wall times.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/program_run.h"
+
+namespace {
+
+const std::string kVarmik = NMS_BINARY_DIR "/temperature/varmik";
+
+std::string Work(const std::string& name) {
+  const std::string work = NMS_BINARY_DIR "/bench-work/picture-" + name;
+  std::filesystem::create_directories(work);
+  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
+    nms::bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f), work + "/" + f);
+  }
+  return work;
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+void BM_PictureBesideBaseline(benchmark::State& state) {
+  const char* baseline = std::getenv("NMS_BASELINE_VARMIK");
+  if (!baseline || !std::filesystem::exists(baseline)) {
+    state.SkipWithError("NMS_BASELINE_VARMIK names no program (bench/picture_baseline.sh)");
+    return;
+  }
+  const std::string ours = Work("ours"), theirs = Work("baseline");
+  // The user's own gnuplot set-up stays out; no window is opened.
+  const std::map<std::string, std::string> env = {{"HOME", ours}, {"DISPLAY", ""}};
+  std::vector<double> now, before;
+  for (auto _ : state) {
+    const nms::bench::ProgramRun a =
+        nms::bench::RunMeasured(kVarmik, ours, env, {"--picture", "map.png"});
+    const nms::bench::ProgramRun b =
+        nms::bench::RunMeasured(baseline, theirs, env, {"--picture", "map.png"});
+    if (a.status != 0 || b.status != 0) {
+      state.SkipWithError("a run failed");
+      return;
+    }
+    now.push_back(a.seconds);
+    before.push_back(b.seconds);
+  }
+  state.counters["median_s"] = Median(now);
+  state.counters["baseline_median_s"] = Median(before);
+  state.counters["ratio"] = Median(now) / Median(before);
+}
+BENCHMARK(BM_PictureBesideBaseline)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,444 @@
+// The better map read back from the SVG that the real gnuplot draws, in
+// scratch folders: one map unit as long across as down, the levels from the
+// map area's range with every level's value on the map, the names clear of
+// each other, of the values and of the frame, the title and the scale bar;
+// and how the picture run meets links, a tempfile that is an input, a
+// gnuplot that dies and a picture that cannot be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "plotting/real_gnuplot_test_util.h"
+#include "temperature/map_fixture.h"
+#include "testing/child.h"
+
+namespace {
+
+namespace fixture = nms::varmik::map_fixture;
+namespace real_gnuplot = nms::plot::real_gnuplot;
+using fixture::City;
+using nms::test_support::ChildResult;
+using nms::test_support::Lines;
+using nms::test_support::ScratchDir;
+
+// The scale across and down may differ by this much.
+constexpr double kScaleTolerance = 0.01;
+
+// For the boxes of names read back: the SVG's font size, a lower bound of
+// the width of an average character of a sans-serif font as a fraction of
+// it, and where the middle of a line of text stands above its reference
+// point (gnuplot's SVG shifts text down by about a third of the size).
+constexpr double kFontSize = 10;
+constexpr double kCharWidth = 0.55;
+constexpr double kMiddleAbove = 0.325 * kFontSize;
+
+ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args,
+                   const std::string& path = real_gnuplot::kSystemPath) {
+  return nms::test_support::RunProgram(fixture::kVarmik, args, dir.path(),
+                                       fixture::RunEnv(dir, path));
+}
+
+void CopySample(const ScratchDir& dir) { fixture::CopyExample(dir, "finland"); }
+
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+bool Overlap(const Box& a, const Box& b) {
+  return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
+}
+
+// A text of the SVG: its reference point in pixels (y down), its colour, its
+// anchor (start, middle, end) and its text.
+struct Text {
+  double x, y;
+  std::string fill, anchor, text;
+  // Its box, from the number of characters.
+  Box box() const {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    const double w = n * kCharWidth * kFontSize;
+    const double x0 = anchor == "start" ? x : anchor == "end" ? x - w : x - w / 2;
+    const double mid = y - kMiddleAbove;
+    return {x0, mid - kFontSize / 2, x0 + w, mid + kFontSize / 2};
+  }
+};
+
+// The texts, in the order drawn; gnuplot draws a boxed text twice (box, then
+// text), both kept.
+std::vector<Text> Texts(const std::string& svg) {
+  std::vector<Text> texts;
+  const std::regex group(
+      "<g transform=\"translate\\(([-0-9.]+),([-0-9.]+)\\)\" stroke=\"none\" fill=\"([^\"]*)\""
+      "[^>]*text-anchor=\"(\\w+)\"[^>]*>\\s*<text>(.*?)</text>");
+  const std::regex tag("<[^>]*>");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group); it != std::sregex_iterator();
+       ++it) {
+    texts.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3], (*it)[4],
+                     fixture::SvgUnescaped(std::regex_replace((*it)[5].str(), tag, ""))});
+  }
+  return texts;
+}
+
+// The plot's frame: the first closed rectangle drawn.
+Box Frame(const std::string& svg) {
+  std::smatch m;
+  const std::regex rect(
+      "d='M([0-9.]+),([0-9.]+) L\\1,([0-9.]+) L([0-9.]+),\\3 L\\4,\\2 L\\1,\\2 Z");
+  if (!std::regex_search(svg, m, rect)) return {0, 0, 0, 0};
+  const double a = std::stod(m[1]), b = std::stod(m[2]), c = std::stod(m[3]), d = std::stod(m[4]);
+  return {std::min(a, d), std::min(b, c), std::max(a, d), std::max(b, c)};
+}
+
+// The places of the marks of point type `id` ("gpPt5": the data cities'
+// circles), in pixels.
+std::vector<std::pair<double, double>> Marks(const std::string& svg, const std::string& id) {
+  std::vector<std::pair<double, double>> marks;
+  const std::regex use("<use xlink:href='#" + id +
+                       "' transform='translate\\(([-0-9.]+),([-0-9.]+)\\)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), use); it != std::sregex_iterator();
+       ++it) {
+    marks.push_back({std::stod((*it)[1]), std::stod((*it)[2])});
+  }
+  return marks;
+}
+
+// Pixels per map unit across and down, from the marks of the data cities
+// (the key's sample mark, below the frame, left out) and their coordinates.
+void Scales(const std::string& svg, const std::vector<City>& data, double& across, double& down) {
+  const Box frame = Frame(svg);
+  std::vector<std::pair<double, double>> marks;
+  for (const auto& m : Marks(svg, "gpPt5")) {
+    if (m.second <= frame.y1) marks.push_back(m);
+  }
+  ASSERT_EQ(marks.size(), data.size());
+  // Marks are drawn in file order.
+  std::size_t left = 0, right = 0, low = 0, high = 0;
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    if (std::stod(data[i].x) < std::stod(data[left].x)) left = i;
+    if (std::stod(data[i].x) > std::stod(data[right].x)) right = i;
+    if (std::stod(data[i].y) < std::stod(data[low].y)) low = i;
+    if (std::stod(data[i].y) > std::stod(data[high].y)) high = i;
+  }
+  across = (marks[right].first - marks[left].first) /
+           (std::stod(data[right].x) - std::stod(data[left].x));
+  down =
+      (marks[low].second - marks[high].second) / (std::stod(data[high].y) - std::stod(data[low].y));
+}
+
+std::vector<City> ReadCities(const std::string& text) {
+  std::istringstream in(text);
+  int n = 0;
+  in >> n;
+  std::vector<City> cities(n);
+  for (City& c : cities) in >> c.name >> c.x >> c.y >> c.t;
+  return cities;
+}
+
+bool IsNumber(const std::string& s) {
+  char* end = nullptr;
+  std::strtod(s.c_str(), &end);
+  return !s.empty() && end == s.c_str() + s.size();
+}
+
+TEST(BetterMap, OneMapUnitIsAsLongAcrossAsDownAndThePageTakesTheMapsShape) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  // Finland, tall, and a wide strip of land.
+  ScratchDir tall, wide;
+  CopySample(tall);
+  fixture::WriteCities(wide, fixture::ExactDataCities(), fixture::ExactCheckCities());
+  wide.Write("bordfin.dat", "0.5 0.5\n8.5 0.5\n8.5 14.5\n0.5 14.5\n0.5 0.5\n\n");
+  std::vector<City> strip = {{"A", "1", "6", "1"},   {"B", "2", "8", "2"},  {"C", "3", "6.5", "3"},
+                             {"D", "4", "7.5", "2"}, {"E", "5", "6", "1"},  {"F", "6", "8.5", "3"},
+                             {"G", "7", "7", "2"},   {"H", "8", "6.2", "4"}};
+  fixture::WriteCities(wide, strip, {});
+  wide.Write("bordfin.dat", "0.5 5.5\n8.5 5.5\n8.5 9\n0.5 9\n\n");
+  wide.Write("bordala.dat", "");
+  for (const ScratchDir* dir : {&tall, &wide}) {
+    const ChildResult r = Varmik(*dir, {"--picture", "map.svg"});
+    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+    EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
+    const std::string svg = dir->Read("map.svg");
+    double across = 0, down = 0;
+    Scales(svg, ReadCities(dir->Read("initdata.dat")), across, down);
+    EXPECT_NEAR(across / down, 1.0, kScaleTolerance) << across << " " << down;
+    const Box frame = Frame(svg);
+    const double w = frame.x1 - frame.x0, h = frame.y1 - frame.y0;
+    EXPECT_GT(dir == &tall ? h : w, 1.5 * (dir == &tall ? w : h));
+  }
+  // PNG and PDF pages are shaped as the SVG's.
+  ASSERT_EQ(Varmik(tall, {"--picture", "map.png"}).status, 0);
+  const std::string png = tall.Read("map.png");
+  auto be32 = [&](std::size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  std::smatch size;
+  const std::string svg = tall.Read("map.svg");
+  ASSERT_TRUE(std::regex_search(svg, size, std::regex("width=\"(\\d+)\" height=\"(\\d+)\"")));
+  EXPECT_NEAR(static_cast<double>(be32(16)) / be32(20), std::stod(size[1]) / std::stod(size[2]),
+              kScaleTolerance);
+}
+
+TEST(BetterMap, LevelsComeFromTheMapAreaAndEveryLevelsValueIsOnTheMap) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  fixture::WriteCities(dir, fixture::ExactDataCities(), fixture::ExactCheckCities());
+  // One ring only: the square 1 .. 8 by 1 .. 15.
+  dir.Write("bordala.dat", "");
+  const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  // The range of the exact surface over griddat.dat's grid points inside
+  // the square, in long double: points at i / 10 and -0.5 + j / 10.
+  long double lo = HUGE_VALL, hi = -HUGE_VALL;
+  for (int j = 0; j <= 165; ++j) {
+    for (int i = 0; i <= 90; ++i) {
+      const long double x = i / 10.0L, y = -0.5L + j / 10.0L;
+      if (!(x > 1 && x < 8 && y > 1 && y < 15)) continue;
+      const long double t = 0.5L * x * x - 0.25L * y * y + 0.25L * x * y + x - 0.5L * y + 2;
+      lo = std::min(lo, t);
+      hi = std::max(hi, t);
+    }
+  }
+  const std::string svg = dir.Read("map.svg");
+  const Box frame = Frame(svg);
+  std::vector<double> key, values;
+  for (const Text& t : Texts(svg)) {
+    if (!IsNumber(t.text)) continue;
+    if (t.fill == "rgb(48,48,48)") values.push_back(std::stod(t.text));
+    if (t.fill == "black" && t.x > frame.x1 && t.anchor == "start")
+      key.push_back(std::stod(t.text));
+  }
+  // The colour key names the levels: 10 of them at a round step of 10.
+  std::sort(key.begin(), key.end());
+  key.erase(std::unique(key.begin(), key.end()), key.end());
+  ASSERT_GE(key.size(), 5u);
+  ASSERT_LE(key.size(), 10u);
+  for (std::size_t k = 1; k < key.size(); ++k) EXPECT_EQ(key[k] - key[k - 1], 10.0);
+  for (const double level : key) {
+    EXPECT_GE(level, lo);
+    EXPECT_LE(level, hi);
+    EXPECT_NE(std::find(values.begin(), values.end(), level), values.end()) << level;
+  }
+  for (const double v : values) EXPECT_NE(std::find(key.begin(), key.end(), v), key.end()) << v;
+}
+
+// Checks the boxes of `names` in the SVG: inside the frame, clear of each
+// other and of the isotherm values.
+void ExpectNamesClear(const std::string& svg, const std::set<std::string>& names) {
+  const Box frame = Frame(svg);
+  std::vector<Text> placed, values;
+  for (const Text& t : Texts(svg)) {
+    if (names.count(t.text)) placed.push_back(t);
+    if (t.fill == "rgb(48,48,48)") values.push_back(t);
+  }
+  EXPECT_EQ(placed.size(), names.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) {
+    const Box a = placed[i].box();
+    EXPECT_TRUE(a.x0 >= frame.x0 && a.x1 <= frame.x1 && a.y0 >= frame.y0 && a.y1 <= frame.y1)
+        << placed[i].text;
+    for (std::size_t j = i + 1; j < placed.size(); ++j) {
+      EXPECT_FALSE(Overlap(a, placed[j].box())) << placed[i].text << " " << placed[j].text;
+    }
+    for (const Text& v : values)
+      EXPECT_FALSE(Overlap(a, v.box())) << placed[i].text << " " << v.text;
+  }
+}
+
+TEST(BetterMap, NamesStandClearOfEachOtherOfTheValuesAndOfTheFrame) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  {
+    // Finland as bundled.
+    ScratchDir dir;
+    CopySample(dir);
+    ASSERT_EQ(Varmik(dir, {"--picture", "map.svg"}).status, 0);
+    std::set<std::string> names;
+    for (const char* f : {"initdata.dat", "resdata.dat"}) {
+      for (const City& c : ReadCities(dir.Read(f))) names.insert(c.name);
+    }
+    ExpectNamesClear(dir.Read("map.svg"), names);
+  }
+  // A crowd of check cities at the edge of the map: names must leave their
+  // first place for another.
+  ScratchDir dir;
+  const std::vector<City> crowd = {{"Sapporo", "0.5", "10", "1"},
+                                   {"Otaru", "0.4", "10.15", "1"},
+                                   {"Asahikawa", "0.9", "10.5", "1"},
+                                   {"Obihiro", "1.0", "9.6", "1"},
+                                   {"Kushiro", "0.3", "9.4", "1"}};
+  fixture::WriteCities(dir, fixture::ExactDataCities(), crowd);
+  const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::set<std::string> names;
+  for (const City& c : crowd) names.insert(c.name);
+  for (const City& c : fixture::ExactDataCities()) names.insert(c.name);
+  ExpectNamesClear(dir.Read("map.svg"), names);
+  EXPECT_EQ(r.err.find("could not be placed"), std::string::npos) << r.err;
+}
+
+TEST(BetterMap, NamesThatCannotBePlacedClearAreDrawnAndListedOnStandardError) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  std::vector<City> check;
+  for (const char* name : {"One", "Two", "Three", "Four", "Five", "Six"}) {
+    check.push_back({name, "4.5", "8", "1"});
+  }
+  fixture::WriteCities(dir, fixture::ExactDataCities(), check);
+  const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  // Four places around one mark: the last two names find none.
+  EXPECT_NE(r.err.find("varmik: names that could not be placed clear in the map: Five Six\n"),
+            std::string::npos)
+      << r.err;
+  std::set<std::string> drawn;
+  for (const Text& t : Texts(dir.Read("map.svg"))) drawn.insert(t.text);
+  for (const City& c : check) EXPECT_TRUE(drawn.count(c.name)) << c.name;
+}
+
+TEST(BetterMap, TitleAndScaleBar) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  CopySample(dir);
+  const std::string title = "Suomi & \"Åland\" `x` a_b {1}";
+  const ChildResult r =
+      Varmik(dir, {"--picture", "map.svg", "--title", title, "--km-per-unit=93.5"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  const std::string svg = dir.Read("map.svg");
+  const Box frame = Frame(svg);
+  bool has_title = false, has_bar = false;
+  for (const Text& t : Texts(svg)) {
+    has_title |= t.text == title;
+    if (t.text == "200 km") {  // the longest of 1, 2, 5 x 10^k km up to a third of the width
+      has_bar = true;
+      const Box b = t.box();
+      EXPECT_TRUE(b.x0 >= frame.x0 && b.x1 <= frame.x1 && b.y0 >= frame.y0 && b.y1 <= frame.y1);
+    }
+  }
+  EXPECT_TRUE(has_title);
+  EXPECT_TRUE(has_bar);
+  // Without the option, no bar.
+  ASSERT_EQ(Varmik(dir, {"--picture", "plain.svg"}).status, 0);
+  for (const Text& t : Texts(dir.Read("plain.svg")))
+    EXPECT_EQ(t.text.find(" km"), std::string::npos);
+}
+
+TEST(BetterMap, TwoPicturesAtOnceInOneFolderAreBothWhole) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  CopySample(dir);
+  ChildResult a, b;
+  std::thread first([&] { a = Varmik(dir, {"--picture", "a.svg"}); });
+  std::thread second([&] { b = Varmik(dir, {"--picture", "b.svg"}); });
+  first.join();
+  second.join();
+  EXPECT_EQ(a.status, 0) << a.err;
+  EXPECT_EQ(b.status, 0) << b.err;
+  ASSERT_EQ(Varmik(dir, {"--picture", "alone.svg"}).status, 0);
+  EXPECT_EQ(dir.Read("a.svg"), dir.Read("alone.svg"));
+  EXPECT_EQ(dir.Read("b.svg"), dir.Read("alone.svg"));
+}
+
+TEST(BetterMap, TheWindowShowsTheSameRunAndWaitsForReturn) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir plain, shown;
+  CopySample(plain);
+  CopySample(shown);
+  const ChildResult a = Varmik(plain, {});
+  const ChildResult b = Varmik(shown, {"--show", "--picture", "map.png"});
+  ASSERT_TRUE(b.exited);
+  EXPECT_EQ(b.status, 0) << b.err;
+  EXPECT_EQ(b.out, a.out);
+  for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
+    EXPECT_EQ(shown.Read(f), plain.Read(f)) << f;
+  }
+  EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG");
+}
+
+// ---------------------------------------------------------------------------
+// Files and failures
+
+TEST(PictureRun, ALinkAtThePictureIsReplacedAndNothingOutsideIsWritten) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir, elsewhere;
+  CopySample(dir);
+  elsewhere.Write("keep.png", "keep\n");
+  ASSERT_EQ(symlink(elsewhere.file("keep.png").c_str(), dir.file("map.png").c_str()), 0);
+  const ChildResult r = Varmik(dir, {"--picture", "map.png"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(elsewhere.Read("keep.png"), "keep\n");
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("map.png").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(dir.Read("map.png").substr(0, 4), "\x89PNG");
+}
+
+TEST(PictureRun, APictureThatCannotBeWrittenIsStatusOneWithTheSystemsReason) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  CopySample(dir);
+  ASSERT_EQ(mkdir(dir.file("folder.svg").c_str(), 0755), 0);
+  const struct {
+    const char* picture;
+    const char* reason;
+  } cases[] = {
+      {"missing/map.png", "No such file or directory"},
+      {"folder.svg", "Is a directory"},
+  };
+  for (const auto& c : cases) {
+    const ChildResult r = Varmik(dir, {"--picture", c.picture});
+    ASSERT_TRUE(r.exited) << c.picture;
+    EXPECT_EQ(r.status, 1) << c.picture;
+    EXPECT_EQ(Lines(r.err).back(),
+              std::string("varmik: the picture '") + c.picture + "' was not drawn: " + c.reason);
+    EXPECT_EQ(r.out.rfind("coef= \n", 0), 0u);
+  }
+}
+
+TEST(PictureRun, AGnuplotEndedBySignalIsReportedSo) {
+  ScratchDir dir;
+  CopySample(dir);
+  ASSERT_EQ(mkdir(dir.file("bin").c_str(), 0755), 0);
+  fixture::WriteScript(dir.file("bin/gnuplot"), "kill -SEGV $$\n");
+  const ChildResult r = Varmik(dir, {"--picture", "m.png"}, dir.file("bin") + ":/usr/bin:/bin");
+  ASSERT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(Lines(r.err).back(),
+            "varmik: the picture 'm.png' was not drawn: gnuplot ended by signal 11");
+  EXPECT_FALSE(dir.Exists("m.png"));
+}
+
+TEST(PictureRun, ATempfileThatIsAnInputIsRefusedBeforeGnuplotStarts) {
+  // In the window of a plain run and in a picture run alike.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--picture", "m.png"}}) {
+    ScratchDir dir, log;
+    fixture::WriteCities(dir, fixture::ExactDataCities(), fixture::ExactCheckCities());
+    const std::string init = dir.Read("initdata.dat");
+    ASSERT_EQ(symlink("initdata.dat", dir.file("tempfile").c_str()), 0);
+    std::map<std::string, std::string> env =
+        fixture::RunEnv(dir, nms::test_support::PathWithFakeGnuplot());
+    env["FAKE_GNUPLOT_LOG"] = log.path();
+    const ChildResult r = nms::test_support::RunProgram(fixture::kVarmik, args, dir.path(), env);
+    ASSERT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out.substr(r.out.size() - 20), "Dataerror in varmik\n");
+    EXPECT_EQ(Lines(r.err).back(),
+              "tempfile: is the same file as initdata.dat, which the run reads; it is not written");
+    EXPECT_EQ(dir.Read("initdata.dat"), init);
+    EXPECT_TRUE(dir.Exists("map.cmd"));
+    EXPECT_TRUE(std::filesystem::is_empty(log.path())) << "gnuplot was started";
+  }
+}
+
+}  // namespace

@@ -1,0 +1,154 @@
+// The geometry of the better map without gnuplot: the fine grid against the
+// map area's own test, the page's equal scale, the places of names, values
+// and the scale bar.
+#include "temperature/picture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "temperature/map_fixture.h"
+#include "temperature/maparea.h"
+#include "testing/child.h"
+
+namespace {
+
+namespace picture = nms::varmik::picture;
+namespace maparea = nms::varmik::maparea;
+
+// Finland's rings as bundled.
+maparea::Rings SampleRings() {
+  maparea::Rings rings;
+  for (const char* f : {"bordfin.dat", "bordala.dat"}) {
+    for (maparea::Ring& r :
+         maparea::ReadRings((std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f).c_str())) {
+      rings.push_back(std::move(r));
+    }
+  }
+  return rings;
+}
+
+TEST(FineGrid, AgreesWithTheMapAreaAndTheModelAtEveryPoint) {
+  const maparea::Rings rings = SampleRings();
+  ASSERT_FALSE(rings.empty());
+  const NRVec<double> c = nms::varmik::map_fixture::Vec({0.5, -0.25, 0.25, 1, -0.5, 2});
+  const picture::Layout layout = picture::PageLayout(rings, {}, {});
+  const maparea::Grid g = picture::FineGrid(c, rings, layout.view);
+  const double step = std::max(layout.view.x1 - layout.view.x0, layout.view.y1 - layout.view.y0) /
+                      picture::kDrawCells;
+  EXPECT_NEAR(g.x.back(), layout.view.x1, step);
+  EXPECT_NEAR(g.y.back(), layout.view.y1, step);
+  std::size_t inside = 0;
+  NRVec<double> p(2);
+  for (std::size_t j = 0; j < g.y.size(); ++j) {
+    for (std::size_t i = 0; i < g.x.size(); ++i) {
+      const std::size_t at = j * g.x.size() + i;
+      ASSERT_EQ(g.inside[at] != 0, maparea::Inside(rings, g.x[i], g.y[j]))
+          << g.x[i] << " " << g.y[j];
+      p[0] = g.x[i];
+      p[1] = g.y[j];
+      ASSERT_EQ(g.t[at], Quadratic(p, c));
+      inside += g.inside[at];
+    }
+  }
+  EXPECT_GT(inside, g.t.size() / 5);  // Finland fills a good part of its view
+  // No rings: everything is inside.
+  const maparea::Grid all = picture::FineGrid(c, {}, {0, 0, 1, 1});
+  for (const char in : all.inside) EXPECT_EQ(in, 1);
+}
+
+TEST(PageLayout, OneUnitIsAsManyPixelsAcrossAsDownAndTheViewHoldsEverything) {
+  const struct {
+    maparea::Rings rings;
+    std::vector<double> xs, ys;
+  } cases[] = {
+      {SampleRings(), {}, {}},
+      {{{{0.5, 8.5, 8.5, 0.5}, {6, 6, 9, 9}}}, {9.5}, {7}},  // wide, a city beyond the ring
+      {{}, {}, {}},                                          // no rings: the map box
+  };
+  for (const auto& c : cases) {
+    const picture::Layout l = picture::PageLayout(c.rings, c.xs, c.ys);
+    const double across = (l.right - l.left) / (l.view.x1 - l.view.x0);
+    const double down = (l.top - l.bottom) / (l.view.y1 - l.view.y0);
+    EXPECT_NEAR(across / down, 1.0, 1e-12);
+    EXPECT_NEAR(across, l.px_per_unit, 1e-9);
+    EXPECT_LE(l.right, l.width);
+    EXPECT_LE(l.top, l.height);
+    for (const maparea::Ring& r : c.rings) {
+      for (std::size_t k = 0; k < r.x.size(); ++k) {
+        EXPECT_TRUE(r.x[k] > l.view.x0 && r.x[k] < l.view.x1 && r.y[k] > l.view.y0 &&
+                    r.y[k] < l.view.y1);
+      }
+    }
+    for (std::size_t k = 0; k < c.xs.size(); ++k) EXPECT_LT(c.xs[k], l.view.x1);
+  }
+  const picture::Layout box = picture::PageLayout({}, {}, {});
+  EXPECT_LE(box.view.x0, 0.0);
+  EXPECT_GE(box.view.y1, 16.0);
+}
+
+TEST(PlaceNames, RightFirstThenLeftAboveBelowAndTheBestWhenNoneIsFree) {
+  const picture::Layout l = picture::PageLayout({{{0, 10, 10, 0}, {0, 0, 10, 10}}}, {}, {});
+  // Right is free; at the right edge, left; two names on one city: the
+  // second goes left; five on one city: the fifth finds no place.
+  const std::vector<picture::NameLabel> a = picture::PlaceNames(l, {"Alpha"}, {5}, {5});
+  EXPECT_EQ(a[0].align, -1);
+  EXPECT_GT(a[0].x, 5);
+  EXPECT_TRUE(a[0].clear);
+  const std::vector<picture::NameLabel> b = picture::PlaceNames(l, {"Edge"}, {10.3}, {5});
+  EXPECT_EQ(b[0].align, 1);
+  EXPECT_LT(b[0].x, 10.3);
+  const std::vector<picture::NameLabel> c = picture::PlaceNames(
+      l, {"One", "Two", "Three", "Four", "Five"}, {5, 5, 5, 5, 5}, {5, 5, 5, 5, 5});
+  EXPECT_EQ(c[1].align, 1);
+  EXPECT_GT(c[2].y, 5);  // above
+  EXPECT_LT(c[3].y, 5);  // below
+  for (int k = 0; k < 4; ++k) EXPECT_TRUE(c[k].clear) << k;
+  EXPECT_FALSE(c[4].clear);
+  for (int i = 0; i < 4; ++i) {
+    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(picture::Overlap(c[i].box, c[j].box));
+  }
+}
+
+TEST(PlaceScaleBar, ARoundLengthUpToAThirdOfTheWidthInAFreeCorner) {
+  const picture::Layout l = picture::PageLayout({{{0, 9, 9, 0}, {0, 0, 16, 16}}}, {}, {});
+  const double third = (l.view.x1 - l.view.x0) / 3;
+  const struct {
+    double km_per_unit, km;
+  } cases[] = {{69.99, 200}, {93.5, 200}, {191.5, 500}, {436.12, 1000}, {1, 2}, {0.01, 0.02}};
+  for (const auto& c : cases) {
+    const picture::ScaleBar bar = picture::PlaceScaleBar(l, c.km_per_unit, {});
+    EXPECT_DOUBLE_EQ(bar.km, c.km) << c.km_per_unit;
+    EXPECT_NEAR(bar.x1 - bar.x0, c.km / c.km_per_unit, 1e-9);
+    EXPECT_LE(bar.x1 - bar.x0, third);
+    EXPECT_GT(bar.x1 - bar.x0, third / 5);  // the next round length would not fit
+    EXPECT_LT(bar.x0, l.view.x0 + third);   // the lower left corner
+  }
+  // A city in the lower left corner: the lower right one.
+  const picture::ScaleBar free =
+      picture::PlaceScaleBar(l, 93.5, {picture::MarkBox(l, l.view.x0 + 0.5, l.view.y0 + 0.3)});
+  EXPECT_GT(free.x0, l.view.x0 + third);
+  EXPECT_LT(free.y, l.view.y0 + 1);
+}
+
+TEST(PlaceValues, OnTheLineClearOfWhatIsTakenAndOnlyOnLongPieces) {
+  const picture::Layout l = picture::PageLayout({{{0, 9, 9, 0}, {0, 0, 16, 16}}}, {}, {});
+  nms::varmik::isolines::Piece line, stub;
+  for (int k = 0; k <= 80; ++k) {
+    line.x.push_back(4.5);
+    line.y.push_back(4 + 0.1 * k);  // x = 4.5, y 4 .. 12: the middle at y 8
+  }
+  stub.x = {1, 1.05};
+  stub.y = {1, 1};
+  const picture::Box name = picture::TextBox(l, "Middle", 4.5, 8, 0);
+  const std::vector<picture::ValueLabel> v = picture::PlaceValues(l, {2.5}, {{line, stub}}, {name});
+  ASSERT_EQ(v.size(), 1u);
+  EXPECT_EQ(v[0].text, "2.5");
+  EXPECT_DOUBLE_EQ(v[0].x, 4.5);
+  EXPECT_FALSE(picture::Overlap(v[0].box, name));
+  EXPECT_NEAR(v[0].y, 8, 1.0);  // the free place nearest the middle
+}
+
+}  // namespace
