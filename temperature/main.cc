@@ -47,7 +47,7 @@ constexpr const char* kHelp =
     "                  wait for Return\n"
     "  --title TEXT    the map's title (default: \"Isotherms of the fitted\n"
     "                  temperature surface (°C)\")\n"
-    "  --km-per-unit S the map's scale, S km per map unit (as tools/region.mjs\n"
+    "  --km-per-unit S the map's scale, S km per map unit (as varmik-region\n"
     "                  prints it): draws a scale bar\n"
     "  --stats         after the table, how good the fit is: the RMS and largest\n"
     "                  residual of the data cities, the error at the check cities,\n"
