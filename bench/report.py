@@ -14,8 +14,8 @@ import subprocess
 import sys
 
 
-# The hand-written part of the varmik section: what was measured before, what
-# changed and where the time still goes.
+# The hand-written part of the varmik section: where a run's time goes, what
+# each fast path is worth, what the checks cost, older builds beside it.
 NOTES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "varmik_notes.md")
 
 
@@ -73,8 +73,8 @@ WHY_SLOWER = {
                 "NumPy's lstsq (dgelsd) never forms the singular vectors.",
 }
 
-# The measurement on the code before the kernels were sped up, kept beside
-# the script (bench/side_by_side.py's output, taken by hand).
+# The measurement of an older build of the library (commit 07eaf05), kept
+# beside the script (bench/side_by_side.py's output, taken by hand).
 BEFORE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "side_by_side_before.json")
 
 # Each kernel's goal at n = 500: its time over NumPy's, one thread each.
@@ -113,9 +113,10 @@ def side_by_side_section(path):
              + "), the library on the LAPACK and BLAS the system provides.", ""]
     before_sources = before.get("sources", {})
     labels = list(before_sources)
-    head = "| kernel | n | goal at 500 |" + "".join(f" before, {l} |" for l in labels)
+    older = before.get("commit", "older build")
+    head = "| kernel | n | goal at 500 |" + "".join(f" {older}, {l} |" for l in labels)
     provider = now.get("provider", {}).get("package", "?")
-    head += f" now, one thread | now, all cores ({provider}) | library / NumPy (one thread) |"
+    head += f" one thread | all cores ({provider}) | library / NumPy (one thread) |"
     lines += [head, "|---|---:|---:|" + "---:|" * len(labels) + "---:|---:|---:|"]
     one, every = ratios(now["runs"], "1"), ratios(now["runs"], "all")
     met = []
@@ -142,7 +143,7 @@ def side_by_side_section(path):
                      "met but for " + ", ".join(f"`{k}`" for k in missed) + ".")]
         lines += [""] + [f"- `{k}`: {WHY_SLOWER[k]}" for k in missed if k in WHY_SLOWER]
     for l in labels:
-        lines += ["", f"Before, {l}: {before_sources[l]['what']}"]
+        lines += ["", f"{older}, {l}: {before_sources[l]['what']}"]
     if before.get("notes"):
         lines += [""] + before["notes"]
     return lines
