@@ -40,6 +40,10 @@ constexpr int kStepTenths[] = {10, 20, 25, 50};
 // Multiples beyond 2^53 are no longer distinct doubles: such a step is too
 // fine for the range's magnitude.
 constexpr double kLargestMultiple = 9007199254740992.0;
+// A range narrower than this share of its largest magnitude is the rounding
+// of the surface's evaluation (a few units of 1e-16 for each of its six
+// terms), not a difference of temperature: such a surface is flat.
+constexpr double kFlatShare = 1e-9;
 
 // LevelText writes fixed point for magnitudes in [kFixedLow, kFixedHigh) and
 // tries at most kMostDecimals decimals.
@@ -218,6 +222,7 @@ Range AreaRange(const Grid& grid) {
 std::vector<double> IsothermLevels(double lo, double hi) {
   std::vector<double> levels;
   if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) return levels;
+  if (hi - lo <= kFlatShare * std::max(std::fabs(lo), std::fabs(hi))) return levels;
   // Start one decade below the step that would give about 10 levels.
   const int first_k = static_cast<int>(std::floor(std::log10((hi - lo) / kMostLevels))) - 1;
   for (int k = first_k; k <= first_k + 3; ++k) {

@@ -74,8 +74,9 @@ Range AreaRange(const Grid& grid);
 // about 5 to 10 levels; ascending. Each level is the double nearest to its
 // decimal value (2.5 x 10^-1 times 3 gives the double of 0.75).
 //   lo, hi  in  the range, lo <= hi.
-// Empty when the range is empty, not finite, or a single value (a flat
-// surface has no isotherms). Never fails.
+// Empty when the range is empty, not finite, a single value, or narrower
+// than 1e-9 of its largest magnitude, the rounding of a surface that is flat
+// (a flat surface has no isotherms). Never fails.
 std::vector<double> IsothermLevels(double lo, double hi);
 
 // LevelText: a level as labels and the stats line print it: the shortest

@@ -218,6 +218,8 @@ TEST(MapAreaLevels, RoundStepsWithinTheRange) {
   }
   // No isotherms of a flat, empty or not finite range.
   EXPECT_TRUE(IsothermLevels(20, 20).empty());
+  EXPECT_TRUE(IsothermLevels(5, 5.000000000000018).empty());  // flat up to rounding
+  EXPECT_EQ(IsothermLevels(1e-12, 2e-12).size(), 6u);          // small, but not rounding
   EXPECT_TRUE(IsothermLevels(3, 2).empty());
   EXPECT_TRUE(IsothermLevels(NAN, 2).empty());
   EXPECT_TRUE(IsothermLevels(0, INFINITY).empty());
