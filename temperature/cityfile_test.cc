@@ -519,4 +519,60 @@ TEST(CityFileFastPaths, ScanCountAndParseRecordsAgreeOnLongFiles) {
   }
 }
 
+// ScanCount spared its count by ReadCityText's records_seen judges every
+// text as the full count does: files of more than one read's chunk, whole,
+// cut inside or just after the last record, with records past the count, a
+// byte-order mark, a last record that reaches the end of the file.
+TEST(CityFile, ScanCountAfterTheReadJudgesAsTheFullCount) {
+  std::mt19937 gen(11);
+  std::string records;
+  constexpr int kRecords = 90000;  // about 2 MiB of text
+  for (int i = 0; i < kRecords; ++i) {
+    records += "City" + std::to_string(i) + " " + std::to_string(gen() % 1000 / 100.0) + " " +
+               std::to_string(gen() % 1000 / 10.0) + (i % 7 ? " 1.5\n" : "\t-2\n");
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+    bool seen;  // what ReadCityText must tell
+  };
+  const std::string head = std::to_string(kRecords) + "\n";
+  const std::string last_token_cut = records.substr(0, records.size() - 2);
+  const std::vector<Case> cases = {
+      {"whole", head + records, true},
+      {"no line end after the last record", head + records.substr(0, records.size() - 1), true},
+      {"the last token cut short", head + last_token_cut, true},
+      {"one record short", head + records.substr(0, records.rfind("City")), false},
+      {"one token short", head + records.substr(0, records.rfind(' ')), false},
+      {"records past the count", std::to_string(kRecords - 1000) + "\n" + records, true},
+      {"a byte-order mark", "\xEF\xBB\xBF" + head + records, true},
+      {"a larger count", std::to_string(kRecords + 1) + "\n" + records, false},
+      {"a negative count", "-5\n" + records, false},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(c.text.data(), 1, c.text.size(), f), c.text.size());
+    std::rewind(f);
+    nms::varmik::cityfile::CityTextBuffer text;
+    int read_error = 0;
+    bool seen = true;
+    ASSERT_TRUE(nms::varmik::cityfile::ReadCityText(f, text, read_error, &seen).ok()) << c.what;
+    std::fclose(f);
+    ASSERT_EQ(read_error, 0);
+    EXPECT_EQ(seen, c.seen) << c.what;
+    for (const bool need_cities : {false, true}) {
+      int full_count = -1, spared_count = -1;
+      const nms::varmik::cityfile::Problem full =
+          nms::varmik::cityfile::ScanCount(text.view(), need_cities, full_count);
+      const nms::varmik::cityfile::Problem spared =
+          nms::varmik::cityfile::ScanCount(text.view(), need_cities, spared_count, seen);
+      EXPECT_EQ(spared.fault, full.fault) << c.what;
+      EXPECT_EQ(spared.record, full.record) << c.what;
+      EXPECT_EQ(spared.found, full.found) << c.what;
+      EXPECT_EQ(spared_count, full_count) << c.what;
+    }
+  }
+}
+
 }  // namespace
