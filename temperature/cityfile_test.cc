@@ -486,6 +486,30 @@ TEST(CityFileFastPaths, TokenCountsStopAtTheLimit) {
   }
 }
 
+// The fast form's name check, a word at a time where the text holds a whole
+// record past the name's start, against the plain one: every byte that is
+// not white space at every place of names of every length up to one too
+// long, alone and after a high byte (whose borrow must not reach a
+// neighbour), with the text ending just after the record or well after it.
+TEST(CityFileFastPaths, NameChecksAgreeForEveryByteAtEveryPlace) {
+  for (std::size_t len = 1; len <= nms::varmik::cityfile::kMaxNameLength + 1; ++len) {
+    for (std::size_t at = 0; at < len; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if (nms::common::text::IsSpace(c)) continue;
+        for (const char before : {'n', '\x80', '\xff'}) {
+          std::string name(len, 'n');
+          name[at] = c;
+          if (at > 0) name[at - 1] = before;
+          for (const char* tail : {" 1 2 3", " 1 2 3                         "}) {
+            ParseBoth("1 " + name + tail, 1);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CityFileFastPaths, ScanCountAndParseRecordsAgreeOnLongFiles) {
   // Records spread over windows in every alignment, the last one at the very
   // end of the text.
