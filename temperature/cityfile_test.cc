@@ -567,7 +567,7 @@ TEST(CityFile, ScanCountAfterTheReadJudgesAsTheFullCount) {
       {"no line end after the last record", head + records.substr(0, records.size() - 1), true},
       {"the last token cut short", head + last_token_cut, true},
       {"one record short", head + records.substr(0, records.rfind("City")), false},
-      {"one token short", head + records.substr(0, records.rfind(' ')), false},
+      {"the last record cut short", head + records.substr(0, records.rfind(' ')), false},
       {"records past the count", std::to_string(kRecords - 1000) + "\n" + records, true},
       {"a byte-order mark", "\xEF\xBB\xBF" + head + records, true},
       {"a larger count", std::to_string(kRecords + 1) + "\n" + records, false},
