@@ -239,7 +239,11 @@ def main():
                   "anew; the ratio is the median of the ratios of each pair of runs.", "",
                   f"| {size_of(b['name']):,} data cities | median |", "|---|---:|",
                   f"| floor | {b['floor_median_ms']:.0f} ms |",
-                  f"| varmik | {b['varmik_median_ms']:.0f} ms |", "",
+                  f"| varmik | {b['varmik_median_ms']:.0f} ms |"]
+        if "load_before" in b:
+            lines += [f"| load average (1 min), before / after | {b['load_before']:.1f} / "
+                      f"{b['load_after']:.1f} |"]
+        lines += ["",
                   f"varmik takes {ratio:.2f} times the floor's time; the target, at most 2.0: "
                   f"{verdict}."]
     lines += [""]
@@ -247,7 +251,7 @@ def main():
     lines += ["",
               "## SVDsolve on m x 6 systems", "",
               "Random A (entries uniform in [-1, 1]) and b; one call per iteration, including",
-              "the copies of A and b that SVDsolve makes.", "",
+              "the copy of A that SVDsolve makes.", "",
               "| m | time per solve | per row |", "|---:|---:|---:|"]
     for b in svd:
         m = size_of(b["name"])

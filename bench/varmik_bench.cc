@@ -248,6 +248,9 @@ void BM_VarmikBesideFloor(benchmark::State& state) {
     args.push_back(f);
     args.push_back(std::to_string(std::filesystem::file_size(varmik_work + "/" + f)));
   }
+  // The machine's load (one-minute average) before and after the timed runs.
+  double load_before = -1, load_after = -1;
+  getloadavg(&load_before, 1);
   std::vector<double> varmik_s, floor_s, ratios;
   for (auto _ : state) {
     nms::bench::ProgramRun floor, varmik;
@@ -263,6 +266,9 @@ void BM_VarmikBesideFloor(benchmark::State& state) {
   state.counters["varmik_median_ms"] = Median(varmik_s) * 1e3;
   state.counters["floor_median_ms"] = Median(floor_s) * 1e3;
   state.counters["ratio_median"] = Median(ratios);
+  getloadavg(&load_after, 1);
+  state.counters["load_before"] = load_before;
+  state.counters["load_after"] = load_after;
 }
 
 BENCHMARK(BM_Varmik)

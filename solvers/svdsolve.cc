@@ -2,6 +2,7 @@
 #include "common/fail.h"
 #include "kit/nr.h"
 #include "solvers/solve.h"
+#include "solvers/svdsolve_internal.h"
 
 namespace {
 
@@ -9,21 +10,27 @@ namespace {
 // millionth of the largest are treated as zero.
 constexpr double kDefaultRelativeThreshold = 1e-6;
 
-// Solves with the relative threshold `rel` and returns the number of
-// singular values the solution uses (kept and not zero). With `leverage`, also
-// sets leverage[i] to the sum of U[i][j]^2 over those singular values, j
-// ascending.
-int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel,
-                       const char* message, NRVec<double>* leverage = nullptr) {
-  const int m = A.nrows();
-  const int n = A.ncols();
-  if (n != x.size() || m != b.size()) nms::common::AbortWithLine(message);
-  if (leverage && leverage->size() != m) nms::common::AbortWithLine(message);
+constexpr const char* kRankMessage = "Matrix/vector dimension error in SVDsolveRank. ";
+constexpr const char* kLeverageMessage = "Matrix/vector dimension error in SVDsolveLeverage. ";
 
+// Aborts after `message` when x, b or `leverage` do not fit A.
+void CheckSizes(const NRMat<double>& A, const NRVec<double>& b, const NRVec<double>& x,
+                const char* message, const NRVec<double>* leverage) {
+  if (A.ncols() != x.size() || A.nrows() != b.size()) nms::common::AbortWithLine(message);
+  if (leverage && leverage->size() != A.nrows()) nms::common::AbortWithLine(message);
+}
+
+// Solves with the relative threshold `rel` from the decomposition of U, which
+// holds A on entry and its left singular vectors on return (sizes checked by
+// the caller), and returns the number of singular values the solution uses
+// (kept and not zero). With `leverage`, also sets leverage[i] to the sum of
+// U[i][j]^2 over those singular values, j ascending.
+int SolveFactoring(NRMat<double>& U, const NRVec<double>& b, NRVec<double>& x, double rel,
+                   NRVec<double>* leverage) {
+  const int m = U.nrows();
+  const int n = U.ncols();
   NRVec<double> w(n);
-  NRVec<double> bcopy(b);
   NRVec<double> result(n);
-  NRMat<double> U(A);
   NRMat<double> V(n, n);
   NR::svdcmp(U, w, V);
 
@@ -37,7 +44,7 @@ int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, dou
     if (w[j] < threshold) w[j] = 0.0;
     if (w[j] != 0.0) ++used;
   }
-  NR::svbksb(U, w, V, bcopy, result);
+  NR::svbksb(U, w, V, b, result);
   x = result;
   if (leverage) {
     for (int i = 0; i < m; ++i) {
@@ -52,7 +59,31 @@ int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, dou
   return used;
 }
 
+// Solves with the relative threshold `rel` on a private copy of A, which
+// comes back unchanged; as SolveFactoring otherwise.
+int SolveWithThreshold(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel,
+                       const char* message, NRVec<double>* leverage = nullptr) {
+  CheckSizes(A, b, x, message, leverage);
+  NRMat<double> U(A);
+  return SolveFactoring(U, b, x, rel, leverage);
+}
+
 }  // namespace
+
+namespace nms::solve::svdsolve {
+
+int SolveRankOverwriting(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
+  CheckSizes(A, b, x, kRankMessage, nullptr);
+  return SolveFactoring(A, b, x, kDefaultRelativeThreshold, nullptr);
+}
+
+int SolveLeverageOverwriting(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x,
+                             NRVec<double>& h) {
+  CheckSizes(A, b, x, kLeverageMessage, &h);
+  return SolveFactoring(A, b, x, kDefaultRelativeThreshold, &h);
+}
+
+}  // namespace nms::solve::svdsolve
 
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
   SolveWithThreshold(A, b, x, kDefaultRelativeThreshold,
@@ -60,8 +91,7 @@ void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
 }
 
 int SVDsolveRank(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x) {
-  return SolveWithThreshold(A, b, x, kDefaultRelativeThreshold,
-                            "Matrix/vector dimension error in SVDsolveRank. ");
+  return SolveWithThreshold(A, b, x, kDefaultRelativeThreshold, kRankMessage);
 }
 
 void SVDsolve2(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel) {
@@ -69,6 +99,5 @@ void SVDsolve2(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel)
 }
 
 int SVDsolveLeverage(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, NRVec<double>& h) {
-  return SolveWithThreshold(A, b, x, kDefaultRelativeThreshold,
-                            "Matrix/vector dimension error in SVDsolveLeverage. ", &h);
+  return SolveWithThreshold(A, b, x, kDefaultRelativeThreshold, kLeverageMessage, &h);
 }

@@ -10,6 +10,7 @@
 
 #include "kit/nr.h"
 #include "solvers/solve.h"
+#include "solvers/svdsolve_internal.h"
 #include "testing/child.h"
 #include "testing/test_matrices.h"
 
@@ -248,6 +249,71 @@ TEST(SVDsolveLeverage, HatDiagonalAndLeaveOneOut) {
   });
   EXPECT_EQ(r.signal, SIGABRT);
   EXPECT_EQ(r.out, "Matrix/vector dimension error in SVDsolveLeverage. \n");
+}
+
+// The overwriting forms against the public ones on tall matrices of the tall
+// path's shapes and beside them, of full and of low rank, graded and scaled:
+// the same solution, count and leverages bit for bit, and A left holding the
+// U of NR::svdcmp.
+TEST(SolveOverwriting, SameBitsAsThePublicFormsAndAHoldsU) {
+  namespace ts = nms::test_support;
+  struct Case {
+    const char* what;
+    NRMat<double> a;
+  };
+  std::vector<Case> cases;
+  for (std::uint64_t seed = 1; seed <= 6; ++seed) {
+    const int n = static_cast<int>(seed);
+    cases.push_back({"random", ts::RandomMatrix(1000 + 37 * n, n, seed)});
+    cases.push_back({"random, 6 columns", ts::RandomMatrix(500 * n + 3, 6, seed + 10)});
+    cases.push_back({"low rank", ts::LowRank(700, 6, n - 1 > 0 ? n - 1 : 1, seed)});
+    cases.push_back({"graded rows", ts::GradedRows(400, 6, 2.0 * n, seed)});
+    cases.push_back({"scaled", ts::Scaled(ts::RandomMatrix(300, 6, seed + 20), 1e200)});
+  }
+  cases.push_back({"short", ts::RandomMatrix(20, 6, 40)});
+  cases.push_back({"wide", ts::RandomMatrix(4, 9, 41)});
+  for (Case& c : cases) {
+    const int m = c.a.nrows();
+    const int n = c.a.ncols();
+    const NRVec<double> b = ts::RandomVector(m, 99);
+    NRVec<double> b1(b), x1(n), x2(n), x3(n), x4(n), h3(m), h4(m);
+    const int rank = SVDsolveRank(c.a, b1, x1);
+    const int leverage_rank = SVDsolveLeverage(c.a, b1, x3, h3);
+
+    NRMat<double> u(c.a), v(n, n);
+    NRVec<double> w(n);
+    NR::svdcmp(u, w, v);
+
+    NRMat<double> a2(c.a), a4(c.a);
+    NRVec<double> b2(b), b4(b);
+    EXPECT_EQ(nms::solve::svdsolve::SolveRankOverwriting(a2, b2, x2), rank) << c.what;
+    EXPECT_EQ(nms::solve::svdsolve::SolveLeverageOverwriting(a4, b4, x4, h4), leverage_rank)
+        << c.what;
+    EXPECT_TRUE(SameBits(x1, x2)) << c.what;
+    EXPECT_TRUE(SameBits(x3, x4)) << c.what;
+    EXPECT_TRUE(SameBits(h3, h4)) << c.what;
+    EXPECT_TRUE(SameBits(a2, u)) << c.what;
+    EXPECT_TRUE(SameBits(a4, u)) << c.what;
+    EXPECT_TRUE(SameBits(b2, b)) << c.what;
+    EXPECT_TRUE(SameBits(b4, b)) << c.what;
+  }
+}
+
+TEST(SolveOverwriting, MismatchPrintsThePublicMessageAndAborts) {
+  auto rank = nms::test_support::RunChild([] {
+    NRMat<double> a(1.0, 3, 2);
+    NRVec<double> b(1.0, 3), x(3);
+    nms::solve::svdsolve::SolveRankOverwriting(a, b, x);
+  });
+  EXPECT_EQ(rank.signal, SIGABRT);
+  EXPECT_EQ(rank.out, "Matrix/vector dimension error in SVDsolveRank. \n");
+  auto leverage = nms::test_support::RunChild([] {
+    NRMat<double> a(1.0, 3, 2);
+    NRVec<double> b(1.0, 3), x(2), h(2);
+    nms::solve::svdsolve::SolveLeverageOverwriting(a, b, x, h);
+  });
+  EXPECT_EQ(leverage.signal, SIGABRT);
+  EXPECT_EQ(leverage.out, "Matrix/vector dimension error in SVDsolveLeverage. \n");
 }
 
 struct BadSizes {

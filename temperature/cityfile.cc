@@ -150,7 +150,7 @@ void AppendCoordinateLine(std::string& out, float x, float y) {
   out.append(line, static_cast<std::size_t>(end - line));
 }
 
-Problem ScanCount(std::string_view text, bool need_cities, int& count) {
+Problem ScanCount(std::string_view text, bool need_cities, int& count, bool records_seen) {
   text = SkipByteOrderMark(text);
   std::size_t pos = 0;
   Problem p;
@@ -169,7 +169,7 @@ Problem ScanCount(std::string_view text, bool need_cities, int& count) {
     return p;
   }
   const long long needed = 4LL * n;
-  const long long seen = CountTokensIn(kForm, text, pos, needed);
+  const long long seen = records_seen ? needed : CountTokensIn(kForm, text, pos, needed);
   if (seen < needed) {
     p.fault = Fault::kMissingRecord;
     p.found = seen / 4;
@@ -233,7 +233,14 @@ std::size_t TextAllowance(long long count) {
 }
 
 RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
-  if (at_end) return State::kEnough;
+  if (at_end) {
+    // The end of the input ends its last token too: the tokens not counted
+    // yet are counted, so that records_seen() tells whether all are there.
+    if (needed_ > 0 && text.size() > scanned_) {
+      needed_ -= CountTokensIn(kForm, text, scanned_, needed_);
+    }
+    return State::kEnough;
+  }
   const std::size_t size = text.size();
   if (needed_ < 0) {
     // The count: the first token after the byte-order mark, once a white
@@ -310,11 +317,12 @@ void CityTextBuffer::Release() {
   size_ = capacity_ = 0;
 }
 
-Problem ReadCityText(std::FILE* f, CityTextBuffer& text, int& read_error) {
+Problem ReadCityText(std::FILE* f, CityTextBuffer& text, int& read_error, bool* records_seen) {
   // Large enough that a file of a million records takes a few dozen reads,
   // small enough to be the bounded look-ahead past its last record.
   constexpr std::size_t kChunk = std::size_t{1} << 20;
   read_error = 0;
+  if (records_seen) *records_seen = false;
   text.Release();
   Problem p;
   struct stat st;
@@ -332,7 +340,10 @@ Problem ReadCityText(std::FILE* f, CityTextBuffer& text, int& read_error) {
         return p;
       }
       const RecordsExtent::State state = extent.Update(text.view(), at_end);
-      if (state == RecordsExtent::State::kEnough) return p;
+      if (state == RecordsExtent::State::kEnough) {
+        if (records_seen) *records_seen = extent.records_seen();
+        return p;
+      }
       if (state == RecordsExtent::State::kTooLarge) {
         p.fault = Fault::kTooLarge;
         p.found = static_cast<long long>(extent.allowance());

@@ -72,9 +72,11 @@ struct Record {
 // The count at the head of `text`, checked against the records that follow:
 // a whole int, not negative, not 0 when `need_cities`, and at least 4*count
 // further tokens. Only tokens are counted here (no number is converted), so a
-// huge count in a short text costs one pass over the text. On success stores
-// the count and returns an ok Problem.
-Problem ScanCount(std::string_view text, bool need_cities, int& count);
+// huge count in a short text costs one pass over the text; none when
+// `records_seen`, ReadCityText's word that it saw them all in this text. On
+// success stores the count and returns an ok Problem.
+Problem ScanCount(std::string_view text, bool need_cities, int& count,
+                  bool records_seen = false);
 
 // Walks the records of `text` and calls visit(i, record) for i = 0 ..
 // count - 1 in order. The count at its head is read again and must be
@@ -107,6 +109,9 @@ class RecordsExtent {
   // The allowance once the count is known, else kCountAllowance.
   std::size_t allowance() const { return allowance_; }
   bool count_known() const { return needed_ >= 0; }
+  // Whether the count's records have all been seen to end (the last one at
+  // the latest at the end of the input).
+  bool records_seen() const { return needed_ == 0; }
 
  private:
   std::size_t seen_ = 0;      // bytes of text already looked at
@@ -155,8 +160,11 @@ class CityTextBuffer {
 // Returns kNone when the text can be judged by ScanCount; kTooLarge (with
 // `found` the allowance, or 0 when memory ran out) when it cannot be held.
 // A read error sets `read_error` to its errno (EISDIR for a directory),
-// else it is left 0.
-Problem ReadCityText(std::FILE* f, CityTextBuffer& text, int& read_error);
+// else it is left 0. With `records_seen`, sets it to whether every record of
+// the count at the text's head was seen to end while the text was read
+// (RecordsExtent::records_seen), which spares ScanCount its count.
+Problem ReadCityText(std::FILE* f, CityTextBuffer& text, int& read_error,
+                     bool* records_seen = nullptr);
 
 // A one-line description of `p` for `file`, such as
 // "initdata.dat, record 3: the y coordinate is not a number".

@@ -78,6 +78,35 @@ const char* ParseExactDecimal(const char* p, const char* end, float& value) {
   return p;
 }
 
+// The bytes of w at the first `count` places (0 .. 8) of it, the others 0.
+std::uint64_t FirstBytes(std::uint64_t w, std::size_t count) {
+  return count >= 8 ? w : w & ((std::uint64_t{1} << (8 * count)) - 1);
+}
+
+// Whether one of the first `count` bytes of w is below 0x20 or DEL. A byte
+// borrows from the next higher one only when it is such a byte itself or a
+// lower one borrowed into it, so a flag among those bytes means one of them
+// is; the bytes above them cannot reach them.
+bool HasControlByte(std::uint64_t w, std::size_t count) {
+  using nms::common::swar::Repeat;
+  using nms::common::swar::ZeroBytes;
+  const std::uint64_t below = (w - Repeat(0x20)) & ~w & kHigh;
+  return FirstBytes(below | ZeroBytes(w ^ Repeat(0x7f)), count) != 0;
+}
+
+// NameFault(name) for a name whose text has kMaxNameLength + 1 readable
+// bytes from its start: three words, the last two overlapping.
+Fault NameFaultInRecord(std::string_view name) {
+  static_assert(kMaxNameLength + 1 == 20, "words at 0, 8 and 12 cover a record");
+  if (!nms::common::swar::kLittleEndian || name.size() > kMaxNameLength) return NameFault(name);
+  const char* p = name.data();
+  const std::size_t n = name.size();
+  const bool control = HasControlByte(Load8(p), n) ||
+                       (n > 8 && HasControlByte(Load8(p + 8), n - 8)) ||
+                       (n > 12 && HasControlByte(Load8(p + 12), n - 12));
+  return control ? Fault::kNameControl : Fault::kNone;
+}
+
 // The word-at-a-time path needs the eight bytes from the first digit on
 // readable, and a sign before them: nine bytes from the token's start.
 constexpr std::size_t kShortDecimalReach = 9;
@@ -249,15 +278,16 @@ __attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long lo
       p.found = i;
       return p;
     }
-    const Fault name_fault = NameFault(name);
+    // A whole record's worth of bytes where the text has them (one fixed-size
+    // copy; what follows the terminator carries no meaning).
+    const bool whole_record = name.data() + sizeof r.name <= end;
+    const Fault name_fault = whole_record ? NameFaultInRecord(name) : NameFault(name);
     if (name_fault != Fault::kNone) {
       p.fault = name_fault;
       p.field = 1;
       return p;
     }
-    // A whole record's worth of bytes where the text has them (one fixed-size
-    // copy; what follows the terminator carries no meaning).
-    if (name.data() + sizeof r.name <= end) {
+    if (whole_record) {
       std::memcpy(r.name, name.data(), sizeof r.name);
     } else {
       std::memcpy(r.name, name.data(), name.size());

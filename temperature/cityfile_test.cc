@@ -486,6 +486,30 @@ TEST(CityFileFastPaths, TokenCountsStopAtTheLimit) {
   }
 }
 
+// The fast form's name check, a word at a time where the text holds a whole
+// record past the name's start, against the plain one: every byte that is
+// not white space at every place of names of every length up to one too
+// long, alone and after a high byte (whose borrow must not reach a
+// neighbour), with the text ending just after the record or well after it.
+TEST(CityFileFastPaths, NameChecksAgreeForEveryByteAtEveryPlace) {
+  for (std::size_t len = 1; len <= nms::varmik::cityfile::kMaxNameLength + 1; ++len) {
+    for (std::size_t at = 0; at < len; ++at) {
+      for (int b = 0; b < 256; ++b) {
+        const char c = static_cast<char>(b);
+        if (nms::common::text::IsSpace(c)) continue;
+        for (const char before : {'n', '\x80', '\xff'}) {
+          std::string name(len, 'n');
+          name[at] = c;
+          if (at > 0) name[at - 1] = before;
+          for (const char* tail : {" 1 2 3", " 1 2 3                         "}) {
+            ParseBoth("1 " + name + tail, 1);
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CityFileFastPaths, ScanCountAndParseRecordsAgreeOnLongFiles) {
   // Records spread over windows in every alignment, the last one at the very
   // end of the text.
@@ -516,6 +540,62 @@ TEST(CityFileFastPaths, ScanCountAndParseRecordsAgreeOnLongFiles) {
     const nms::varmik::cityfile::Problem r = ParseBoth(shorter, n).problem;
     ASSERT_EQ(r.fault, Fault::kMissingRecord);
     ASSERT_EQ(r.record, n);
+  }
+}
+
+// ScanCount spared its count by ReadCityText's records_seen judges every
+// text as the full count does: files of more than one read's chunk, whole,
+// cut inside or just after the last record, with records past the count, a
+// byte-order mark, a last record that reaches the end of the file.
+TEST(CityFile, ScanCountAfterTheReadJudgesAsTheFullCount) {
+  std::mt19937 gen(11);
+  std::string records;
+  constexpr int kRecords = 90000;  // about 2 MiB of text
+  for (int i = 0; i < kRecords; ++i) {
+    records += "City" + std::to_string(i) + " " + std::to_string(gen() % 1000 / 100.0) + " " +
+               std::to_string(gen() % 1000 / 10.0) + (i % 7 ? " 1.5\n" : "\t-2\n");
+  }
+  struct Case {
+    const char* what;
+    std::string text;
+    bool seen;  // what ReadCityText must tell
+  };
+  const std::string head = std::to_string(kRecords) + "\n";
+  const std::string last_token_cut = records.substr(0, records.size() - 2);
+  const std::vector<Case> cases = {
+      {"whole", head + records, true},
+      {"no line end after the last record", head + records.substr(0, records.size() - 1), true},
+      {"the last token cut short", head + last_token_cut, true},
+      {"one record short", head + records.substr(0, records.rfind("City")), false},
+      {"the last record cut short", head + records.substr(0, records.rfind(' ')), false},
+      {"records past the count", std::to_string(kRecords - 1000) + "\n" + records, true},
+      {"a byte-order mark", "\xEF\xBB\xBF" + head + records, true},
+      {"a larger count", std::to_string(kRecords + 1) + "\n" + records, false},
+      {"a negative count", "-5\n" + records, false},
+  };
+  for (const Case& c : cases) {
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(c.text.data(), 1, c.text.size(), f), c.text.size());
+    std::rewind(f);
+    nms::varmik::cityfile::CityTextBuffer text;
+    int read_error = 0;
+    bool seen = true;
+    ASSERT_TRUE(nms::varmik::cityfile::ReadCityText(f, text, read_error, &seen).ok()) << c.what;
+    std::fclose(f);
+    ASSERT_EQ(read_error, 0);
+    EXPECT_EQ(seen, c.seen) << c.what;
+    for (const bool need_cities : {false, true}) {
+      int full_count = -1, spared_count = -1;
+      const nms::varmik::cityfile::Problem full =
+          nms::varmik::cityfile::ScanCount(text.view(), need_cities, full_count);
+      const nms::varmik::cityfile::Problem spared =
+          nms::varmik::cityfile::ScanCount(text.view(), need_cities, spared_count, seen);
+      EXPECT_EQ(spared.fault, full.fault) << c.what;
+      EXPECT_EQ(spared.record, full.record) << c.what;
+      EXPECT_EQ(spared.found, full.found) << c.what;
+      EXPECT_EQ(spared_count, full_count) << c.what;
+    }
   }
 }
 

@@ -1,8 +1,11 @@
 // The quadratic temperature model: design matrix and model value.
 #include "common/fail.h"
+#include "temperature/model_internal.h"
 #include "temperature/varmik.h"
 
-void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y) {
+namespace nms::varmik::model {
+
+void FillDesignMatrix(NRMat<double>& A, const NRVec<double>& x, const NRVec<double>& y) {
   if (x.size() != A.nrows() || A.ncols() != 6 || x.size() != y.size()) {
     nms::common::AbortWithText("Argeument error in SetupMatCoef\n");
   }
@@ -15,6 +18,12 @@ void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y) {
     row[4] = y[i];
     row[5] = 1.0;
   }
+}
+
+}  // namespace nms::varmik::model
+
+void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y) {
+  nms::varmik::model::FillDesignMatrix(A, x, y);
 }
 
 double Quadratic(NRVec<double> p, NRVec<double> c) { return QuadraticAt(p[0], p[1], c); }

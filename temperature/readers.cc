@@ -28,6 +28,7 @@ struct CityText {
   nms::varmik::cityfile::CityTextBuffer text;
   struct stat stat_at_read = {};
   bool regular = false;
+  bool records_seen = false;  // ReadCityText saw every record of the count end
 
   // Whether `f` is the same regular file, unchanged since this text was read
   // from it (same device, inode, size, modification and change times).
@@ -57,7 +58,8 @@ std::string ReadText(std::FILE* f, const char* file, CityText& out) {
   // read shows in its times.
   out.regular = fstat(fileno(f), &out.stat_at_read) == 0 && S_ISREG(out.stat_at_read.st_mode);
   int read_error = 0;
-  const nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ReadCityText(f, out.text, read_error);
+  namespace cityfile = nms::varmik::cityfile;
+  const cityfile::Problem p = cityfile::ReadCityText(f, out.text, read_error, &out.records_seen);
   if (read_error != 0) return SystemDetail(file, "cannot be read", read_error);
   if (!p.ok()) return nms::varmik::cityfile::Describe(file, p);
   return std::string();
@@ -112,7 +114,8 @@ int CountRecords(const char* file, bool need_cities,
   if (!detail.empty()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, detail);
   int count = 0;
   const nms::varmik::cityfile::Problem p =
-      nms::varmik::cityfile::ScanCount(text->text.view(), need_cities, count);
+      nms::varmik::cityfile::ScanCount(text->text.view(), need_cities, count,
+                                       text->records_seen);
   if (!p.ok()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, nms::varmik::cityfile::Describe(file, p));
   Counted& counted = CountedFile(file);
   counted.count = count;

@@ -8,9 +8,11 @@
 #include "common/hugepages.h"
 #include "kit/nrtypes.h"
 #include "solvers/solve.h"
+#include "solvers/svdsolve_internal.h"
 #include "matrix/matutl02.h"
 #include "temperature/fitstats.h"
 #include "temperature/maparea.h"
+#include "temperature/model_internal.h"
 #include "temperature/picture.h"
 #include "temperature/varmik.h"
 #include "temperature/warnings.h"
@@ -55,11 +57,14 @@ int RunVarmik(const RunOptions& options) {
 
   NRMat<double> design(ndat, 6);
   NRVec<double> coef(6);
-  SetupMatCoef(design, xdat, ydat);
-  // The leverages come from the fit's own decomposition, only when asked for.
+  nms::varmik::model::FillDesignMatrix(design, xdat, ydat);
+  // The leverages come from the fit's own decomposition, only when asked for;
+  // the design matrix is not used after the fit, so the fit decomposes it in
+  // place.
+  namespace svdsolve = nms::solve::svdsolve;
   NRVec<double> leverage(options.stats ? ndat : 0);
-  const int rank = options.stats ? SVDsolveLeverage(design, tdat, coef, leverage)
-                                 : SVDsolveRank(design, tdat, coef);
+  const int rank = options.stats ? svdsolve::SolveLeverageOverwriting(design, tdat, coef, leverage)
+                                 : svdsolve::SolveRankOverwriting(design, tdat, coef);
   WarnAboutFit(ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames), rank);
 
   namespace maparea = nms::varmik::maparea;
