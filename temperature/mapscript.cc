@@ -6,6 +6,7 @@
 #include "common/format.h"
 #include "temperature/mapscript.h"
 #include "temperature/mapscript_internal.h"
+#include "temperature/runfiles.h"
 
 namespace nms::varmik::mapscript {
 
@@ -15,6 +16,21 @@ namespace {
 constexpr Form kForm = Form::kFast;
 
 }  // namespace
+
+std::string TablePass(const char* table) {
+  std::string pass =
+      "set nosurface\n"
+      "set contour\n"
+      "set cntrparam bspline\n"
+      "set cntrparam points 7\n"
+      "set cntrparam order 10\n"
+      "set cntrparam levels auto 8\n"
+      "set clabel\n";
+  pass += table ? "set table \"" + std::string(table) + "\"\n" : std::string("set table\n");
+  pass += "splot " + runfiles::Quoted(runfiles::kGrid) + "\n";
+  pass += "unset table\n";
+  return pass;
+}
 
 namespace plain {
 
