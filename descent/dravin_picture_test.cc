@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
-namespace real_gnuplot = nms::plot::real_gnuplot;
+namespace real_gnuplot = nms::test_support::real_gnuplot;
 using nms::test_support::Lines;
 using nms::test_support::ReadFile;
 using nms::test_support::RunProgram;

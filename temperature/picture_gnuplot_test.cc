@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "temperature/map_fixture.h"
 #include "temperature/picture.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
+namespace real_gnuplot = nms::test_support::real_gnuplot;
 using nms::test_support::ChildResult;
 using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
@@ -29,8 +30,9 @@ void CopySample(const ScratchDir& dir) {
 }
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, args, dir.path(),
-                                 nms::varmik::map_fixture::RunEnv(dir, nms::plot::real_gnuplot::kSystemPath));
+  return nms::test_support::RunProgram(
+      nms::varmik::map_fixture::kVarmik, args, dir.path(),
+      nms::varmik::map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
 }
 
 // The texts of an SVG's <text> elements, markup of their <tspan>s removed and
@@ -55,7 +57,7 @@ bool Has(const std::vector<std::string>& texts, const std::string& text) {
 }
 
 TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir plain, drawn;
   CopySample(plain);
   CopySample(drawn);
@@ -64,7 +66,7 @@ TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
   ASSERT_TRUE(b.exited) << b.err;
   EXPECT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(b.out, a.out);
-  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(b.err).empty()) << b.err;
+  EXPECT_TRUE(real_gnuplot::Complaints(b.err).empty()) << b.err;
   for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
     EXPECT_EQ(drawn.Read(f), plain.Read(f)) << f;
   }
@@ -96,7 +98,7 @@ TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
 }
 
 TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   CopySample(dir);
   const ChildResult png = Varmik(dir, {"--picture", "Map.PNG"});
@@ -124,7 +126,7 @@ TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
 }
 
 TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   std::vector<nms::varmik::map_fixture::City> data = nms::varmik::map_fixture::ExactDataCities();
   const std::vector<std::string> odd = {"Pedersore_Kronoby", "A^2", "F&G", "x@y{z}~w",
@@ -144,16 +146,17 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
   script.replace(term, 13, "set term svg enhanced\nset output 'window.svg'\n");
   script.replace(script.find("pause -1\n"), 9, "unset output\n");
   dir.Write("window.cmd", script);
-  const ChildResult w = nms::test_support::RunProgram(nms::plot::real_gnuplot::kGnuplot, {"window.cmd"}, dir.path(),
-                                                nms::varmik::map_fixture::RunEnv(dir, nms::plot::real_gnuplot::kSystemPath));
-  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(w.err).empty()) << w.err;
+  const ChildResult w = nms::test_support::RunProgram(
+      real_gnuplot::kGnuplot, {"window.cmd"}, dir.path(),
+      nms::varmik::map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
+  EXPECT_TRUE(real_gnuplot::Complaints(w.err).empty()) << w.err;
   texts = SvgTexts(dir.Read("window.svg"));
   for (const std::string& name : odd) EXPECT_TRUE(Has(texts, name)) << name;
   EXPECT_TRUE(Has(texts, "Abcdefghijklmnopqrs"));
 }
 
 TEST(VarmikPicture, PictureNamesNeverRunCommands) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
   // A leading '|' would be a pipe to a command in "set output"; quotes and

@@ -18,14 +18,14 @@
 #include <thread>
 #include <vector>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "temperature/map_fixture.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
 namespace fixture = nms::varmik::map_fixture;
-namespace real_gnuplot = nms::plot::real_gnuplot;
+namespace real_gnuplot = nms::test_support::real_gnuplot;
 using fixture::City;
 using nms::test_support::ChildResult;
 using nms::test_support::Lines;

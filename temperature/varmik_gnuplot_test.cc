@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "temperature/map_fixture.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
 // The real gnuplot, and only the system's own programs, never a stand-in.
-using nms::plot::real_gnuplot::kGnuplot;
-using nms::plot::real_gnuplot::kSystemPath;
+using nms::test_support::real_gnuplot::kGnuplot;
+using nms::test_support::real_gnuplot::kSystemPath;
 
 // gnuplot writes the contour table with 6 significant digits; a point on the
 // edge of the grid may print a few units of the last digit outside it.
