@@ -10,9 +10,9 @@
 
 #include "common/fail.h"
 #include "common/format.h"
-#include "common/swar.h"
 #include "common/replacefile.h"
 #include "common/stdoutcheck.h"
+#include "common/swar.h"
 #include "temperature/mapscript.h"
 #include "temperature/outputs.h"
 #include "temperature/runfiles.h"

@@ -29,8 +29,7 @@ TEST(RunFiles, TheInputsComeFirstInTheOrderTheyAreChecked) {
 
 TEST(RunFiles, OnlyTheContourTableIsWrittenByGnuplot) {
   for (const runfiles::RunFile& file : runfiles::kAll) {
-    EXPECT_EQ(file.use == runfiles::Use::kWrittenByGnuplot,
-              std::strcmp(file.name, "tempfile") == 0)
+    EXPECT_EQ(file.use == runfiles::Use::kWrittenByGnuplot, std::strcmp(file.name, "tempfile") == 0)
         << file.name;
   }
 }
