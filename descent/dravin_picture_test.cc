@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
@@ -21,6 +20,7 @@
 namespace {
 
 namespace real_gnuplot = nms::test_support::real_gnuplot;
+using nms::test_support::FileNames;
 using nms::test_support::Lines;
 using nms::test_support::ReadFile;
 using nms::test_support::RunProgram;
@@ -149,14 +149,6 @@ struct LoggingGnuplot {
   std::string Log() const { return ReadFile(bin.file("log")); }
 };
 
-std::set<std::string> FilesIn(const ScratchDir& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
 TEST(DravinPicture, SvgHoldsLabelledContoursNumberedStepsAndMarksAtOneScale) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
@@ -262,7 +254,7 @@ TEST(DravinPicture, SvgHoldsLabelledContoursNumberedStepsAndMarksAtOneScale) {
   for (const char* file : kRunFiles) EXPECT_EQ(dir.Read(file), plain.Read(file)) << file;
   std::set<std::string> expected(std::begin(kRunFiles), std::end(kRunFiles));
   expected.insert("route.svg");
-  EXPECT_EQ(FilesIn(dir), expected);
+  EXPECT_EQ(FileNames(dir.path()), expected);
 }
 
 TEST(DravinPicture, PngAndPdfByTheirExtensionInAnyCase) {

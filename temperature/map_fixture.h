@@ -9,7 +9,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kit/nrtypes.h"
@@ -74,17 +73,6 @@ inline void CopyExample(const nms::test_support::ScratchDir& dir, const std::str
     dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/" + name +
                                              "/" + f));
   }
-}
-
-// The text of an SVG element with the XML entities gnuplot writes read back.
-inline std::string SvgUnescaped(std::string t) {
-  const std::pair<const char*, const char*> entities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, ch] : entities) {
-    const std::string e = entity;
-    for (std::size_t at; (at = t.find(e)) != std::string::npos;) t.replace(at, e.size(), ch);
-  }
-  return t;
 }
 
 // An environment for a varmik run: a search path (usually without gnuplot or

@@ -16,12 +16,15 @@
 #include "temperature/map_fixture.h"
 #include "temperature/picture.h"
 #include "testing/child.h"
+#include "testing/gnuplot_svg.h"
 #include "testing/real_gnuplot.h"
 
 namespace {
 
 namespace real_gnuplot = nms::test_support::real_gnuplot;
 using nms::test_support::ChildResult;
+using nms::test_support::gnuplot_svg::HasText;
+using nms::test_support::gnuplot_svg::Texts;
 using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
@@ -33,27 +36,6 @@ ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) 
   return nms::test_support::RunProgram(
       nms::varmik::map_fixture::kVarmik, args, dir.path(),
       nms::varmik::map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
-}
-
-// The texts of an SVG's <text> elements, markup of their <tspan>s removed and
-// the XML entities gnuplot writes read back.
-std::vector<std::string> SvgTexts(const std::string& svg) {
-  std::vector<std::string> texts;
-  const std::regex element("<text>(.*?)</text>");
-  const std::regex tag("<[^>]*>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
-       it != std::sregex_iterator(); ++it) {
-    texts.push_back(
-        nms::varmik::map_fixture::SvgUnescaped(std::regex_replace((*it)[1].str(), tag, "")));
-  }
-  return texts;
-}
-
-bool Has(const std::vector<std::string>& texts, const std::string& text) {
-  for (const std::string& t : texts) {
-    if (t == text) return true;
-  }
-  return false;
 }
 
 TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
@@ -71,25 +53,22 @@ TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
     EXPECT_EQ(drawn.Read(f), plain.Read(f)) << f;
   }
   // Only the picture is new.
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(drawn.path())) {
-    names.insert(e.path().filename().string());
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"initdata.dat", "resdata.dat", "bordfin.dat",
-                                          "bordala.dat", "datcrd", "rescrd", "griddat.dat",
-                                          "map.cmd", "tempfile", "map.svg"}));
+  EXPECT_EQ(
+      nms::test_support::FileNames(drawn.path()),
+      (std::set<std::string>{"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "datcrd",
+                             "rescrd", "griddat.dat", "map.cmd", "tempfile", "map.svg"}));
 
   const std::string svg = drawn.Read("map.svg");
-  const std::vector<std::string> texts = SvgTexts(svg);
+  const auto texts = Texts(svg);
   // The levels over Finland: -1 to 6 degrees.
   for (const char* level : {"-1", "0", "1", "2", "3", "4", "5", "6"}) {
-    EXPECT_TRUE(Has(texts, level)) << level;
+    EXPECT_TRUE(HasText(texts, level)) << level;
   }
-  EXPECT_TRUE(Has(texts, "Isotherms of the fitted temperature surface (°C)"));
-  EXPECT_TRUE(Has(texts, "check cities"));
-  EXPECT_TRUE(Has(texts, "data cities"));
+  EXPECT_TRUE(HasText(texts, "Isotherms of the fitted temperature surface (°C)"));
+  EXPECT_TRUE(HasText(texts, "check cities"));
+  EXPECT_TRUE(HasText(texts, "data cities"));
   for (const char* city : {"Helsinki", "Utsjoki", "Mariehamn", "Kittila"}) {
-    EXPECT_TRUE(Has(texts, city)) << city;
+    EXPECT_TRUE(HasText(texts, city)) << city;
   }
   // A tall page.
   std::smatch size;
@@ -135,9 +114,9 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
   nms::varmik::map_fixture::WriteCities(dir, data, nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r = Varmik(dir, {"--picture", "names.svg"});
   ASSERT_TRUE(r.exited && r.status == 0) << r.err;
-  std::vector<std::string> texts = SvgTexts(dir.Read("names.svg"));
-  for (const std::string& name : odd) EXPECT_TRUE(Has(texts, name)) << name;
-  EXPECT_TRUE(Has(texts, "Alpha"));
+  auto texts = Texts(dir.Read("names.svg"));
+  for (const std::string& name : odd) EXPECT_TRUE(HasText(texts, name)) << name;
+  EXPECT_TRUE(HasText(texts, "Alpha"));
 
   // The window's script, drawn by an enhanced terminal as the X11 one is.
   std::string script = dir.Read("map.cmd");
@@ -150,9 +129,9 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
       real_gnuplot::kGnuplot, {"window.cmd"}, dir.path(),
       nms::varmik::map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
   EXPECT_TRUE(real_gnuplot::Complaints(w.err).empty()) << w.err;
-  texts = SvgTexts(dir.Read("window.svg"));
-  for (const std::string& name : odd) EXPECT_TRUE(Has(texts, name)) << name;
-  EXPECT_TRUE(Has(texts, "Abcdefghijklmnopqrs"));
+  texts = Texts(dir.Read("window.svg"));
+  for (const std::string& name : odd) EXPECT_TRUE(HasText(texts, name)) << name;
+  EXPECT_TRUE(HasText(texts, "Abcdefghijklmnopqrs"));
 }
 
 TEST(VarmikPicture, PictureNamesNeverRunCommands) {

@@ -39,11 +39,7 @@ constexpr double kTablePrintSlack = 1e-4;
 
 bool Installed(const char* program) { return access(program, X_OK) == 0; }
 
-void CopySample(const ScratchDir& dir) {
-  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
-  }
-}
+void CopySample(const ScratchDir& dir) { nms::varmik::map_fixture::CopyExample(dir, "finland"); }
 
 ChildResult RunGnuplot(const ScratchDir& dir, const std::string& script_file) {
   return nms::test_support::RunProgram(kGnuplot, {script_file}, dir.path(),
