@@ -6,7 +6,7 @@
 //     then finds no missing record, and where ScanCount finds one missing,
 //     ParseRecords stops there or at an earlier fault;
 //   - the 64-byte-mask tokenizer returns the tokens of the byte-by-byte scan,
-//     and CountTokens counts them;
+//     and CountTokensFast counts them;
 //   - every token reads as a float exactly as strtof reads it;
 //   - the plain and the fast record parsers find the same problem and the
 //     same records;
@@ -39,7 +39,7 @@ void Check(bool ok, const char* what) {
 }
 
 void CheckTokens(std::string_view text) {
-  nms::varmik::cityfile::fast::Tokenizer tokens(text);
+  nms::varmik::cityfile::parse::Tokenizer tokens(text);
   std::size_t pos = 0;
   long long count = 0;
   for (;;) {
@@ -70,8 +70,10 @@ void CheckTokens(std::string_view text) {
       Check(line == want_line, "coordinate line differs from snprintf");
     }
   }
-  Check(nms::varmik::cityfile::fast::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
-  Check(nms::varmik::cityfile::fast::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
+  Check(nms::varmik::cityfile::parse::CountTokensFast(text, 0, 1LL << 40) == count,
+        "CountTokensFast differs");
+  Check(nms::varmik::cityfile::parse::CountTokensFast(text, 0, count / 2) == count / 2,
+        "CountTokensFast ignores its limit");
 }
 
 // The count at the head of `text` as a first read finds it, 0 when none.
@@ -150,9 +152,9 @@ void CheckRecordForms(std::string_view text) {
   for (const long long expected : {head, head + 1}) {
     std::string plain_records, fast_records;
     const nms::varmik::cityfile::Problem a =
-        nms::varmik::cityfile::plain::ParseRecordsWith(text, expected, &Collect, &plain_records);
+        nms::varmik::cityfile::parse::ParseRecordsWith(text, expected, &Collect, &plain_records);
     const nms::varmik::cityfile::Problem b =
-        nms::varmik::cityfile::fast::ParseRecordsWith(text, expected, &Collect, &fast_records);
+        nms::varmik::cityfile::parse::ParseRecordsWithFast(text, expected, &Collect, &fast_records);
     Check(a.fault == b.fault && a.record == b.record && a.field == b.field &&
               a.found == b.found && a.expected == b.expected,
           "the plain and fast record parsers find different problems");
