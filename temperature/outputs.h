@@ -15,8 +15,8 @@ namespace nms::varmik::outputs {
 // `error_line` on standard output and "OUTPUT: is the same file as INPUT,
 // which the run reads; it is not written" on standard error, exit status 1;
 // no file is touched.
-//   output      (in)  the name about to be written.
-//   error_line  (in)  the failure line of the step that writes it.
+//   output      in  the name about to be written.
+//   error_line  in  the failure line of the step that writes it.
 void RefuseIfInput(const char* output, const char* error_line);
 
 }  // namespace nms::varmik::outputs
