@@ -58,7 +58,8 @@ std::string PlainPrintf(double v, int precision) {
 std::string PlainFast(double v, int precision) {
   char buf[nms::common::kMaxFixedLength];
   const std::string fast(buf, nms::common::fixed::WriteFixedFast(buf, v, precision));
-  EXPECT_EQ(std::string(buf, nms::common::WriteFixed(buf, v, precision)), fast) << v << " " << precision;
+  EXPECT_EQ(std::string(buf, nms::common::WriteFixed(buf, v, precision)), fast)
+      << v << " " << precision;
   return fast;
 }
 
@@ -72,7 +73,8 @@ TEST(WriteFixed, MatchesPrintfOnTiesCarriesAndBoundaries) {
                    std::numeric_limits<double>::quiet_NaN(), -2.8e-17, 15.99999999999996,
                    8.999999999999984}) {
     // The integer path's precisions and beyond, up to kMaxFixedPrecision.
-    for (int precision : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, nms::common::kMaxFixedPrecision}) {
+    for (int precision :
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, nms::common::kMaxFixedPrecision}) {
       EXPECT_EQ(PlainFast(v, precision), PlainPrintf(v, precision)) << v << " " << precision;
     }
   }

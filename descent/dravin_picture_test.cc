@@ -141,8 +141,8 @@ std::vector<Row> Table(const std::string& out) {
 struct LoggingGnuplot {
   ScratchDir bin;
   LoggingGnuplot() {
-    bin.Write("gnuplot", "#!/bin/sh\necho \"args:$*\" >> '" + bin.file("log") +
-                             "'\nexec " + real_gnuplot::kGnuplot + " \"$@\"\n");
+    bin.Write("gnuplot", "#!/bin/sh\necho \"args:$*\" >> '" + bin.file("log") + "'\nexec " +
+                             real_gnuplot::kGnuplot + " \"$@\"\n");
     chmod(bin.file("gnuplot").c_str(), 0755);
   }
   std::string Path() const { return bin.path() + ":" + real_gnuplot::kSystemPath; }
@@ -291,8 +291,8 @@ TEST(DravinPicture, PictureThatCannotBeDrawnIsStatusOneAndLeavesTheFile) {
                               {{"PATH", c.path}});
     ASSERT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, std::string("dravin: the picture '") + c.name + "' was not drawn: " +
-                         c.reason + "\n");
+    EXPECT_EQ(r.err, std::string("dravin: the picture '") + c.name +
+                         "' was not drawn: " + c.reason + "\n");
     // The run itself went through: its table and its files are there.
     EXPECT_NE(r.out.find("function value"), std::string::npos) << c.name;
     for (const char* file : kRunFiles) EXPECT_TRUE(dir.Exists(file)) << c.name << " " << file;

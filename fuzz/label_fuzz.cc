@@ -114,6 +114,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the two forms differ");
   const std::string tail = HoldsMarkup(name) ? "\" at 1.25,2.50 noenhanced\n" : "\" at 1.25,2.50\n";
   Check(line == "set label \"" + escaped + tail, "not the label line of the escaped name");
-  Check(nms::varmik::mapscript::HasTextMarkup(name) == HoldsMarkup(name), "markup missed or invented");
+  Check(nms::varmik::mapscript::HasTextMarkup(name) == HoldsMarkup(name),
+        "markup missed or invented");
   return 0;
 }

@@ -607,7 +607,7 @@ TEST(Getfname, ProbesTheFileSystemAndReturnsAnOwnedString) {
 // Runs `body` without the right to read files of others: as root, the child
 // first becomes the unprivileged user 65534 (the folder is opened to it).
 nms::test_support::ChildResult RunUnprivileged(const ScratchDir& dir,
-                                         const std::function<void()>& body) {
+                                               const std::function<void()>& body) {
   if (geteuid() == 0) chmod(dir.path().c_str(), 0755);
   return RunChild([&] {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(99);

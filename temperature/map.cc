@@ -77,7 +77,7 @@ class OutputFile {
     Flush();
     if (!file_.Commit()) {
       Fail(file_.failure() == nms::common::ReplacingFile::Failure::kWrite ? ": cannot be written"
-                                                                  : ": cannot be created");
+                                                                          : ": cannot be created");
     }
   }
 

@@ -84,8 +84,8 @@ inline std::map<std::string, std::string> RunEnv(const nms::test_support::Scratc
 }
 
 inline nms::test_support::ChildResult RunVarmikIn(const nms::test_support::ScratchDir& dir,
-                                            const std::map<std::string, std::string>& env,
-                                            const std::string& input = "") {
+                                                  const std::map<std::string, std::string>& env,
+                                                  const std::string& input = "") {
   return nms::test_support::RunProgram(kVarmik, {}, dir.path(), env, input);
 }
 

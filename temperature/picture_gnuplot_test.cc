@@ -87,7 +87,8 @@ TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
   EXPECT_EQ(p.substr(0, 8), "\x89PNG\r\n\x1a\n");
   // IHDR: width and height, big-endian, at bytes 16 and 20: a tall picture.
   auto be32 = [&](std::size_t at) {
-    return (static_cast<unsigned char>(p[at]) << 24) | (static_cast<unsigned char>(p[at + 1]) << 16) |
+    return (static_cast<unsigned char>(p[at]) << 24) |
+           (static_cast<unsigned char>(p[at + 1]) << 16) |
            (static_cast<unsigned char>(p[at + 2]) << 8) | static_cast<unsigned char>(p[at + 3]);
   };
   EXPECT_GT(be32(20), be32(16));
@@ -137,7 +138,8 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
 TEST(VarmikPicture, PictureNamesNeverRunCommands) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
   // A leading '|' would be a pipe to a command in "set output"; quotes and
   // backquotes would end or substitute a gnuplot string.
   const std::vector<std::string> names = {"|touch PWNED1 #.png", "it's `touch PWNED2`.svg",
@@ -155,9 +157,11 @@ TEST(VarmikPicture, PictureNamesNeverRunCommands) {
 
 TEST(VarmikPicture, WithoutGnuplotThePictureIsReportedAsNotDrawn) {
   ScratchDir dir;
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
-  const ChildResult r = nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, {"--picture", "m.png"},
-                                                dir.path(), nms::varmik::map_fixture::RunEnv(dir, "/nonexistent"));
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
+  const ChildResult r = nms::test_support::RunProgram(
+      nms::varmik::map_fixture::kVarmik, {"--picture", "m.png"}, dir.path(),
+      nms::varmik::map_fixture::RunEnv(dir, "/nonexistent"));
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Lines(r.err).back(),

@@ -43,7 +43,7 @@ void CopySample(const ScratchDir& dir) { nms::varmik::map_fixture::CopyExample(d
 
 ChildResult RunGnuplot(const ScratchDir& dir, const std::string& script_file) {
   return nms::test_support::RunProgram(kGnuplot, {script_file}, dir.path(),
-                                 nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
+                                       nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
 }
 
 TEST(VarmikGnuplot, ContourTableLevelsLieWithinTheGridValues) {
@@ -52,7 +52,8 @@ TEST(VarmikGnuplot, ContourTableLevelsLieWithinTheGridValues) {
   CopySample(dir);
   // No display: gnuplot writes the table, cannot open its window, and the
   // pause returns at the end of the (empty) input.
-  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(
+      dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(dir.Exists("tempfile")) << r.err;
@@ -107,7 +108,8 @@ TEST(VarmikGnuplot, BackquotesInCityNamesRunNothing) {
   data[4].name = "`touch${IFS}PWNED`";
   data[5].name = "x\\`>PWNED2`y";
   nms::varmik::map_fixture::WriteCities(dir, data, nms::varmik::map_fixture::ExactCheckCities());
-  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(
+      dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(dir.Exists("tempfile")) << r.err;  // gnuplot did read the script
@@ -247,7 +249,7 @@ bool ReadDisplayNumber(int fd, std::string& number) {
 
 std::string Shell(const ScratchDir& dir, const std::string& display, const std::string& command) {
   return nms::test_support::RunProgram("/bin/sh", {"-c", command}, dir.path(),
-                                 {{"PATH", kSystemPath}, {"DISPLAY", display}})
+                                       {{"PATH", kSystemPath}, {"DISPLAY", display}})
       .out;
 }
 
@@ -303,7 +305,8 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
     const std::string count = Shell(work, display, "convert map.png -format %k info:");
     colours = count.empty() ? 0 : std::atoi(count.c_str());
   }
-  ASSERT_TRUE(window) << "no gnuplot window:\n" << nms::test_support::ReadFile(work.file("varmik.log"));
+  ASSERT_TRUE(window) << "no gnuplot window:\n"
+                      << nms::test_support::ReadFile(work.file("varmik.log"));
   EXPECT_GE(colours, kMinColours) << "the screenshot is blank";
   // Keep the picture for a look after the run.
   std::filesystem::copy_file(work.file("map.png"), NMS_BINARY_DIR "/temperature/x11_map.png",
@@ -314,7 +317,8 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
   keyboard.Close();
   ASSERT_TRUE(varmik.WaitFor(kExitTimeout, status)) << "varmik still runs after Return";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_NE(nms::test_support::ReadFile(work.file("varmik.log")).find("Kittila"), std::string::npos);
+  EXPECT_NE(nms::test_support::ReadFile(work.file("varmik.log")).find("Kittila"),
+            std::string::npos);
 }
 
 }  // namespace
