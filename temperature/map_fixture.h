@@ -83,6 +83,13 @@ inline std::map<std::string, std::string> RunEnv(const nms::test_support::Scratc
   return {{"PATH", path}, {"HOME", dir.path()}, {"DISPLAY", ""}};
 }
 
+// varmik with `args` in `dir`, in RunEnv(dir, path).
+inline nms::test_support::ChildResult RunVarmikWith(const nms::test_support::ScratchDir& dir,
+                                                    const std::vector<std::string>& args,
+                                                    const std::string& path) {
+  return nms::test_support::RunProgram(kVarmik, args, dir.path(), RunEnv(dir, path));
+}
+
 inline nms::test_support::ChildResult RunVarmikIn(const nms::test_support::ScratchDir& dir,
                                                   const std::map<std::string, std::string>& env,
                                                   const std::string& input = "") {

@@ -33,9 +33,7 @@ void CopySample(const ScratchDir& dir) {
 }
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return nms::test_support::RunProgram(
-      nms::varmik::map_fixture::kVarmik, args, dir.path(),
-      nms::varmik::map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
+  return nms::varmik::map_fixture::RunVarmikWith(dir, args, real_gnuplot::kSystemPath);
 }
 
 TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {

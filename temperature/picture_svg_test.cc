@@ -47,8 +47,7 @@ constexpr double kMiddleAbove = 0.325 * kFontSize;
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args,
                    const std::string& path = real_gnuplot::kSystemPath) {
-  return nms::test_support::RunProgram(fixture::kVarmik, args, dir.path(),
-                                       fixture::RunEnv(dir, path));
+  return fixture::RunVarmikWith(dir, args, path);
 }
 
 void CopySample(const ScratchDir& dir) { fixture::CopyExample(dir, "finland"); }

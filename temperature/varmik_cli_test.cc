@@ -35,8 +35,7 @@ std::set<std::string> Listing(const ScratchDir& dir) {
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
   // No gnuplot: whatever a run draws, its own files tell whether it ran.
-  return nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, args, dir.path(),
-                                       nms::varmik::map_fixture::RunEnv(dir, "/nonexistent"));
+  return nms::varmik::map_fixture::RunVarmikWith(dir, args, "/nonexistent");
 }
 
 TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
