@@ -1,4 +1,4 @@
-// Fixed-point formatting as printf writes it: the plain form, and the public
+// Fixed-point formatting as printf writes it: the plain forms, and the public
 // routines through the one choice of form (common/format_internal.h).
 #include "common/format.h"
 
@@ -9,7 +9,6 @@
 
 namespace nms::common {
 namespace fixed {
-namespace plain {
 
 char* WriteFixed(char* out, double value, int precision) {
   // snprintf writes a NUL as well: one byte more than the text.
@@ -27,7 +26,6 @@ char* WriteFixedLeft(char* out, double value, int precision, int width) {
   return out;
 }
 
-}  // namespace plain
 }  // namespace fixed
 
 char* WriteFixed(char* out, double value, int precision) {

@@ -12,7 +12,7 @@
 #include "common/format_fast.h"
 #include "common/format_internal.h"
 
-namespace nms::common::fixed::fast {
+namespace nms::common::fixed {
 namespace {
 
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
@@ -109,7 +109,7 @@ char* DispatchExactly(char* out, double value, int precision, std::integer_seque
 
 }  // namespace
 
-char* WriteFixed(char* out, double value, int precision) {
+char* WriteFixedFast(char* out, double value, int precision) {
   if (precision >= 0 && precision <= kMaxIntegerPathPrecision &&
       std::fabs(value) < kIntegerPathLimit) {
     // The precision of every number varmik writes, called directly.
@@ -124,24 +124,24 @@ char* WriteFixed(char* out, double value, int precision) {
     return std::to_chars(out, out + kMaxFixedLength, value, std::chars_format::fixed, precision)
         .ptr;
   }
-  return plain::WriteFixed(out, value, precision);
+  return WriteFixed(out, value, precision);
 }
 
-char* WriteFixedLeft(char* out, double value, int precision, int width) {
+char* WriteFixedLeftFast(char* out, double value, int precision, int width) {
   // Narrow fields are blanked as one word first and the text written over
   // it, without a loop whose length varies from number to number. (With a
   // precision of 0 the integer path may write a byte past its text.)
   constexpr int kBlankWord = 8;
   if (width <= kBlankWord && precision > 0) {
     std::memcpy(out, "        ", kBlankWord);
-    char* const end = WriteFixed(out, value, precision);
+    char* const end = WriteFixedFast(out, value, precision);
     char* const field_end = out + width;
     return end > field_end ? end : field_end;
   }
   char* const start = out;
-  out = WriteFixed(out, value, precision);
+  out = WriteFixedFast(out, value, precision);
   while (out - start < width) *out++ = ' ';
   return out;
 }
 
-}  // namespace nms::common::fixed::fast
+}  // namespace nms::common::fixed

@@ -1,7 +1,7 @@
 // Internal to common: not installed.
 //
-// The fast form of nms::common::WriteFixed and nms::common::WriteFixedLeft (format_fast.cc),
-// and the hot path of the latter inline: the fields of at most eight
+// The fast forms of nms::common::WriteFixed and nms::common::WriteFixedLeft
+// (format_fast.cc), and the hot path of the latter inline: the fields of at most eight
 // characters with two decimals, the fields of every coordinate line, built
 // as one 64-bit word. It must give the plain form's text for every value;
 // the tests compare the two.
@@ -14,11 +14,12 @@
 
 #include "common/swar.h"
 
-namespace nms::common::fixed::fast {
+namespace nms::common::fixed {
 
-// By integer arithmetic where they can (see format_fast.cc).
-char* WriteFixed(char* out, double value, int precision);
-char* WriteFixedLeft(char* out, double value, int precision, int width);
+// The fast forms of WriteFixed and WriteFixedLeft: by integer arithmetic
+// where they can (see format_fast.cc).
+char* WriteFixedFast(char* out, double value, int precision);
+char* WriteFixedLeftFast(char* out, double value, int precision, int width);
 
 // The two ASCII digits of every 0 <= v < 100, at 2 * v.
 inline constexpr char kDigitPairs[] =
@@ -34,21 +35,21 @@ inline std::uint64_t DigitPairWord(std::uint32_t v) {
   return pair;
 }
 
-// As WriteFixedLeft(out, value, precision, width) for a float widened to
+// As WriteFixedLeftFast(out, value, precision, width) for a float widened to
 // double. Fields of precision kWordPrecision and at most kWordWidth
 // characters are built as one word and stored at once, without a call or a
-// branch on the digit count; the rest goes to WriteFixedLeft. `out` has room
-// for max(`width`, 8) bytes and for what WriteFixed needs, as for
-// WriteFixedLeft. (Forced inline: it is called twice for every coordinate
+// branch on the digit count; the rest goes to WriteFixedLeftFast. `out` has room
+// for max(`width`, 8) bytes and for what WriteFixedFast needs, as for
+// WriteFixedLeftFast. (Forced inline: it is called twice for every coordinate
 // line.)
-__attribute__((always_inline)) inline char* WriteFixedLeftInline(char* out, float value,
-                                                                 int precision, int width) {
+__attribute__((always_inline)) inline char* WriteFixedLeftFastInline(char* out, float value,
+                                                                     int precision, int width) {
   // The precision and the widest field of the coordinate lines.
   constexpr int kWordPrecision = 2;
   constexpr int kWordWidth = 8;
   const double x = value;
   if (!nms::common::swar::kLittleEndian || precision != kWordPrecision || width > kWordWidth) {
-    return WriteFixedLeft(out, x, precision, width);
+    return WriteFixedLeftFast(out, x, precision, width);
   }
   // |x| * 100 is exact in double (24 significant bits and 7), so its rounding
   // to an integer, to nearest with ties to even as printf rounds, gives
@@ -60,7 +61,7 @@ __attribute__((always_inline)) inline char* WriteFixedLeftInline(char* out, floa
   constexpr double kPositiveLimit = 9999999.5;  // hundredths that round to 100000.00
   constexpr double kNegativeLimit = 999999.5;   // to 10000.00
   if (!(scaled < (negative ? kNegativeLimit : kPositiveLimit))) {
-    return WriteFixedLeft(out, x, precision, width);
+    return WriteFixedLeftFast(out, x, precision, width);
   }
   // Adding and removing 2^52 rounds to an integer in the current rounding
   // mode (to nearest, ties to even).
@@ -88,6 +89,6 @@ __attribute__((always_inline)) inline char* WriteFixedLeftInline(char* out, floa
   return out + (len > width ? len : width);
 }
 
-}  // namespace nms::common::fixed::fast
+}  // namespace nms::common::fixed
 
 #endif  // NMS_COMMON_FORMAT_FAST_H_

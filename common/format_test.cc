@@ -46,7 +46,7 @@ TEST(AppendFixedLeft, MatchesPrintfOnRandomFloatsWidened) {
 // The plain form of WriteFixed, the oracle: printf's text.
 std::string PlainPrintf(double v, int precision) {
   char buf[nms::common::kMaxFixedLength];
-  const std::string plain(buf, nms::common::fixed::plain::WriteFixed(buf, v, precision));
+  const std::string plain(buf, nms::common::fixed::WriteFixed(buf, v, precision));
   char printed[512];
   std::snprintf(printed, sizeof printed, "%.*f", precision, v);
   EXPECT_EQ(plain, printed) << v << " " << precision;
@@ -57,8 +57,9 @@ std::string PlainPrintf(double v, int precision) {
 // must be one of the two.
 std::string PlainFast(double v, int precision) {
   char buf[nms::common::kMaxFixedLength];
-  const std::string fast(buf, nms::common::fixed::fast::WriteFixed(buf, v, precision));
-  EXPECT_EQ(std::string(buf, nms::common::WriteFixed(buf, v, precision)), fast) << v << " " << precision;
+  const std::string fast(buf, nms::common::fixed::WriteFixedFast(buf, v, precision));
+  EXPECT_EQ(std::string(buf, nms::common::WriteFixed(buf, v, precision)), fast)
+      << v << " " << precision;
   return fast;
 }
 
@@ -72,7 +73,8 @@ TEST(WriteFixed, MatchesPrintfOnTiesCarriesAndBoundaries) {
                    std::numeric_limits<double>::quiet_NaN(), -2.8e-17, 15.99999999999996,
                    8.999999999999984}) {
     // The integer path's precisions and beyond, up to kMaxFixedPrecision.
-    for (int precision : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, nms::common::kMaxFixedPrecision}) {
+    for (int precision :
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 30, nms::common::kMaxFixedPrecision}) {
       EXPECT_EQ(PlainFast(v, precision), PlainPrintf(v, precision)) << v << " " << precision;
     }
   }
@@ -105,12 +107,12 @@ TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
                    3.4028234663852886e38, 4.5e13, inf, -inf}) {
     for (int width : {0, 1, 6, 8, 20}) {
       char buf[nms::common::kMaxFixedLength + 32];
-      const std::string want(buf, nms::common::fixed::plain::WriteFixedLeft(buf, v, 2, width));
+      const std::string want(buf, nms::common::fixed::WriteFixedLeft(buf, v, 2, width));
       EXPECT_EQ(want, Printf(v, 2, width)) << v << " " << width;
-      EXPECT_EQ(std::string(buf, nms::common::fixed::fast::WriteFixedLeft(buf, v, 2, width)), want);
+      EXPECT_EQ(std::string(buf, nms::common::fixed::WriteFixedLeftFast(buf, v, 2, width)), want);
       const auto f = static_cast<float>(v);
       if (static_cast<double>(f) == v) {  // the float hot path, for the floats among them
-        EXPECT_EQ(std::string(buf, nms::common::fixed::fast::WriteFixedLeftInline(buf, f, 2, width)),
+        EXPECT_EQ(std::string(buf, nms::common::fixed::WriteFixedLeftFastInline(buf, f, 2, width)),
                   want);
       }
       EXPECT_EQ(std::string(buf, nms::common::WriteFixedLeft(buf, v, 2, width)), want);
@@ -122,16 +124,18 @@ TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
 // and, for a float widened, the float hot path must write the same field.
 void ExpectSameFields(double v, int precision, int width) {
   char buf[nms::common::kMaxFixedLength + 32];
-  const std::string want(buf, nms::common::fixed::plain::WriteFixedLeft(buf, v, precision, width));
+  const std::string want(buf, nms::common::fixed::WriteFixedLeft(buf, v, precision, width));
   ASSERT_EQ(want, Printf(v, precision, width)) << v << " " << precision << " " << width;
-  ASSERT_EQ(std::string(buf, nms::common::fixed::fast::WriteFixedLeft(buf, v, precision, width)), want)
+  ASSERT_EQ(std::string(buf, nms::common::fixed::WriteFixedLeftFast(buf, v, precision, width)),
+            want)
       << v << " " << precision << " " << width;
   ASSERT_EQ(std::string(buf, nms::common::WriteFixedLeft(buf, v, precision, width)), want)
       << v << " " << precision << " " << width;
   const auto f = static_cast<float>(v);
   if (static_cast<double>(f) == v || (std::isnan(v) && std::isnan(f))) {
-    ASSERT_EQ(std::string(buf, nms::common::fixed::fast::WriteFixedLeftInline(buf, f, precision, width)),
-              want)
+    ASSERT_EQ(
+        std::string(buf, nms::common::fixed::WriteFixedLeftFastInline(buf, f, precision, width)),
+        want)
         << v << " " << precision << " " << width;
   }
 }

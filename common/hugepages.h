@@ -15,8 +15,8 @@ namespace nms::common {
 // inside [data, data + bytes) with transparent huge pages. Call it before the
 // buffer is first written. Advice only: nothing changes but the speed, and a
 // buffer smaller than two huge pages is left as it is.
-//   data   (in)  the start of the buffer (any alignment).
-//   bytes  (in)  its length.
+//   data   in  the start of the buffer (any alignment).
+//   bytes  in  its length.
 void AdviseHugePages(void* data, std::size_t bytes);
 
 }  // namespace nms::common

@@ -19,7 +19,7 @@ enum class PictureFormat { kUnknown, kPng, kSvg, kPdf };
 // PictureFormatOf: the format named by the extension of `file`: ".png",
 // ".svg" or ".pdf" in any mix of cases; kUnknown for any other name (one
 // without an extension, or an extension alone, as ".png").
-//   file  (in)  a file name.
+//   file  in  a file name.
 PictureFormat PictureFormatOf(std::string_view file);
 
 // DrawPicture: draws a picture with gnuplot and writes it to `file`.
@@ -32,8 +32,8 @@ PictureFormat PictureFormatOf(std::string_view file);
 // something, and is removed otherwise, leaving `file` as it was. A link at
 // `file` is replaced, not written through. Nothing reaches our standard
 // output; gnuplot's standard error is ours.
-//   file    (in)  the picture's name.
-//   script  (in)  gnuplot's commands, ending with the picture drawn.
+//   file    in  the picture's name.
+//   script  in  gnuplot's commands, ending with the picture drawn.
 // Returns "" when the picture stands at `file`; otherwise the reason, one of
 // "gnuplot could not be started", "gnuplot ended by signal N", "gnuplot ended
 // with status N", "gnuplot wrote no picture", or the system's text for the
@@ -46,7 +46,7 @@ std::string DrawPicture(const char* file, const std::string& script);
 // gnuplot's standard input, output and error stay ours, so that a "pause -1"
 // in the script waits for a line on our standard input; returns when gnuplot
 // has ended.
-//   script  (in)  gnuplot's commands, setting a window terminal.
+//   script  in  gnuplot's commands, setting a window terminal.
 // Returns "" when gnuplot exited with status 0; otherwise the reason as
 // DrawPicture gives it ("gnuplot could not be started", "gnuplot ended by
 // signal N", "gnuplot ended with status N"). Never ends the process.

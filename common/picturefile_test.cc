@@ -5,10 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -20,17 +19,9 @@ using nms::common::DrawPicture;
 using nms::common::PictureFormat;
 using nms::common::PictureFormatOf;
 using nms::test_support::ChildResult;
+using nms::test_support::FileNames;
 using nms::test_support::RunChild;
 using nms::test_support::ScratchDir;
-
-std::vector<std::string> Names(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A folder "bin" in `dir` holding a stand-in gnuplot with the shell `body`,
 // and "pictures", where the pictures go.
@@ -84,7 +75,7 @@ TEST(DrawPicture, WritesWhatGnuplotPrintsWhileItReadsTheScript) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(dir.Read("pictures/map.png"), script);
-  EXPECT_EQ(Names(dir.file("pictures")), std::vector<std::string>{"map.png"});
+  EXPECT_EQ(FileNames(dir.file("pictures")), std::set<std::string>{"map.png"});
 }
 
 TEST(DrawPicture, ReplacesALinkAtTheNameInsteadOfWritingThroughIt) {
@@ -127,7 +118,7 @@ TEST(DrawPicture, AFailureLeavesTheOlderPictureAndNoTemporaryFile) {
     EXPECT_EQ(r.err, c.reason) << c.gnuplot;
     EXPECT_EQ(r.out, "") << c.gnuplot;
     EXPECT_EQ(dir.Read("pictures/map.pdf"), "older\n") << c.gnuplot;
-    EXPECT_EQ(Names(dir.file("pictures")), std::vector<std::string>{"map.pdf"}) << c.gnuplot;
+    EXPECT_EQ(FileNames(dir.file("pictures")), std::set<std::string>{"map.pdf"}) << c.gnuplot;
   }
 }
 
@@ -143,7 +134,7 @@ TEST(DrawPicture, AFailedWriteOrNameGivesTheSystemsReason) {
   EXPECT_EQ(r.err, "No such file or directory");
   r = Draw(dir, dir.file("pictures/folder.png"), script);
   EXPECT_EQ(r.err, "Is a directory");
-  EXPECT_EQ(Names(dir.file("pictures")), std::vector<std::string>{"folder.png"});
+  EXPECT_EQ(FileNames(dir.file("pictures")), std::set<std::string>{"folder.png"});
 }
 
 TEST(DrawPicture, TheRealGnuplotDrawsOnlyThroughThePipe) {
@@ -157,7 +148,7 @@ TEST(DrawPicture, TheRealGnuplotDrawsOnlyThroughThePipe) {
   const std::string svg = dir.Read("curve.svg");
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
-  EXPECT_EQ(Names(dir.path()), std::vector<std::string>{"curve.svg"});
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"curve.svg"});
 }
 
 }  // namespace

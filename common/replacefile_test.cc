@@ -4,11 +4,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,16 +18,7 @@
 namespace {
 
 using nms::common::ReplacingFile;
-
-// The names in `dir`, sorted.
-std::vector<std::string> Names(const nms::test_support::ScratchDir& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    names.push_back(e.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using nms::test_support::FileNames;
 
 TEST(ReplacingFile, TheNameHoldsTheOldFileUntilTheNewOneIsComplete) {
   const nms::test_support::ScratchDir dir;
@@ -40,7 +30,7 @@ TEST(ReplacingFile, TheNameHoldsTheOldFileUntilTheNewOneIsComplete) {
   EXPECT_EQ(dir.Read("out"), "old\n");
   ASSERT_TRUE(f.Commit());
   EXPECT_EQ(dir.Read("out"), "new text\n");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"out"});  // no temporary file left
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"out"});  // no temporary file left
 }
 
 TEST(ReplacingFile, ALinkAtTheNameIsReplacedNotWrittenThrough) {
@@ -114,7 +104,7 @@ TEST(ReplacingFile, FailuresLeaveTheNameAsItWasAndNoTemporaryFile) {
     ASSERT_TRUE(f.Write("new\n", 4));
   }
   EXPECT_EQ(dir.Read("kept"), "old\n");
-  EXPECT_EQ(Names(dir), (std::vector<std::string>{"kept", "taken"}));
+  EXPECT_EQ(FileNames(dir.path()), (std::set<std::string>{"kept", "taken"}));
 }
 
 TEST(ReplacingFile, AFailedWriteIsReportedAtCommit) {
@@ -137,7 +127,7 @@ TEST(ReplacingFile, AFailedWriteIsReportedAtCommit) {
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.Read("out"), "old\n");
-  EXPECT_EQ(Names(dir), std::vector<std::string>{"out"});
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"out"});
 }
 
 }  // namespace

@@ -16,13 +16,13 @@ namespace nms::common {
 // SameFile: true when both names exist (following symbolic links) and lead to
 // the same file: the same device and inode. A name that does not exist or
 // cannot be examined is the same as nothing.
-//   a, b   (in)  file names, null-terminated.
+//   a, b  in  file names, null-terminated.
 bool SameFile(const char* a, const char* b);
 
 // FindSameFile: the first of `inputs` that is the same file as `output`
 // (SameFile), or nullptr when there is none.
-//   output (in)  the name about to be written.
-//   inputs (in)  the names the run reads.
+//   output  in  the name about to be written.
+//   inputs  in  the names the run reads.
 const char* FindSameFile(const char* output, std::initializer_list<const char*> inputs);
 
 // SameFileOrName: SameFile, and also true when neither name leads to an
@@ -30,7 +30,7 @@ const char* FindSameFile(const char* output, std::initializer_list<const char*> 
 // links, dangling ones included (at most 40), the same last name in the same
 // folder. An output that does not exist yet is thus recognised as an input
 // that a run is about to write.
-//   a, b   (in)  file names, null-terminated.
+//   a, b  in  file names, null-terminated.
 bool SameFileOrName(const char* a, const char* b);
 
 }  // namespace nms::common

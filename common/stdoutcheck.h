@@ -18,8 +18,8 @@ namespace nms::common {
 // failed FlushStandardOutput; when only some other earlier write failed,
 // whose reason the C library does not keep, it is "write error". What was
 // written before stays written. Call once, at the start of main.
-//   program  (in)  the program's name, a string that lives to the end of the
-//                  process.
+//   program  in  the program's name, a string that lives to the end of the
+//                process.
 void CheckStandardOutputAtExit(const char* program);
 
 // FlushStandardOutput: flushes standard output, the C++ stream and C stdio,

@@ -161,8 +161,8 @@ TEST(FitCrossCheck, VarmikPrintsTheReferenceCoefficients) {
     dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR "/examples/finland/") + f));
   }
   const auto r = nms::test_support::RunProgram(NMS_BINARY_DIR "/temperature/varmik", {}, dir.path(),
-                                         {{"PATH", nms::test_support::PathWithFakeGnuplot()},
-                                          {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
+                                               {{"PATH", nms::test_support::PathWithFakeGnuplot()},
+                                                {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.status, 0);
   const auto lines = nms::test_support::Lines(r.out);

@@ -286,7 +286,8 @@ void CheckAgainstLapack(const ZooMatrix& z, const NRMat<double>& p, const Spectr
   }
   NRMat<double> ref(n, m);
   int rank = -1;
-  ASSERT_TRUE(nms::crosscheck::LapackPseudoInverse(z.a, sp.cut / sp.sigma_max, ref, rank)) << z.name;
+  ASSERT_TRUE(nms::crosscheck::LapackPseudoInverse(z.a, sp.cut / sp.sigma_max, ref, rank))
+      << z.name;
   EXPECT_EQ(rank, sp.kept) << z.name;
   const LMat lref(ref);
   const double err = static_cast<double>(nms::crosscheck::Distance(LMat(p), lref) /
@@ -363,20 +364,22 @@ TEST(PseudoinvZoo, WideMatrixOfLargeNormDropsTheNoiseOfAtA) {
   // Identity limit: kappa^2 * n * eps with kappa near 3 for these matrices.
   constexpr double kIdentityLimit = 1e-12;
   for (double scale : {1.0, 1e4, 1e6, 1e150}) {
-    NRMat<double> a = nms::crosscheck::Scaled(nms::test_support::FromRows({{1, 0, 2}, {-1, 3, 1}}), scale);
+    NRMat<double> a =
+        nms::crosscheck::Scaled(nms::test_support::FromRows({{1, 0, 2}, {-1, 3, 1}}), scale);
     const LMat ap = LMat(a) * LMat(PseudoInverse(a));
     EXPECT_LT(static_cast<double>(nms::crosscheck::Distance(ap, LMat::Identity(2))), kIdentityLimit)
         << "scale " << scale;
   }
-  const NRMat<double> huge =
-      nms::crosscheck::Scaled(nms::test_support::RandomMatrix(40, 60, 9000), nms::crosscheck::kHugeScale);
+  const NRMat<double> huge = nms::crosscheck::Scaled(nms::test_support::RandomMatrix(40, 60, 9000),
+                                                     nms::crosscheck::kHugeScale);
   const Spectrum sp = SpectrumOf(huge);
   NRMat<double> ref(60, 40);
   int rank = -1;
   ASSERT_TRUE(nms::crosscheck::LapackPseudoInverse(huge, sp.cut / sp.sigma_max, ref, rank));
   const LMat lref(ref);
-  const double err = static_cast<double>(nms::crosscheck::Distance(LMat(PseudoInverse(huge)), lref) /
-                                         nms::crosscheck::Frobenius(lref));
+  const double err =
+      static_cast<double>(nms::crosscheck::Distance(LMat(PseudoInverse(huge)), lref) /
+                          nms::crosscheck::Frobenius(lref));
   EXPECT_LT(err / (sp.kappa * 60 * kEps), kPseudoinverseLimit);
 }
 

@@ -107,7 +107,8 @@ TEST_F(SvdZoo, FactorsAreBackwardStableAndOrthogonal) {
     for (int i = 0; i < m; ++i)
       for (int j = 0; j < n; ++j) {
         long double s = 0;
-        for (int l = 0; l < n; ++l) s += static_cast<long double>(u[i][l]) * (w[l] / scale) * v[j][l];
+        for (int l = 0; l < n; ++l)
+          s += static_cast<long double>(u[i][l]) * (w[l] / scale) * v[j][l];
         const long double d = a[i][j] / scale - s;
         res += d * d;
       }
@@ -182,7 +183,8 @@ TEST_F(SvdZoo, SVDsolveAgreesWithLapacksLeastSquares) {
     // Only where the drop is clear-cut: no singular value within a factor 10
     // of the threshold, where the two may keep different ones.
     bool clear = true;
-    for (double s : sv) clear = clear && (s > 10 * kDropThreshold * sv[0] || s < 0.1 * kDropThreshold * sv[0]);
+    for (double s : sv)
+      clear = clear && (s > 10 * kDropThreshold * sv[0] || s < 0.1 * kDropThreshold * sv[0]);
     if (!clear) continue;
     const double kappa = sv[0] / sv[rank - 1];
     long double r2 = 0, x2 = 0, d2 = 0;

@@ -5,11 +5,12 @@
 
 #include <string>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
+namespace real_gnuplot = nms::test_support::real_gnuplot;
 using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
@@ -19,14 +20,14 @@ constexpr int kSteps = 20;
 constexpr int kPlots = 10;
 
 TEST(DravinGnuplot, EveryPlotDrawsWithoutComplaint) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   // Empty standard input: each "pause -1" returns at once.
   const auto r = nms::test_support::RunProgram(
-      kDravin, {}, dir.path(), {{"PATH", nms::plot::real_gnuplot::kSystemPath}, {"GNUTERM", "dumb"}});
+      kDravin, {}, dir.path(), {{"PATH", real_gnuplot::kSystemPath}, {"GNUTERM", "dumb"}});
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
+  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
   // Ten text pictures, each framed above and below, and the table at the end.
   int frames = 0;
   const auto out = Lines(r.out);

@@ -8,19 +8,19 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
-namespace real_gnuplot = nms::plot::real_gnuplot;
+namespace real_gnuplot = nms::test_support::real_gnuplot;
+using nms::test_support::FileNames;
 using nms::test_support::Lines;
 using nms::test_support::ReadFile;
 using nms::test_support::RunProgram;
@@ -141,21 +141,13 @@ std::vector<Row> Table(const std::string& out) {
 struct LoggingGnuplot {
   ScratchDir bin;
   LoggingGnuplot() {
-    bin.Write("gnuplot", "#!/bin/sh\necho \"args:$*\" >> '" + bin.file("log") +
-                             "'\nexec " + real_gnuplot::kGnuplot + " \"$@\"\n");
+    bin.Write("gnuplot", "#!/bin/sh\necho \"args:$*\" >> '" + bin.file("log") + "'\nexec " +
+                             real_gnuplot::kGnuplot + " \"$@\"\n");
     chmod(bin.file("gnuplot").c_str(), 0755);
   }
   std::string Path() const { return bin.path() + ":" + real_gnuplot::kSystemPath; }
   std::string Log() const { return ReadFile(bin.file("log")); }
 };
-
-std::set<std::string> FilesIn(const ScratchDir& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
 
 TEST(DravinPicture, SvgHoldsLabelledContoursNumberedStepsAndMarksAtOneScale) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
@@ -262,7 +254,7 @@ TEST(DravinPicture, SvgHoldsLabelledContoursNumberedStepsAndMarksAtOneScale) {
   for (const char* file : kRunFiles) EXPECT_EQ(dir.Read(file), plain.Read(file)) << file;
   std::set<std::string> expected(std::begin(kRunFiles), std::end(kRunFiles));
   expected.insert("route.svg");
-  EXPECT_EQ(FilesIn(dir), expected);
+  EXPECT_EQ(FileNames(dir.path()), expected);
 }
 
 TEST(DravinPicture, PngAndPdfByTheirExtensionInAnyCase) {
@@ -299,8 +291,8 @@ TEST(DravinPicture, PictureThatCannotBeDrawnIsStatusOneAndLeavesTheFile) {
                               {{"PATH", c.path}});
     ASSERT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, std::string("dravin: the picture '") + c.name + "' was not drawn: " +
-                         c.reason + "\n");
+    EXPECT_EQ(r.err, std::string("dravin: the picture '") + c.name +
+                         "' was not drawn: " + c.reason + "\n");
     // The run itself went through: its table and its files are there.
     EXPECT_NE(r.out.find("function value"), std::string::npos) << c.name;
     for (const char* file : kRunFiles) EXPECT_TRUE(dir.Exists(file)) << c.name << " " << file;

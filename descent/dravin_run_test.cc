@@ -44,7 +44,9 @@ struct Row {
   double x, y, f;
 };
 
-bool Near(double a, double b, double rel) { return std::fabs(a - b) <= rel * std::fabs(b) + 1e-300; }
+bool Near(double a, double b, double rel) {
+  return std::fabs(a - b) <= rel * std::fabs(b) + 1e-300;
+}
 
 // Parses a table row and checks that printing its values again gives the
 // same text: the row is in the table's format exactly.

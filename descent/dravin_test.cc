@@ -224,7 +224,7 @@ struct OnlineRun {
 
 void RunOnline(OnlineRun& run, const NRVec<double>& a, const NRVec<double>& b) {
   run.result = nms::test_support::RunChildWithFakeGnuplot([&] { PlotfOnline(a, b, func); },
-                                                    run.dir.path(), run.log.path());
+                                                          run.dir.path(), run.log.path());
 }
 
 TEST(PlotfOnline, ProfileAndPointReached) {

@@ -6,7 +6,7 @@
 //     then finds no missing record, and where ScanCount finds one missing,
 //     ParseRecords stops there or at an earlier fault;
 //   - the 64-byte-mask tokenizer returns the tokens of the byte-by-byte scan,
-//     and CountTokens counts them;
+//     and CountTokensFast counts them;
 //   - every token reads as a float exactly as strtof reads it;
 //   - the plain and the fast record parsers find the same problem and the
 //     same records;
@@ -39,7 +39,7 @@ void Check(bool ok, const char* what) {
 }
 
 void CheckTokens(std::string_view text) {
-  nms::varmik::cityfile::fast::Tokenizer tokens(text);
+  nms::varmik::cityfile::parse::Tokenizer tokens(text);
   std::size_t pos = 0;
   long long count = 0;
   for (;;) {
@@ -70,8 +70,10 @@ void CheckTokens(std::string_view text) {
       Check(line == want_line, "coordinate line differs from snprintf");
     }
   }
-  Check(nms::varmik::cityfile::fast::CountTokens(text, 0, 1LL << 40) == count, "CountTokens differs");
-  Check(nms::varmik::cityfile::fast::CountTokens(text, 0, count / 2) == count / 2, "CountTokens ignores its limit");
+  Check(nms::varmik::cityfile::parse::CountTokensFast(text, 0, 1LL << 40) == count,
+        "CountTokensFast differs");
+  Check(nms::varmik::cityfile::parse::CountTokensFast(text, 0, count / 2) == count / 2,
+        "CountTokensFast ignores its limit");
 }
 
 // The count at the head of `text` as a first read finds it, 0 when none.
@@ -92,11 +94,12 @@ bool HasControlByte(const char* name) {
 
 void CheckRecords(std::string_view text, bool need_cities) {
   int count = -1;
-  const nms::varmik::cityfile::Problem scan = nms::varmik::cityfile::ScanCount(text, need_cities, count);
+  const nms::varmik::cityfile::Problem scan =
+      nms::varmik::cityfile::ScanCount(text, need_cities, count);
   long long visited = 0;
   const long long expected = scan.ok() ? count : HeadCount(text);
-  const nms::varmik::cityfile::Problem parse =
-      nms::varmik::cityfile::ParseRecords(text, expected, [&](int i, const nms::varmik::cityfile::Record& r) {
+  const nms::varmik::cityfile::Problem parse = nms::varmik::cityfile::ParseRecords(
+      text, expected, [&](int i, const nms::varmik::cityfile::Record& r) {
         Check(i == visited, "records out of order");
         Check(std::strlen(r.name) <= nms::varmik::cityfile::kMaxNameLength, "name too long");
         Check(!HasControlByte(r.name), "a name with a control character was accepted");
@@ -127,7 +130,8 @@ void CheckRecords(std::string_view text, bool need_cities) {
     long long seen = 0;
     const nms::varmik::cityfile::Problem changed = nms::varmik::cityfile::ParseRecords(
         text, expected + 1, [&](int, const nms::varmik::cityfile::Record&) { ++seen; });
-    Check(changed.fault == nms::varmik::cityfile::Fault::kFileChanged && changed.found == expected && seen == 0,
+    Check(changed.fault == nms::varmik::cityfile::Fault::kFileChanged &&
+              changed.found == expected && seen == 0,
           "another count is not a changed file");
   }
 }
@@ -150,13 +154,14 @@ void CheckRecordForms(std::string_view text) {
   for (const long long expected : {head, head + 1}) {
     std::string plain_records, fast_records;
     const nms::varmik::cityfile::Problem a =
-        nms::varmik::cityfile::plain::ParseRecordsWith(text, expected, &Collect, &plain_records);
+        nms::varmik::cityfile::parse::ParseRecordsWith(text, expected, &Collect, &plain_records);
     const nms::varmik::cityfile::Problem b =
-        nms::varmik::cityfile::fast::ParseRecordsWith(text, expected, &Collect, &fast_records);
-    Check(a.fault == b.fault && a.record == b.record && a.field == b.field &&
-              a.found == b.found && a.expected == b.expected,
+        nms::varmik::cityfile::parse::ParseRecordsWithFast(text, expected, &Collect, &fast_records);
+    Check(a.fault == b.fault && a.record == b.record && a.field == b.field && a.found == b.found &&
+              a.expected == b.expected,
           "the plain and fast record parsers find different problems");
-    Check(plain_records == fast_records, "the plain and fast record parsers read different records");
+    Check(plain_records == fast_records,
+          "the plain and fast record parsers read different records");
   }
 }
 
@@ -165,7 +170,8 @@ void CheckRecordForms(std::string_view text) {
 void CheckExtent(std::string_view text, std::size_t step) {
   nms::varmik::cityfile::RecordsExtent extent;
   std::size_t have = 0;
-  nms::varmik::cityfile::RecordsExtent::State state = nms::varmik::cityfile::RecordsExtent::State::kMore;
+  nms::varmik::cityfile::RecordsExtent::State state =
+      nms::varmik::cityfile::RecordsExtent::State::kMore;
   while (state == nms::varmik::cityfile::RecordsExtent::State::kMore) {
     have = std::min(text.size(), have + step);
     state = extent.Update(text.substr(0, have), have == text.size());
@@ -173,17 +179,21 @@ void CheckExtent(std::string_view text, std::size_t step) {
   Check(state == nms::varmik::cityfile::RecordsExtent::State::kEnough, "a short text is too large");
   const std::string_view prefix = text.substr(0, have);
   int whole_count = -1, prefix_count = -1;
-  const nms::varmik::cityfile::Problem whole = nms::varmik::cityfile::ScanCount(text, false, whole_count);
-  const nms::varmik::cityfile::Problem part = nms::varmik::cityfile::ScanCount(prefix, false, prefix_count);
+  const nms::varmik::cityfile::Problem whole =
+      nms::varmik::cityfile::ScanCount(text, false, whole_count);
+  const nms::varmik::cityfile::Problem part =
+      nms::varmik::cityfile::ScanCount(prefix, false, prefix_count);
   Check(whole.fault == part.fault && whole.record == part.record && whole.found == part.found &&
             whole_count == prefix_count,
         "the text read so far is judged unlike the whole");
   if (!whole.ok()) return;
   std::string names_whole, names_part;
   const nms::varmik::cityfile::Problem a = nms::varmik::cityfile::ParseRecords(
-      text, whole_count, [&](int, const nms::varmik::cityfile::Record& r) { names_whole += r.name; });
+      text, whole_count,
+      [&](int, const nms::varmik::cityfile::Record& r) { names_whole += r.name; });
   const nms::varmik::cityfile::Problem b = nms::varmik::cityfile::ParseRecords(
-      prefix, whole_count, [&](int, const nms::varmik::cityfile::Record& r) { names_part += r.name; });
+      prefix, whole_count,
+      [&](int, const nms::varmik::cityfile::Record& r) { names_part += r.name; });
   Check(a.fault == b.fault && a.record == b.record && names_whole == names_part,
         "the records read so far differ from the whole text's");
 }

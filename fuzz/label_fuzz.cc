@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "temperature/mapscript.h"
 #include "temperature/mapscript_internal.h"
@@ -87,9 +88,11 @@ bool HoldsMarkup(const std::string& name) {
   return false;
 }
 
-std::string LabelLine(nms::varmik::mapscript::Form form, const std::string& name) {
+// The label line of `name` at (1.25, 2.5) by one form of the label writer.
+std::string LabelLine(char* (*write)(char*, std::string_view, double, double),
+                      const std::string& name) {
   std::string out(nms::varmik::mapscript::LabelLineLimit(name.size()), '\0');
-  char* end = nms::varmik::mapscript::WriteLabelLineIn(form, out.data(), name, 1.25, 2.5);
+  char* end = write(out.data(), name, 1.25, 2.5);
   Check(static_cast<std::size_t>(end - out.data()) <= out.size(), "label line overruns its room");
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
@@ -106,10 +109,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(Unescape(escaped, shown), "not one gnuplot string between double quotes");
   Check(shown == name, "gnuplot would show another name");
 
-  const std::string line = LabelLine(nms::varmik::mapscript::Form::kFast, name);
-  Check(line == LabelLine(nms::varmik::mapscript::Form::kPlain, name), "the two forms differ");
+  const std::string line = LabelLine(nms::varmik::mapscript::label::WriteLabelLineFast, name);
+  Check(line == LabelLine(nms::varmik::mapscript::label::WriteLabelLine, name),
+        "the two forms differ");
   const std::string tail = HoldsMarkup(name) ? "\" at 1.25,2.50 noenhanced\n" : "\" at 1.25,2.50\n";
   Check(line == "set label \"" + escaped + tail, "not the label line of the escaped name");
-  Check(nms::varmik::mapscript::HasTextMarkup(name) == HoldsMarkup(name), "markup missed or invented");
+  Check(nms::varmik::mapscript::HasTextMarkup(name) == HoldsMarkup(name),
+        "markup missed or invented");
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "kit/nr.h"
 #include "testing/child.h"
 #include "testing/kernel_sets.h"
+#include "testing/outcomes.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -173,10 +174,8 @@ TEST(Gaussj, ZeroPivotEndsThroughTheKit) {
       for (int i = 0; i < c.a.nrows(); ++i) b[i][0] = 1.0;
       NR::gaussj(c.a, b);
     });
-    EXPECT_TRUE(r.exited) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, nms::test_support::KitFailureText("gaussj: Singular Matrix")) << c.name;
-    EXPECT_EQ(r.out, "") << c.name;
+    SCOPED_TRACE(c.name);
+    nms::test_support::ExpectKitExit(r, "gaussj: Singular Matrix");
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "kit/nr.h"
 #include "testing/child.h"
+#include "testing/outcomes.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -106,11 +107,7 @@ TEST(Brent, TooManyIterationsEndsWithTheKitMessage) {
     NR::brent(-1, 0, 1e300, [](double x) { return std::fabs(x); }, kTol, xmin);
     std::printf("returned\n");
   });
-  EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            nms::test_support::KitFailureText("Too many iterations in brent"));
+  nms::test_support::ExpectKitExit(r, "Too many iterations in brent");
 }
 
 TEST(Brent, ToleranceNeverFinerThanTheSpacingOfDoubles) {
@@ -139,11 +136,7 @@ TEST(Linmin, FunctionUnboundedBelowEndsThroughBrent) {
     NR::linmin(p, d, fret, [](const NRVec<double>& x) { return -x[0]; });
     std::printf("returned\n");
   });
-  EXPECT_TRUE(r.exited);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.out, "");
-  EXPECT_EQ(r.err,
-            nms::test_support::KitFailureText("Too many iterations in brent"));
+  nms::test_support::ExpectKitExit(r, "Too many iterations in brent");
 }
 
 // --- linmin --------------------------------------------------------------

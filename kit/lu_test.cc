@@ -9,6 +9,7 @@
 #include "kit/nr.h"
 #include "testing/child.h"
 #include "testing/kernel_sets.h"
+#include "testing/outcomes.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -196,11 +197,8 @@ TEST(Ludcmp, AllZeroRowEndsThroughTheKit) {
       double d;
       NR::ludcmp(c.a, indx, d);
     });
-    EXPECT_TRUE(r.exited) << c.name;
-    EXPECT_EQ(r.status, 1) << c.name;
-    EXPECT_EQ(r.err, nms::test_support::KitFailureText("Singular matrix in routine ludcmp"))
-        << c.name;
-    EXPECT_EQ(r.out, "") << c.name;
+    SCOPED_TRACE(c.name);
+    nms::test_support::ExpectKitExit(r, "Singular matrix in routine ludcmp");
   }
 }
 

@@ -462,7 +462,7 @@ char* putmat2(NRMat<double>& A, const char* name) {
   char* fname = getfname(name);
   if (const std::string* input = InputAt(fname)) {
     nms::common::ExitWithStderrText(std::string("Cannot open file ") + fname + "\n" +
-                            SameFileLine(fname, *input));
+                                    SameFileLine(fname, *input));
   }
   MatrixFileOutput out;
   if (!out.Open(fname)) {
@@ -511,7 +511,7 @@ NRMat<double> getmat(const char* name) {
   }
   if (!parsed.fault.empty()) {
     nms::common::AbortWithText("File  " + file_name + " is not a matrix file: " + parsed.fault +
-                       ".\n" + "\n");
+                               ".\n" + "\n");
   }
   RecordInput(file_name);
   return std::move(parsed.matrix);

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <limits>
 #include <random>
@@ -29,6 +28,7 @@ namespace {
 using nms::matutl02::ChooseFileName;
 using nms::matutl02::ParseMatrix;
 using nms::matutl02::ParseMatrixText;
+using nms::test_support::FileNames;
 using nms::test_support::FromRows;
 using nms::test_support::RunChild;
 using nms::test_support::SameBits;
@@ -112,15 +112,6 @@ TEST(Putmat2, LayoutAndFreeName) {
   EXPECT_EQ(dir.Read("e.dat"), "2 0\n\n\n");
 }
 
-// The names in `dir`, sorted: a writer that failed leaves no temporary file.
-std::set<std::string> Names(const ScratchDir& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir.path())) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
 TEST(MatrixWriters, AFailedWriteIsAFailureAndTheOlderFileStaysWhole) {
   // Far more text than the file-size limit lets a file hold.
   constexpr rlim_t kFileSizeLimit = 4096;
@@ -154,7 +145,7 @@ TEST(MatrixWriters, AFailedWriteIsAFailureAndTheOlderFileStaysWhole) {
   EXPECT_EQ(put2.status, 1);
   EXPECT_EQ(put2.err, "Cannot write file m.dat: File too large\n");
   EXPECT_EQ(put2.out, "");
-  EXPECT_EQ(Names(dir), std::set<std::string>{"m.txt"});
+  EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"m.txt"});
 
   // A device is written in place, and its failure is seen at the close.
   auto full = RunChild([] {
@@ -191,8 +182,8 @@ TEST(MatrixWriters, LinksAreWrittenThroughAndAReplacedFileKeepsItsMode) {
   EXPECT_TRUE(S_ISLNK(st.st_mode));
   ASSERT_EQ(stat(dir.file("private.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"link.txt", "one.txt", "private.txt",
-                                               "target.txt", "two.txt"}));
+  EXPECT_EQ(FileNames(dir.path()),
+            (std::set<std::string>{"link.txt", "one.txt", "private.txt", "target.txt", "two.txt"}));
 }
 
 TEST(Putmat2, CannotOpenEndsWithStatusOne) {
@@ -616,7 +607,7 @@ TEST(Getfname, ProbesTheFileSystemAndReturnsAnOwnedString) {
 // Runs `body` without the right to read files of others: as root, the child
 // first becomes the unprivileged user 65534 (the folder is opened to it).
 nms::test_support::ChildResult RunUnprivileged(const ScratchDir& dir,
-                                         const std::function<void()>& body) {
+                                               const std::function<void()>& body) {
   if (geteuid() == 0) chmod(dir.path().c_str(), 0755);
   return RunChild([&] {
     if (geteuid() == 0 && setuid(65534) != 0) _exit(99);

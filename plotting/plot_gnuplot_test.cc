@@ -12,11 +12,12 @@
 
 #include "plotting/plot.h"
 #include "plotting/plot_common.h"
-#include "plotting/real_gnuplot_test_util.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
+namespace real_gnuplot = nms::test_support::real_gnuplot;
 using nms::test_support::ChildResult;
 using nms::test_support::ScratchDir;
 
@@ -24,7 +25,7 @@ using nms::test_support::ScratchDir;
 ChildResult RunWithRealGnuplot(const ScratchDir& dir, const std::function<void()>& call) {
   return nms::test_support::RunChild(
       [&] {
-        setenv("PATH", nms::plot::real_gnuplot::kSystemPath, 1);
+        setenv("PATH", real_gnuplot::kSystemPath, 1);
         setenv("GNUTERM", "dumb", 1);
         call();
       },
@@ -32,7 +33,7 @@ ChildResult RunWithRealGnuplot(const ScratchDir& dir, const std::function<void()
 }
 
 TEST(PlotGnuplot, DrawsTheCommandFileWithoutComplaint) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   dir.Write("zsteep.dat", "0 1\n0.04 0.9\n0.08 1.3\n");
   dir.Write("zsteep2.dat", "1 0.77111\n");
@@ -40,12 +41,12 @@ TEST(PlotGnuplot, DrawsTheCommandFileWithoutComplaint) {
     plot("zsteep.dat", "-r3", "zsteep2.dat", ".g4", "zsteep.dat", "xk", nullptr);
   });
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
+  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
   EXPECT_NE(r.out.find("+----"), std::string::npos) << "no text picture:\n" << r.out;
 }
 
 TEST(PlotGnuplot, PostScriptPassWritesPlotPs) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   dir.Write("a.dat", "0 2\n1 4\n");
   const ChildResult r = RunWithRealGnuplot(dir, [] {
@@ -53,12 +54,12 @@ TEST(PlotGnuplot, PostScriptPassWritesPlotPs) {
     plot("a.dat", "-r3", nullptr);
   });
   EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
+  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
   EXPECT_EQ(dir.Read("plot.ps").rfind("%!PS-Adobe", 0), 0u);
 }
 
 TEST(PlotGnuplot, QuoteInANameCannotInjectACommand) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   // Written unescaped, this name would close the string after "a" and run
   // the rest as commands, creating "injected".
   const char* name = "a'; system 'touch injected'; print '.dat";
@@ -67,7 +68,7 @@ TEST(PlotGnuplot, QuoteInANameCannotInjectACommand) {
   const ChildResult r = RunWithRealGnuplot(dir, [name] { plot(name, "-r3", nullptr); });
   EXPECT_EQ(r.status, 0);
   EXPECT_FALSE(dir.Exists("injected"));
-  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << r.err;
+  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
   EXPECT_NE(r.out.find("+----"), std::string::npos) << "the file was not drawn:\n" << r.out;
 }
 
@@ -83,8 +84,8 @@ std::string PictureWithoutTimestamp(const std::string& out) {
 }
 
 TEST(PlotGnuplot, SpecialNamesRunNothingAndDrawTheFile) {
-  if (!nms::plot::real_gnuplot::Installed()) {
-    GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) {
+    GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   }
   // Points far from gnuplot's default sampling range [-10, 10], so that the
   // axes tell this file from "+" and "++", and from inline data.
@@ -109,7 +110,7 @@ TEST(PlotGnuplot, SpecialNamesRunNothingAndDrawTheFile) {
     });
     EXPECT_EQ(r.status, 0) << name;
     EXPECT_FALSE(dir.Exists("M7"));
-    EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(r.err).empty()) << name << "\n" << r.err;
+    EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << name << "\n" << r.err;
     EXPECT_EQ(PictureWithoutTimestamp(r.out), picture) << name;
   }
 }

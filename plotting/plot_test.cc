@@ -478,9 +478,8 @@ TEST(Plot, OutputThatIsADataFileIsRefusedAndEveryFileKept) {
     RunWithFake(run, dir, [] { plot("a.dat", "-r3", "b.dat", ".g4", nullptr); });
     EXPECT_TRUE(run.result.exited);
     EXPECT_EQ(run.result.status, 1);
-    EXPECT_EQ(run.result.err, std::string("Cannot open file '") + c.output + "'\n\n'" +
-                                  c.output + "' is the same file as the data file '" + c.input +
-                                  "'\n");
+    EXPECT_EQ(run.result.err, std::string("Cannot open file '") + c.output + "'\n\n'" + c.output +
+                                  "' is the same file as the data file '" + c.input + "'\n");
     EXPECT_EQ(dir.Read("a.dat"), data);
     EXPECT_EQ(dir.Read("b.dat"), "5 6\n");
     EXPECT_EQ(dir.Read("plot.cmd"), cmd_before);

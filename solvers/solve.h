@@ -57,8 +57,8 @@ int SVDsolveLeverage(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, NRVec
 
 // SVDsolve2: as SVDsolve, with the relative threshold `rel` in place of 1e-6:
 // singular values below rel times the largest are dropped. rel = 0 drops only
-// exact zeros. The same two ways as SVDsolve. The dimension message is "Matrix/vector dimension error in
-// SVDsolve2. ".
+// exact zeros. The same two ways as SVDsolve. The dimension message is "Matrix/vector dimension
+// error in SVDsolve2. ".
 void SVDsolve2(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x, double rel);
 
 // The square solves LUsolve, GJsolve and QRsolve share one contract:

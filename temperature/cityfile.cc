@@ -1,5 +1,6 @@
-// The city-file core: the plain form of its parsing, which states what a
-// city file may hold, the choice of form, and the reading of the text.
+// The city-file core: the plain forms of its parsing, which state what a
+// city file may hold, the public routines, which use the fast forms, and the
+// reading of the text.
 #include "temperature/cityfile.h"
 
 #include <sys/stat.h>
@@ -26,16 +27,6 @@
 namespace nms::varmik::cityfile {
 namespace {
 
-enum class Form { kPlain, kFast };
-// The form the public routines use: the fast one (reading the city file is
-// the largest part of a varmik run after the fit itself).
-constexpr Form kForm = Form::kFast;
-
-long long CountTokensIn(Form form, std::string_view text, std::size_t pos, long long limit) {
-  return form == Form::kFast ? fast::CountTokens(text, pos, limit)
-                             : nms::common::text::CountTokens(text, pos, limit);
-}
-
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 const char* FieldName(int field) {
@@ -55,7 +46,7 @@ constexpr int kCoordinatePrecision = 2;
 
 }  // namespace
 
-namespace plain {
+namespace parse {
 
 bool ParseFloat(std::string_view token, float& value) {
   if (token.empty()) return false;
@@ -111,16 +102,15 @@ Problem ParseRecordsWith(std::string_view text, long long expected, RecordSink s
   return Problem{};
 }
 
-}  // namespace plain
+}  // namespace parse
 
 Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink,
                          void* context) {
-  return kForm == Form::kFast ? fast::ParseRecordsWith(text, count, sink, context)
-                              : plain::ParseRecordsWith(text, count, sink, context);
+  return parse::ParseRecordsWithFast(text, count, sink, context);
 }
 
 bool ParseFloat(std::string_view token, float& value) {
-  return kForm == Form::kFast ? fast::ParseFloat(token, value) : plain::ParseFloat(token, value);
+  return parse::ParseFloatFast(token, value);
 }
 
 bool ParseInt(std::string_view token, int& value) {
@@ -169,7 +159,7 @@ Problem ScanCount(std::string_view text, bool need_cities, int& count, bool reco
     return p;
   }
   const long long needed = 4LL * n;
-  const long long seen = records_seen ? needed : CountTokensIn(kForm, text, pos, needed);
+  const long long seen = records_seen ? needed : parse::CountTokensFast(text, pos, needed);
   if (seen < needed) {
     p.fault = Fault::kMissingRecord;
     p.found = seen / 4;
@@ -266,7 +256,7 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
   }
   seen_ = size;
   if (cut > scanned_) {
-    needed_ -= CountTokensIn(kForm, text.substr(0, cut), scanned_, needed_);
+    needed_ -= parse::CountTokensFast(text.substr(0, cut), scanned_, needed_);
     scanned_ = cut;
   }
   if (needed_ == 0) return State::kEnough;

@@ -155,8 +155,8 @@ class CityTextBuffer {
 
 // Reads the text of a city file from `f`, a chunk at a time, no further than
 // RecordsExtent tells (at most one chunk past the end of the last record).
-//   f     (in)   the open file.
-//   text  (out)  what was read.
+//   f     in   the open file.
+//   text  out  what was read.
 // Returns kNone when the text can be judged by ScanCount; kTooLarge (with
 // `found` the allowance, or 0 when memory ran out) when it cannot be held.
 // A read error sets `read_error` to its errno (EISDIR for a directory),

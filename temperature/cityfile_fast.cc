@@ -18,7 +18,7 @@
 #include "temperature/cityfile.h"
 #include "temperature/cityfile_internal.h"
 
-namespace nms::varmik::cityfile::fast {
+namespace nms::varmik::cityfile::parse {
 namespace {
 
 using nms::common::swar::kHigh;
@@ -172,17 +172,17 @@ __attribute__((always_inline)) inline bool ReadShortNumber(std::string_view toke
          ParseShortDecimal(token.data(), token.size(), value);
 }
 
-// The number reader of the fast form: ParseFloat(token, value) for a token
+// The number reader of the fast form: ParseFloatFast(token, value) for a token
 // that lies in a text ending at `end`, the word-at-a-time path first. (Forced
 // inline: it is called for every number the tokenizer reads.)
 __attribute__((always_inline)) inline bool ReadNumber(std::string_view token, const char* end,
                                                       float& value) {
-  return ReadShortNumber(token, end, value) || ParseFloat(token, value);
+  return ReadShortNumber(token, end, value) || ParseFloatFast(token, value);
 }
 
 }  // namespace
 
-bool ParseFloat(std::string_view token, float& value) {
+bool ParseFloatFast(std::string_view token, float& value) {
   if (token.empty()) return false;
   const char* first = token.data();
   const char* last = first + token.size();
@@ -202,7 +202,7 @@ bool ParseFloat(std::string_view token, float& value) {
   return stop == copy.c_str() + copy.size();
 }
 
-long long CountTokens(std::string_view text, std::size_t pos, long long limit) {
+long long CountTokensFast(std::string_view text, std::size_t pos, long long limit) {
   long long count = 0;
   const char* p = text.data() + pos;
   const char* end = text.data() + text.size();
@@ -261,8 +261,8 @@ Tokenizer::Number Tokenizer::NextFloat(float& value) {
 
 // (Flattened: the tokenizer's window steps and the number reader are
 // inlined into the loop over the records, the hottest of the readers.)
-__attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long long expected,
-                                                  RecordSink sink, void* context) {
+__attribute__((flatten)) Problem ParseRecordsWithFast(std::string_view text, long long expected,
+                                                      RecordSink sink, void* context) {
   text = SkipByteOrderMark(text);
   Tokenizer tokens(text);
   const char* const end = text.data() + text.size();
@@ -304,7 +304,7 @@ __attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long lo
       }
       // A short decimal is finite: the finiteness check is for the rest.
       if (ReadShortNumber(token, end, *fields[f])) continue;
-      if (!ParseFloat(token, *fields[f])) {
+      if (!ParseFloatFast(token, *fields[f])) {
         p.fault = Fault::kNotANumber;
         return p;
       }
@@ -318,4 +318,4 @@ __attribute__((flatten)) Problem ParseRecordsWith(std::string_view text, long lo
   return Problem{};
 }
 
-}  // namespace nms::varmik::cityfile::fast
+}  // namespace nms::varmik::cityfile::parse

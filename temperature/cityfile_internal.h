@@ -4,8 +4,9 @@
 // the behaviour (the common tokenizer of common/tokens.h, strtof on each
 // token) and are the oracle of the tests; the fast forms find tokens 64 bytes
 // at a time and read short decimals a word at a time, and must give the same
-// results for every text. kForm in cityfile.cc is the one place that picks a
-// form. What both forms check is stated once, here.
+// results for every text. X is the plain form and XFast the fast one; the
+// public routines of cityfile.cc call the fast forms. What both forms check
+// is stated once, here.
 #ifndef NMS_TEMPERATURE_CITYFILE_INTERNAL_H_
 #define NMS_TEMPERATURE_CITYFILE_INTERNAL_H_
 
@@ -48,19 +49,21 @@ inline bool CheckHeadCount(std::string_view token, long long expected, Problem& 
   return p.ok();
 }
 
-namespace plain {
-// As nms::varmik::cityfile::ParseFloat: strtof on the token.
-bool ParseFloat(std::string_view token, float& value);
-// As nms::varmik::cityfile::ParseRecordsWith, token by token with nms::common::text::NextToken.
-Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
-}  // namespace plain
+namespace parse {
 
-namespace fast {
-
+// The plain forms (cityfile.cc): as nms::varmik::cityfile::ParseFloat, strtof
+// on the token, and as nms::varmik::cityfile::ParseRecordsWith, token by
+// token with nms::common::text::NextToken. The plain form of CountTokensFast
+// is nms::common::text::CountTokens.
 bool ParseFloat(std::string_view token, float& value);
 Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
+
+// The fast forms (cityfile_fast.cc) and the pieces they are built of.
+bool ParseFloatFast(std::string_view token, float& value);
+Problem ParseRecordsWithFast(std::string_view text, long long count, RecordSink sink,
+                             void* context);
 // As nms::common::text::CountTokens, 64 bytes at a time.
-long long CountTokens(std::string_view text, std::size_t pos, long long limit);
+long long CountTokensFast(std::string_view text, std::size_t pos, long long limit);
 
 // Powers of ten that are exact in single precision (5^10 < 2^24).
 constexpr float kExactPowersOfTen[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
@@ -122,7 +125,7 @@ class Tokenizer {
   }
 
   enum class Number { kRead, kEnd, kNotANumber };
-  // Reads the next token as ParseFloat does: kRead with `value` set, kEnd
+  // Reads the next token as ParseFloatFast does: kRead with `value` set, kEnd
   // when no token is left, kNotANumber otherwise; where the text has room
   // after the token, short decimals are read a word at a time.
   Number NextFloat(float& value);
@@ -146,7 +149,7 @@ class Tokenizer {
   bool space_before_ = true;          // the byte before the window is white space
 };
 
-}  // namespace fast
+}  // namespace parse
 
 }  // namespace nms::varmik::cityfile
 

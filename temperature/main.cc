@@ -12,6 +12,7 @@
 #include "common/picturefile.h"
 #include "common/samefile.h"
 #include "common/stdoutcheck.h"
+#include "temperature/runfiles.h"
 #include "temperature/varmik.h"
 
 namespace {
@@ -60,11 +61,6 @@ constexpr const char* kHelp =
     "terminal to close it. Warnings about a fit that cannot be trusted go to\n"
     "standard error, among them a surface that strays far beyond the data's\n"
     "temperatures inside the borders.\n";
-
-// The files a run reads or writes besides the picture.
-constexpr const char* kRunFiles[] = {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat",
-                                     "datcrd",       "rescrd",      "griddat.dat", "map.cmd",
-                                     "tempfile"};
 
 int UsageError(const std::string& fault) {
   std::fprintf(stderr, "varmik: %s\n%s", fault.c_str(), kUsage);
@@ -160,10 +156,11 @@ int main(int argc, char** argv) {
     if (std::strchr(picture, '\n')) {
       return UsageError("the picture's name must not hold a line end");
     }
-    for (const char* file : kRunFiles) {
-      if (nms::common::SameFileOrName(picture, file)) {
+    // The picture must be none of the files the run reads or writes.
+    for (const nms::varmik::runfiles::RunFile& file : nms::varmik::runfiles::kAll) {
+      if (nms::common::SameFileOrName(picture, file.name)) {
         return UsageError(std::string("the picture '") + picture + "' is the same file as " +
-                          file);
+                          file.name);
       }
     }
   }

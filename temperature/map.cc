@@ -10,18 +10,18 @@
 
 #include "common/fail.h"
 #include "common/format.h"
-#include "common/swar.h"
 #include "common/replacefile.h"
 #include "common/stdoutcheck.h"
+#include "common/swar.h"
 #include "temperature/mapscript.h"
 #include "temperature/outputs.h"
+#include "temperature/runfiles.h"
 #include "temperature/varmik.h"
 
 namespace {
 
-constexpr const char* kGridFile = "griddat.dat";
-constexpr const char* kMapScript = "map.cmd";
-constexpr const char* kContourTable = "tempfile";
+namespace runfiles = nms::varmik::runfiles;
+
 constexpr const char* kErrorLine = "Dataerror in varmik";
 
 // Grid of the map area, stepped by running sums (see MakeIsoFile).
@@ -77,7 +77,7 @@ class OutputFile {
     Flush();
     if (!file_.Commit()) {
       Fail(file_.failure() == nms::common::ReplacingFile::Failure::kWrite ? ": cannot be written"
-                                                                  : ": cannot be created");
+                                                                          : ": cannot be created");
     }
   }
 
@@ -160,7 +160,7 @@ void MakeIsoFile(NRVec<double> c) {
     }
     grid += '\n';
   }
-  OutputFile file(kGridFile);
+  OutputFile file(runfiles::kGrid.name);
   file.Write(grid);
   file.Close();
 }
@@ -171,8 +171,8 @@ void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<d
   // The first pass writes the contour lines of the grid as a table into
   // "tempfile"; the second draws them in an X11 window with the borders, the
   // cities and their labels, and waits for Return.
-  OutputFile script(kMapScript);
-  script.Write(nms::varmik::mapscript::kTablePass);
+  OutputFile script(runfiles::kMapScript.name);
+  script.Write(nms::varmik::mapscript::TablePass(runfiles::kContourTable.name));
   script.Write(
       "set term X11\n"
       "set size ratio 1.4\n");
@@ -181,16 +181,16 @@ void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<d
   script.Write(
       "set xtics 1\n"
       "set ytics 1\n"
-      "set grid\n"
-      "plot \"tempfile\" notitle w l lt 3 lw 1,"
-      "\"bordfin.dat\" notitle w l lt 1 lw 2,"
-      "\"bordala.dat\" notitle w l lt 1 lw 2,"
-      "\"rescrd\" notitle w p lt 1 pt 1 ps 2,"
-      "\"datcrd\" notitle w p lt 2 pt 6 ps 2\n"
-      "pause -1\n");
+      "set grid\n");
+  script.Write("plot " + runfiles::Quoted(runfiles::kContourTable) + " notitle w l lt 3 lw 1," +
+               runfiles::Quoted(runfiles::kBorderFin) + " notitle w l lt 1 lw 2," +
+               runfiles::Quoted(runfiles::kBorderAla) + " notitle w l lt 1 lw 2," +
+               runfiles::Quoted(runfiles::kResCoords) + " notitle w p lt 1 pt 1 ps 2," +
+               runfiles::Quoted(runfiles::kDatCoords) + " notitle w p lt 2 pt 6 ps 2\n");
+  script.Write("pause -1\n");
   script.Close();
   // gnuplot writes the contour table: it must not replace an input.
-  nms::varmik::outputs::RefuseIfInput(kContourTable, kErrorLine);
+  nms::varmik::outputs::RefuseIfInput(runfiles::kContourTable.name, kErrorLine);
 }
 
 void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTable datnames,
@@ -201,13 +201,14 @@ void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTab
   nms::common::FlushStandardOutput();
   // gnuplot's outcome is not examined: a missing gnuplot or border file is
   // reported by the shell or by gnuplot itself.
-  const int status = std::system("gnuplot map.cmd");
+  const int status = std::system(("gnuplot " + std::string(runfiles::kMapScript.name)).c_str());
   (void)status;
 }
 
 void Cleanup() {
-  for (const char* command : {"rm rescrd", "rm datcrd", "rm tempfile", "rm griddat.dat"}) {
-    const int status = std::system(command);
+  for (const runfiles::RunFile& file :
+       {runfiles::kResCoords, runfiles::kDatCoords, runfiles::kContourTable, runfiles::kGrid}) {
+    const int status = std::system(("rm " + std::string(file.name)).c_str());
     (void)status;
   }
 }

@@ -9,7 +9,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "kit/nrtypes.h"
@@ -76,17 +75,6 @@ inline void CopyExample(const nms::test_support::ScratchDir& dir, const std::str
   }
 }
 
-// The text of an SVG element with the XML entities gnuplot writes read back.
-inline std::string SvgUnescaped(std::string t) {
-  const std::pair<const char*, const char*> entities[] = {
-      {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
-  for (const auto& [entity, ch] : entities) {
-    const std::string e = entity;
-    for (std::size_t at; (at = t.find(e)) != std::string::npos;) t.replace(at, e.size(), ch);
-  }
-  return t;
-}
-
 // An environment for a varmik run: a search path (usually without gnuplot or
 // with a stand-in first), HOME in the scratch directory so no personal
 // gnuplot start-up file is read, and no X display.
@@ -95,9 +83,16 @@ inline std::map<std::string, std::string> RunEnv(const nms::test_support::Scratc
   return {{"PATH", path}, {"HOME", dir.path()}, {"DISPLAY", ""}};
 }
 
+// varmik with `args` in `dir`, in RunEnv(dir, path).
+inline nms::test_support::ChildResult RunVarmikWith(const nms::test_support::ScratchDir& dir,
+                                                    const std::vector<std::string>& args,
+                                                    const std::string& path) {
+  return nms::test_support::RunProgram(kVarmik, args, dir.path(), RunEnv(dir, path));
+}
+
 inline nms::test_support::ChildResult RunVarmikIn(const nms::test_support::ScratchDir& dir,
-                                            const std::map<std::string, std::string>& env,
-                                            const std::string& input = "") {
+                                                  const std::map<std::string, std::string>& env,
+                                                  const std::string& input = "") {
   return nms::test_support::RunProgram(kVarmik, {}, dir.path(), env, input);
 }
 

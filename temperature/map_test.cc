@@ -31,8 +31,8 @@ using nms::test_support::ScratchDir;
 
 // Runs MakeIsoFile in a child working in `dir` and returns the grid file.
 std::string MakeGrid(const ScratchDir& dir, const std::vector<double>& c) {
-  const ChildResult r =
-      nms::test_support::RunChild([&] { MakeIsoFile(nms::varmik::map_fixture::Vec(c)); }, "", dir.path());
+  const ChildResult r = nms::test_support::RunChild(
+      [&] { MakeIsoFile(nms::varmik::map_fixture::Vec(c)); }, "", dir.path());
   EXPECT_TRUE(r.exited && r.status == 0) << r.out << r.err;
   return dir.Read("griddat.dat");
 }
@@ -301,7 +301,8 @@ const std::string kMapTail = std::string("set xtics 1\nset ytics 1\nset grid\n")
 
 TEST(DrawMap, WritesTheWholeScriptCheckCityLabelsFirst) {
   FakeRun run;
-  nms::varmik::map_fixture::WriteCities(run.dir, DataCitiesWithOddNames(), nms::varmik::map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(run.dir, DataCitiesWithOddNames(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r = run.Run();
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
@@ -343,7 +344,8 @@ TEST(DrawMap, WithoutCheckCitiesTheLabelsAreTheDataCitiesAlone) {
 
 TEST(DrawMap, RunsGnuplotOnceOnTheCompleteScriptInTheWorkingFolder) {
   FakeRun run;
-  nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r = run.Run();
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
@@ -371,8 +373,10 @@ TEST(DrawMap, RunsGnuplotOnceOnTheCompleteScriptInTheWorkingFolder) {
 TEST(DrawMap, WithoutAnyGnuplotTheRunStillEndsWithStatus0) {
   ScratchDir dir;
   ScratchDir empty_bin;
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
-  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, empty_bin.path()));
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(
+      dir, nms::varmik::map_fixture::RunEnv(dir, empty_bin.path()));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("gnuplot"), std::string::npos) << r.err;  // the shell's complaint
@@ -386,9 +390,10 @@ TEST(DrawMap, WhatTheRunPrintedComesBeforeWhatGnuplotPrints) {
   ScratchDir dir;
   ScratchDir bin;
   nms::varmik::map_fixture::WriteScript(bin.file("gnuplot"), "echo 'gnuplot was here'\n");
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
-  const ChildResult r =
-      nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, bin.path() + ":/usr/bin:/bin"));
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(
+      dir, nms::varmik::map_fixture::RunEnv(dir, bin.path() + ":/usr/bin:/bin"));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> lines = Lines(r.out);
@@ -451,14 +456,14 @@ TEST(VarmikMapFailure, AnUnwritableGridOrScriptEndsWithTheFixedLine) {
     const std::string what = std::string(k.file) + (k.full_disk ? " on a full disk" : " blocked");
     const bool script = std::string(k.file) == "map.cmd";
     FakeRun run;
-    nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(),
-                             k.full_disk && script ? ManyCheckCities()
-                                                   : nms::varmik::map_fixture::ExactCheckCities());
+    nms::varmik::map_fixture::WriteCities(
+        run.dir, nms::varmik::map_fixture::ExactDataCities(),
+        k.full_disk && script ? ManyCheckCities() : nms::varmik::map_fixture::ExactCheckCities());
     if (!k.full_disk) std::filesystem::create_directory(run.dir.file(k.file));
     const ChildResult r =
-        k.full_disk ? RunWithFileSizeLimit(run, script ? kBlocksBetweenGridAndScript
-                                                       : kBlocksBelowTheGrid)
-                    : run.Run();
+        k.full_disk
+            ? RunWithFileSizeLimit(run, script ? kBlocksBetweenGridAndScript : kBlocksBelowTheGrid)
+            : run.Run();
     ASSERT_TRUE(r.exited) << what << r.err;
     EXPECT_EQ(r.status, 1) << what;
     // The coefficients and the table come first, the failure line last.
@@ -467,7 +472,7 @@ TEST(VarmikMapFailure, AnUnwritableGridOrScriptEndsWithTheFixedLine) {
     EXPECT_EQ(lines.back(), "Dataerror in varmik") << what;
     EXPECT_EQ(lines[lines.size() - 2].substr(0, 5), "Abcde") << what << r.out;
     EXPECT_EQ(WithoutWarnings(r.err), std::string(k.file) + (k.full_disk ? ": cannot be written\n"
-                                                        : ": cannot be created\n"))
+                                                                         : ": cannot be created\n"))
         << what;
     EXPECT_FALSE(run.Ran(1)) << what << ": gnuplot must not run";
     if (script) {
@@ -485,12 +490,12 @@ TEST(VarmikMapFailure, AnUnwritableGridOrScriptEndsWithTheFixedLine) {
 }
 
 TEST(VarmikMapFailure, OutputsNeverHoldAPartialFileAndLinksAtTheirNamesAreReplaced) {
-  // A link to /dev/full at each output name used to be written through (and
-  // the coordinate files' write errors went unnoticed); the outputs are now
-  // written beside their names and renamed over them.
+  // A link to /dev/full at each output name: the outputs are written beside
+  // their names and renamed over them, so the links are replaced, never
+  // written through, and no write error of the coordinate files goes unseen.
   FakeRun run;
   nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(),
-                           nms::varmik::map_fixture::ExactCheckCities());
+                                        nms::varmik::map_fixture::ExactCheckCities());
   const char* outputs[] = {"datcrd", "rescrd", "griddat.dat", "map.cmd"};
   for (const char* f : outputs) ASSERT_EQ(symlink("/dev/full", run.dir.file(f).c_str()), 0);
   const ChildResult r = run.Run();
@@ -503,7 +508,8 @@ TEST(VarmikMapFailure, OutputsNeverHoldAPartialFileAndLinksAtTheirNamesAreReplac
   }
   EXPECT_EQ(Lines(run.dir.Read("griddat.dat")).size(), static_cast<std::size_t>(kGridLines));
   EXPECT_EQ(run.Logged(1, "files/map.cmd"), run.dir.Read("map.cmd"));
-  EXPECT_EQ(Lines(run.dir.Read("datcrd")).size(), nms::varmik::map_fixture::ExactDataCities().size());
+  EXPECT_EQ(Lines(run.dir.Read("datcrd")).size(),
+            nms::varmik::map_fixture::ExactDataCities().size());
 }
 
 TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
@@ -515,7 +521,7 @@ TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
                                  "-linked to " + input;
         FakeRun run;
         nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(),
-                                 nms::varmik::map_fixture::ExactCheckCities());
+                                              nms::varmik::map_fixture::ExactCheckCities());
         const std::string before = run.dir.Read(input);
         const int made = hard ? link(run.dir.file(input).c_str(), run.dir.file(output).c_str())
                               : symlink(input, run.dir.file(output).c_str());
@@ -524,10 +530,11 @@ TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
         EXPECT_EQ(r.status, 1) << what;
         EXPECT_EQ(Lines(r.out).back(), "Dataerror in varmik") << what;
         EXPECT_EQ(WithoutWarnings(r.err), std::string(output) + ": is the same file as " + input +
-                             ", which the run reads; it is not written\n")
+                                              ", which the run reads; it is not written\n")
             << what;
         EXPECT_EQ(run.dir.Read(input), before) << what;
-        EXPECT_TRUE(nms::common::SameFile(run.dir.file(output).c_str(), run.dir.file(input).c_str()))
+        EXPECT_TRUE(
+            nms::common::SameFile(run.dir.file(output).c_str(), run.dir.file(input).c_str()))
             << what;
         EXPECT_FALSE(run.Ran(1)) << what;
       }
@@ -540,7 +547,8 @@ TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
 
 TEST(Cleanup, RemovesTheIntermediateFilesButNotTheScript) {
   ScratchDir dir;
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
   for (const char* f : {"rescrd", "datcrd", "tempfile", "griddat.dat", "map.cmd"}) {
     dir.Write(f, "x\n");
   }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "temperature/runfiles.h"
 #include "temperature/varmik.h"
 
 namespace nms::varmik::maparea {
@@ -165,8 +166,8 @@ Rings ReadRings(const char* file) {
 }
 
 Rings BorderRings() {
-  Rings rings = ReadRings("bordfin.dat");
-  for (Ring& ring : ReadRings("bordala.dat")) rings.push_back(std::move(ring));
+  Rings rings = ReadRings(runfiles::kBorderFin.name);
+  for (Ring& ring : ReadRings(runfiles::kBorderAla.name)) rings.push_back(std::move(ring));
   return rings;
 }
 

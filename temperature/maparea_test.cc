@@ -105,9 +105,9 @@ TEST(MapAreaRings, BorderRingsReadBothFilesInTheCurrentFolder) {
                 Inside(rings, 0.5, 0.5) ? 1 : 0, Inside(rings, 2, 2) ? 1 : 0);
   };
   EXPECT_EQ(RunChild(count, "", dir.path()).out, "3 4 10 1 0\n");
-  EXPECT_EQ(RunChild([] { std::printf("%zu\n", BorderRings().size()); }, "", ScratchDir().path())
-                .out,
-            "0\n");
+  EXPECT_EQ(
+      RunChild([] { std::printf("%zu\n", BorderRings().size()); }, "", ScratchDir().path()).out,
+      "0\n");
 }
 
 // The grid's points and values are griddat.dat's: every line of the file is

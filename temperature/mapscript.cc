@@ -1,4 +1,5 @@
-// The label routines of the map script, byte by byte, and the choice of form.
+// The map script's table pass, the plain forms of its label routines (byte by
+// byte), and the public label routines, which use the fast forms.
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -6,17 +7,26 @@
 #include "common/format.h"
 #include "temperature/mapscript.h"
 #include "temperature/mapscript_internal.h"
+#include "temperature/runfiles.h"
 
 namespace nms::varmik::mapscript {
 
-namespace {
+std::string TablePass(const char* table) {
+  std::string pass =
+      "set nosurface\n"
+      "set contour\n"
+      "set cntrparam bspline\n"
+      "set cntrparam points 7\n"
+      "set cntrparam order 10\n"
+      "set cntrparam levels auto 8\n"
+      "set clabel\n";
+  pass += table ? "set table \"" + std::string(table) + "\"\n" : std::string("set table\n");
+  pass += "splot " + runfiles::Quoted(runfiles::kGrid) + "\n";
+  pass += "unset table\n";
+  return pass;
+}
 
-// The form the public routines use: the word-at-a-time one.
-constexpr Form kForm = Form::kFast;
-
-}  // namespace
-
-namespace plain {
+namespace label {
 
 char* WriteEscapedName(char* out, std::string_view name) {
   for (const char ch : name) {
@@ -48,20 +58,23 @@ bool HasTextMarkup(std::string_view name) {
   return name.find_first_of("_^{}@&~\\") != std::string_view::npos;
 }
 
-}  // namespace plain
+namespace {
 
-char* WriteLabelLineIn(Form form, char* out, std::string_view name, double x, double y) {
+// The label line of `name` at (x, y), the name written by `escape` and its
+// markup found by `has_markup`: the one form or the other.
+template <class Escape, class HasMarkup>
+char* WriteLabelLineWith(Escape escape, HasMarkup has_markup, char* out, std::string_view name,
+                         double x, double y) {
   constexpr std::string_view kHead = "set label \"";
   constexpr std::string_view kAt = "\" at ";
-  const bool fast_form = form == Form::kFast;
   std::memcpy(out, kHead.data(), kHead.size());
   out += kHead.size();
-  out = fast_form ? fast::WriteEscapedName(out, name) : plain::WriteEscapedName(out, name);
+  out = escape(out, name);
   std::memcpy(out, kAt.data(), kAt.size());
   out = nms::common::WriteFixed(out + kAt.size(), x, 2);
   *out++ = ',';
   out = nms::common::WriteFixed(out, y, 2);
-  if (fast_form ? fast::HasTextMarkup(name) : plain::HasTextMarkup(name)) {
+  if (has_markup(name)) {
     std::memcpy(out, kNoEnhanced.data(), kNoEnhanced.size());
     out += kNoEnhanced.size();
   }
@@ -69,14 +82,23 @@ char* WriteLabelLineIn(Form form, char* out, std::string_view name, double x, do
   return out;
 }
 
-char* WriteEscapedName(char* out, std::string_view name) {
-  return kForm == Form::kFast ? fast::WriteEscapedName(out, name)
-                              : plain::WriteEscapedName(out, name);
+}  // namespace
+
+char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
+  return WriteLabelLineWith(WriteEscapedName, HasTextMarkup, out, name, x, y);
 }
 
-bool HasTextMarkup(std::string_view name) {
-  return kForm == Form::kFast ? fast::HasTextMarkup(name) : plain::HasTextMarkup(name);
+char* WriteLabelLineFast(char* out, std::string_view name, double x, double y) {
+  return WriteLabelLineWith(WriteEscapedNameFast, HasTextMarkupFast, out, name, x, y);
 }
+
+}  // namespace label
+
+char* WriteEscapedName(char* out, std::string_view name) {
+  return label::WriteEscapedNameFast(out, name);
+}
+
+bool HasTextMarkup(std::string_view name) { return label::HasTextMarkupFast(name); }
 
 std::string EscapeLabelName(std::string_view name) {
   std::string out(kMaxEscapeGrowth * name.size(), '\0');
@@ -85,7 +107,7 @@ std::string EscapeLabelName(std::string_view name) {
 }
 
 char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
-  return WriteLabelLineIn(kForm, out, name, x, y);
+  return label::WriteLabelLineFast(out, name, x, y);
 }
 
 }  // namespace nms::varmik::mapscript

@@ -27,20 +27,12 @@
 
 namespace nms::varmik::mapscript {
 
-// The first lines of the map script: gnuplot draws no surface but its
-// contour lines (B-splines of 7 points a segment, order 10, about 8 levels)
-// and writes them as a table into "tempfile".
-constexpr std::string_view kTablePass =
-    "set nosurface\n"
-    "set contour\n"
-    "set cntrparam bspline\n"
-    "set cntrparam points 7\n"
-    "set cntrparam order 10\n"
-    "set cntrparam levels auto 8\n"
-    "set clabel\n"
-    "set table \"tempfile\"\n"
-    "splot \"griddat.dat\"\n"
-    "unset table\n";
+// TablePass: the first lines of the map script: gnuplot draws no surface but
+// the contour lines of "griddat.dat" (B-splines of 7 points a segment, order
+// 10, about 8 levels) and writes them as a table.
+//   table  in  the name of the file the table is written to ("tempfile" in
+//              map.cmd), or null for gnuplot's standard output.
+std::string TablePass(const char* table);
 
 // The escaped text of a name is at most this many times as long as the name.
 constexpr std::size_t kMaxEscapeGrowth = 4;

@@ -12,7 +12,7 @@
 #include "common/swar.h"
 #include "temperature/mapscript_internal.h"
 
-namespace nms::varmik::mapscript::fast {
+namespace nms::varmik::mapscript::label {
 
 namespace {
 
@@ -41,7 +41,7 @@ constexpr ByteClasses kClasses;
 
 }  // namespace
 
-char* WriteEscapedName(char* out, std::string_view name) {
+char* WriteEscapedNameFast(char* out, std::string_view name) {
   std::size_t done = 0;
   for (; done + 8 <= name.size(); done += 8) {
     const std::uint64_t w = Load8(name.data() + done);
@@ -54,13 +54,13 @@ char* WriteEscapedName(char* out, std::string_view name) {
     if (kClasses.escaped[static_cast<unsigned char>(c)]) break;
     *out++ = c;
   }
-  return plain::WriteEscapedName(out, name.substr(done));
+  return WriteEscapedName(out, name.substr(done));
 }
 
-bool HasTextMarkup(std::string_view name) {
+bool HasTextMarkupFast(std::string_view name) {
   bool markup = false;
   for (const char c : name) markup |= kClasses.markup[static_cast<unsigned char>(c)];
   return markup;
 }
 
-}  // namespace nms::varmik::mapscript::fast
+}  // namespace nms::varmik::mapscript::label

@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "temperature/mapscript.h"
@@ -11,19 +12,22 @@
 
 namespace {
 
-using nms::varmik::mapscript::Form;
+namespace label = nms::varmik::mapscript::label;
 
-std::string Line(Form form, const std::string& name, double x, double y) {
+// The label line by one form of the label writer, WriteLabelLine or
+// WriteLabelLineFast.
+std::string Line(char* (*write)(char*, std::string_view, double, double), const std::string& name,
+                 double x, double y) {
   std::vector<char> out(nms::varmik::mapscript::LabelLineLimit(name.size()));
-  char* end = nms::varmik::mapscript::WriteLabelLineIn(form, out.data(), name, x, y);
+  char* end = write(out.data(), name, x, y);
   EXPECT_LE(static_cast<std::size_t>(end - out.data()), out.size());
   return std::string(out.data(), end);
 }
 
-std::string Escaped(Form form, const std::string& name) {
+// The escaped name by one form, WriteEscapedName or WriteEscapedNameFast.
+std::string Escaped(char* (*escape)(char*, std::string_view), const std::string& name) {
   std::string out(nms::varmik::mapscript::kMaxEscapeGrowth * name.size(), '\0');
-  char* end = form == Form::kFast ? nms::varmik::mapscript::fast::WriteEscapedName(out.data(), name)
-                                  : nms::varmik::mapscript::plain::WriteEscapedName(out.data(), name);
+  char* end = escape(out.data(), name);
   out.resize(static_cast<std::size_t>(end - out.data()));
   return out;
 }
@@ -45,13 +49,14 @@ TEST(HasTextMarkup, MarksTheEnhancedTextCharactersOnly) {
       {"\xe4\xf6\xc5\x7f\x80\xff", false},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(nms::varmik::mapscript::plain::HasTextMarkup(k.name), k.markup) << k.name;
-    EXPECT_EQ(nms::varmik::mapscript::fast::HasTextMarkup(k.name), k.markup) << k.name;
+    EXPECT_EQ(label::HasTextMarkup(k.name), k.markup) << k.name;
+    EXPECT_EQ(label::HasTextMarkupFast(k.name), k.markup) << k.name;
     EXPECT_EQ(nms::varmik::mapscript::HasTextMarkup(k.name), k.markup) << k.name;
   }
-  EXPECT_EQ(Line(Form::kPlain, "Pedersore_Kronoby", 5.3, 11.5),
+  EXPECT_EQ(Line(label::WriteLabelLine, "Pedersore_Kronoby", 5.3, 11.5),
             "set label \"Pedersore_Kronoby\" at 5.30,11.50 noenhanced\n");
-  EXPECT_EQ(Line(Form::kPlain, "Kittila", 6.3, 12.5), "set label \"Kittila\" at 6.30,12.50\n");
+  EXPECT_EQ(Line(label::WriteLabelLine, "Kittila", 6.3, 12.5),
+            "set label \"Kittila\" at 6.30,12.50\n");
 }
 
 TEST(LabelForms, FastFormGivesThePlainBytesForEveryName) {
@@ -62,9 +67,10 @@ TEST(LabelForms, FastFormGivesThePlainBytesForEveryName) {
       for (int b = 1; b < 256; ++b) {
         std::string name(length, 'k');
         name[at] = static_cast<char>(b);
-        ASSERT_EQ(Escaped(Form::kFast, name), Escaped(Form::kPlain, name)) << name;
-        ASSERT_EQ(nms::varmik::mapscript::fast::HasTextMarkup(name), nms::varmik::mapscript::plain::HasTextMarkup(name))
+        ASSERT_EQ(Escaped(label::WriteEscapedNameFast, name),
+                  Escaped(label::WriteEscapedName, name))
             << name;
+        ASSERT_EQ(label::HasTextMarkupFast(name), label::HasTextMarkup(name)) << name;
       }
     }
   }
@@ -77,7 +83,9 @@ TEST(LabelForms, FastFormGivesThePlainBytesForEveryName) {
   for (int k = 0; k < 50000; ++k) {
     std::string name(length(gen), ' ');
     for (char& ch : name) ch = plain_run(gen) == 0 ? alphabet[pick(gen)] : 'q';
-    ASSERT_EQ(Line(Form::kFast, name, 1.25, -0.5), Line(Form::kPlain, name, 1.25, -0.5)) << name;
+    ASSERT_EQ(Line(label::WriteLabelLineFast, name, 1.25, -0.5),
+              Line(label::WriteLabelLine, name, 1.25, -0.5))
+        << name;
   }
 }
 

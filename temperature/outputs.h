@@ -9,13 +9,14 @@
 namespace nms::varmik::outputs {
 
 // RefuseIfInput: before `output` is written, compares it (device and inode)
-// with every file the run reads: "initdata.dat", "resdata.dat" and the border
-// files "bordfin.dat" and "bordala.dat". On a match ends the process with
+// with every file the run reads (runfiles::Use::kRead): "initdata.dat",
+// "resdata.dat" and the border files "bordfin.dat" and "bordala.dat", in this
+// order. On the first match ends the process with
 // `error_line` on standard output and "OUTPUT: is the same file as INPUT,
 // which the run reads; it is not written" on standard error, exit status 1;
 // no file is touched.
-//   output      (in)  the name about to be written.
-//   error_line  (in)  the failure line of the step that writes it.
+//   output      in  the name about to be written.
+//   error_line  in  the failure line of the step that writes it.
 void RefuseIfInput(const char* output, const char* error_line);
 
 }  // namespace nms::varmik::outputs

@@ -15,6 +15,7 @@
 #include "temperature/isolines.h"
 #include "temperature/maparea.h"
 #include "temperature/mapscript.h"
+#include "temperature/runfiles.h"
 
 namespace nms::varmik::picture {
 
@@ -575,18 +576,6 @@ namespace {
 
 namespace picture = nms::varmik::picture;
 
-// The contour table of map.cmd's first pass, which gnuplot writes on its
-// standard output; the table reaches "tempfile" as every file of the run
-// does, whole or not at all.
-constexpr const char* kContourTable = "tempfile";
-
-std::string TablePassToStandardOutput() {
-  std::string pass(nms::varmik::mapscript::kTablePass);
-  const std::string named = std::string("set table \"") + kContourTable + "\"\n";
-  pass.replace(pass.find(named), named.size(), "set table\n");
-  return pass;
-}
-
 picture::Target TargetOf(const char* file) {
   switch (nms::common::PictureFormatOf(file)) {
     case nms::common::PictureFormat::kSvg:
@@ -610,7 +599,11 @@ void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int nd
   const std::string fault =
       options.picture ? std::string("varmik: the picture '") + options.picture + "' was not drawn: "
                       : std::string("varmik: the map was not shown: ");
-  const std::string table = nms::common::DrawPicture(kContourTable, TablePassToStandardOutput());
+  // gnuplot writes the contour table of map.cmd's first pass on its standard
+  // output; the table reaches "tempfile" as every file of the run does, whole
+  // or not at all.
+  const std::string table = nms::common::DrawPicture(nms::varmik::runfiles::kContourTable.name,
+                                                     nms::varmik::mapscript::TablePass(nullptr));
   if (!table.empty()) nms::common::ExitWithStderrText(fault + table + "\n");
 
   std::vector<std::string> unplaced;

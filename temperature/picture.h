@@ -103,10 +103,9 @@ struct ValueLabel {
 };
 
 // PlaceValues: for each piece of each isoline at least kValuePieceLengths
-// times as long as its value's box is wide, its value at the point nearest the piece's middle (by length)
-// where the value's box lies inside the view and overlaps none of `taken`
-// (names, marks, the scale bar) nor a value placed before. A piece with no
-// free point carries no value.
+// times as long as its value's box is wide, its value at the point nearest the piece's middle (by
+// length) where the value's box lies inside the view and overlaps none of `taken` (names, marks,
+// the scale bar) nor a value placed before. A piece with no free point carries no value.
 //   levels  in  the levels; lines[k] holds the pieces of levels[k].
 //   taken   in  the boxes to keep clear.
 std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,

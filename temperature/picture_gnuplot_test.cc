@@ -13,14 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "temperature/map_fixture.h"
 #include "temperature/picture.h"
 #include "testing/child.h"
+#include "testing/gnuplot_svg.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
+namespace real_gnuplot = nms::test_support::real_gnuplot;
 using nms::test_support::ChildResult;
+using nms::test_support::gnuplot_svg::HasText;
+using nms::test_support::gnuplot_svg::Texts;
 using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
@@ -29,33 +33,11 @@ void CopySample(const ScratchDir& dir) {
 }
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
-  return nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, args, dir.path(),
-                                 nms::varmik::map_fixture::RunEnv(dir, nms::plot::real_gnuplot::kSystemPath));
-}
-
-// The texts of an SVG's <text> elements, markup of their <tspan>s removed and
-// the XML entities gnuplot writes read back.
-std::vector<std::string> SvgTexts(const std::string& svg) {
-  std::vector<std::string> texts;
-  const std::regex element("<text>(.*?)</text>");
-  const std::regex tag("<[^>]*>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), element);
-       it != std::sregex_iterator(); ++it) {
-    texts.push_back(
-        nms::varmik::map_fixture::SvgUnescaped(std::regex_replace((*it)[1].str(), tag, "")));
-  }
-  return texts;
-}
-
-bool Has(const std::vector<std::string>& texts, const std::string& text) {
-  for (const std::string& t : texts) {
-    if (t == text) return true;
-  }
-  return false;
+  return nms::varmik::map_fixture::RunVarmikWith(dir, args, real_gnuplot::kSystemPath);
 }
 
 TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir plain, drawn;
   CopySample(plain);
   CopySample(drawn);
@@ -64,30 +46,27 @@ TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
   ASSERT_TRUE(b.exited) << b.err;
   EXPECT_EQ(b.status, 0) << b.err;
   EXPECT_EQ(b.out, a.out);
-  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(b.err).empty()) << b.err;
+  EXPECT_TRUE(real_gnuplot::Complaints(b.err).empty()) << b.err;
   for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
     EXPECT_EQ(drawn.Read(f), plain.Read(f)) << f;
   }
   // Only the picture is new.
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(drawn.path())) {
-    names.insert(e.path().filename().string());
-  }
-  EXPECT_EQ(names, (std::set<std::string>{"initdata.dat", "resdata.dat", "bordfin.dat",
-                                          "bordala.dat", "datcrd", "rescrd", "griddat.dat",
-                                          "map.cmd", "tempfile", "map.svg"}));
+  EXPECT_EQ(
+      nms::test_support::FileNames(drawn.path()),
+      (std::set<std::string>{"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "datcrd",
+                             "rescrd", "griddat.dat", "map.cmd", "tempfile", "map.svg"}));
 
   const std::string svg = drawn.Read("map.svg");
-  const std::vector<std::string> texts = SvgTexts(svg);
+  const auto texts = Texts(svg);
   // The levels over Finland: -1 to 6 degrees.
   for (const char* level : {"-1", "0", "1", "2", "3", "4", "5", "6"}) {
-    EXPECT_TRUE(Has(texts, level)) << level;
+    EXPECT_TRUE(HasText(texts, level)) << level;
   }
-  EXPECT_TRUE(Has(texts, "Isotherms of the fitted temperature surface (°C)"));
-  EXPECT_TRUE(Has(texts, "check cities"));
-  EXPECT_TRUE(Has(texts, "data cities"));
+  EXPECT_TRUE(HasText(texts, "Isotherms of the fitted temperature surface (°C)"));
+  EXPECT_TRUE(HasText(texts, "check cities"));
+  EXPECT_TRUE(HasText(texts, "data cities"));
   for (const char* city : {"Helsinki", "Utsjoki", "Mariehamn", "Kittila"}) {
-    EXPECT_TRUE(Has(texts, city)) << city;
+    EXPECT_TRUE(HasText(texts, city)) << city;
   }
   // A tall page.
   std::smatch size;
@@ -96,7 +75,7 @@ TEST(VarmikPicture, SvgIsTheSameRunWithIsothermValuesTitleAndKey) {
 }
 
 TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   CopySample(dir);
   const ChildResult png = Varmik(dir, {"--picture", "Map.PNG"});
@@ -106,7 +85,8 @@ TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
   EXPECT_EQ(p.substr(0, 8), "\x89PNG\r\n\x1a\n");
   // IHDR: width and height, big-endian, at bytes 16 and 20: a tall picture.
   auto be32 = [&](std::size_t at) {
-    return (static_cast<unsigned char>(p[at]) << 24) | (static_cast<unsigned char>(p[at + 1]) << 16) |
+    return (static_cast<unsigned char>(p[at]) << 24) |
+           (static_cast<unsigned char>(p[at + 1]) << 16) |
            (static_cast<unsigned char>(p[at + 2]) << 8) | static_cast<unsigned char>(p[at + 3]);
   };
   EXPECT_GT(be32(20), be32(16));
@@ -124,7 +104,7 @@ TEST(VarmikPicture, PngAndPdfAreDrawnWithoutADisplayAndAreNotBlank) {
 }
 
 TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   std::vector<nms::varmik::map_fixture::City> data = nms::varmik::map_fixture::ExactDataCities();
   const std::vector<std::string> odd = {"Pedersore_Kronoby", "A^2", "F&G", "x@y{z}~w",
@@ -133,9 +113,9 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
   nms::varmik::map_fixture::WriteCities(dir, data, nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r = Varmik(dir, {"--picture", "names.svg"});
   ASSERT_TRUE(r.exited && r.status == 0) << r.err;
-  std::vector<std::string> texts = SvgTexts(dir.Read("names.svg"));
-  for (const std::string& name : odd) EXPECT_TRUE(Has(texts, name)) << name;
-  EXPECT_TRUE(Has(texts, "Alpha"));
+  auto texts = Texts(dir.Read("names.svg"));
+  for (const std::string& name : odd) EXPECT_TRUE(HasText(texts, name)) << name;
+  EXPECT_TRUE(HasText(texts, "Alpha"));
 
   // The window's script, drawn by an enhanced terminal as the X11 one is.
   std::string script = dir.Read("map.cmd");
@@ -144,18 +124,20 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
   script.replace(term, 13, "set term svg enhanced\nset output 'window.svg'\n");
   script.replace(script.find("pause -1\n"), 9, "unset output\n");
   dir.Write("window.cmd", script);
-  const ChildResult w = nms::test_support::RunProgram(nms::plot::real_gnuplot::kGnuplot, {"window.cmd"}, dir.path(),
-                                                nms::varmik::map_fixture::RunEnv(dir, nms::plot::real_gnuplot::kSystemPath));
-  EXPECT_TRUE(nms::plot::real_gnuplot::Complaints(w.err).empty()) << w.err;
-  texts = SvgTexts(dir.Read("window.svg"));
-  for (const std::string& name : odd) EXPECT_TRUE(Has(texts, name)) << name;
-  EXPECT_TRUE(Has(texts, "Abcdefghijklmnopqrs"));
+  const ChildResult w = nms::test_support::RunProgram(
+      real_gnuplot::kGnuplot, {"window.cmd"}, dir.path(),
+      nms::varmik::map_fixture::RunEnv(dir, real_gnuplot::kSystemPath));
+  EXPECT_TRUE(real_gnuplot::Complaints(w.err).empty()) << w.err;
+  texts = Texts(dir.Read("window.svg"));
+  for (const std::string& name : odd) EXPECT_TRUE(HasText(texts, name)) << name;
+  EXPECT_TRUE(HasText(texts, "Abcdefghijklmnopqrs"));
 }
 
 TEST(VarmikPicture, PictureNamesNeverRunCommands) {
-  if (!nms::plot::real_gnuplot::Installed()) GTEST_SKIP() << "no " << nms::plot::real_gnuplot::kGnuplot;
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
   // A leading '|' would be a pipe to a command in "set output"; quotes and
   // backquotes would end or substitute a gnuplot string.
   const std::vector<std::string> names = {"|touch PWNED1 #.png", "it's `touch PWNED2`.svg",
@@ -173,9 +155,11 @@ TEST(VarmikPicture, PictureNamesNeverRunCommands) {
 
 TEST(VarmikPicture, WithoutGnuplotThePictureIsReportedAsNotDrawn) {
   ScratchDir dir;
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
-  const ChildResult r = nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, {"--picture", "m.png"},
-                                                dir.path(), nms::varmik::map_fixture::RunEnv(dir, "/nonexistent"));
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
+  const ChildResult r = nms::test_support::RunProgram(
+      nms::varmik::map_fixture::kVarmik, {"--picture", "m.png"}, dir.path(),
+      nms::varmik::map_fixture::RunEnv(dir, "/nonexistent"));
   ASSERT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(Lines(r.err).back(),

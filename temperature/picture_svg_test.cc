@@ -18,15 +18,18 @@
 #include <thread>
 #include <vector>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "temperature/map_fixture.h"
 #include "testing/child.h"
+#include "testing/gnuplot_svg.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
 namespace fixture = nms::varmik::map_fixture;
-namespace real_gnuplot = nms::plot::real_gnuplot;
+namespace real_gnuplot = nms::test_support::real_gnuplot;
 using fixture::City;
+using nms::test_support::gnuplot_svg::Text;
+using nms::test_support::gnuplot_svg::Texts;
 using nms::test_support::ChildResult;
 using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
@@ -44,8 +47,7 @@ constexpr double kMiddleAbove = 0.325 * kFontSize;
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args,
                    const std::string& path = real_gnuplot::kSystemPath) {
-  return nms::test_support::RunProgram(fixture::kVarmik, args, dir.path(),
-                                       fixture::RunEnv(dir, path));
+  return fixture::RunVarmikWith(dir, args, path);
 }
 
 void CopySample(const ScratchDir& dir) { fixture::CopyExample(dir, "finland"); }
@@ -58,36 +60,14 @@ bool Overlap(const Box& a, const Box& b) {
   return std::min(a.x1, b.x1) > std::max(a.x0, b.x0) && std::min(a.y1, b.y1) > std::max(a.y0, b.y0);
 }
 
-// A text of the SVG: its reference point in pixels (y down), its colour, its
-// anchor (start, middle, end) and its text.
-struct Text {
-  double x, y;
-  std::string fill, anchor, text;
-  // Its box, from the number of characters.
-  Box box() const {
-    std::size_t n = 0;
-    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    const double w = n * kCharWidth * kFontSize;
-    const double x0 = anchor == "start" ? x : anchor == "end" ? x - w : x - w / 2;
-    const double mid = y - kMiddleAbove;
-    return {x0, mid - kFontSize / 2, x0 + w, mid + kFontSize / 2};
-  }
-};
-
-// The texts, in the order drawn; gnuplot draws a boxed text twice (box, then
-// text), both kept.
-std::vector<Text> Texts(const std::string& svg) {
-  std::vector<Text> texts;
-  const std::regex group(
-      "<g transform=\"translate\\(([-0-9.]+),([-0-9.]+)\\)\" stroke=\"none\" fill=\"([^\"]*)\""
-      "[^>]*text-anchor=\"(\\w+)\"[^>]*>\\s*<text>(.*?)</text>");
-  const std::regex tag("<[^>]*>");
-  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), group); it != std::sregex_iterator();
-       ++it) {
-    texts.push_back({std::stod((*it)[1]), std::stod((*it)[2]), (*it)[3], (*it)[4],
-                     fixture::SvgUnescaped(std::regex_replace((*it)[5].str(), tag, ""))});
-  }
-  return texts;
+// The box of a text, from its number of characters.
+Box TextBox(const Text& t) {
+  std::size_t n = 0;
+  for (const char c : t.text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const double w = n * kCharWidth * kFontSize;
+  const double x0 = t.anchor == "start" ? t.x : t.anchor == "end" ? t.x - w : t.x - w / 2;
+  const double mid = t.y - kMiddleAbove;
+  return {x0, mid - kFontSize / 2, x0 + w, mid + kFontSize / 2};
 }
 
 // The plot's frame: the first closed rectangle drawn.
@@ -245,14 +225,14 @@ void ExpectNamesClear(const std::string& svg, const std::set<std::string>& names
   }
   EXPECT_EQ(placed.size(), names.size());
   for (std::size_t i = 0; i < placed.size(); ++i) {
-    const Box a = placed[i].box();
+    const Box a = TextBox(placed[i]);
     EXPECT_TRUE(a.x0 >= frame.x0 && a.x1 <= frame.x1 && a.y0 >= frame.y0 && a.y1 <= frame.y1)
         << placed[i].text;
     for (std::size_t j = i + 1; j < placed.size(); ++j) {
-      EXPECT_FALSE(Overlap(a, placed[j].box())) << placed[i].text << " " << placed[j].text;
+      EXPECT_FALSE(Overlap(a, TextBox(placed[j]))) << placed[i].text << " " << placed[j].text;
     }
     for (const Text& v : values)
-      EXPECT_FALSE(Overlap(a, v.box())) << placed[i].text << " " << v.text;
+      EXPECT_FALSE(Overlap(a, TextBox(v))) << placed[i].text << " " << v.text;
   }
 }
 
@@ -321,7 +301,7 @@ TEST(BetterMap, TitleAndScaleBar) {
     has_title |= t.text == title;
     if (t.text == "200 km") {  // the longest of 1, 2, 5 x 10^k km up to a third of the width
       has_bar = true;
-      const Box b = t.box();
+      const Box b = TextBox(t);
       EXPECT_TRUE(b.x0 >= frame.x0 && b.x1 <= frame.x1 && b.y0 >= frame.y0 && b.y1 <= frame.y1);
     }
   }

@@ -15,12 +15,15 @@
 #include "kit/nrtypes.h"
 #include "temperature/cityfile.h"
 #include "temperature/outputs.h"
+#include "temperature/runfiles.h"
 #include "temperature/varmik.h"
 
 namespace {
 
-constexpr const char* kInitFile = "initdata.dat";
-constexpr const char* kResFile = "resdata.dat";
+constexpr const char* kInitFile = nms::varmik::runfiles::kInit.name;
+constexpr const char* kResFile = nms::varmik::runfiles::kRes.name;
+constexpr const char* kInitCoords = nms::varmik::runfiles::kDatCoords.name;
+constexpr const char* kResCoords = nms::varmik::runfiles::kResCoords.name;
 
 // The text of a city file, read no further than its last record (see
 // nms::varmik::cityfile::ReadCityText), and the identity of the file it was read from.
@@ -198,9 +201,9 @@ void ReadDim(int& ndat, int& nres) {
 }
 
 void ReadInit(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable names) {
-  ReadCities(kInitFile, "datcrd", "Dataerror in ReadInit", x, y, t, names);
+  ReadCities(kInitFile, kInitCoords, "Dataerror in ReadInit", x, y, t, names);
 }
 
 void ReadRes(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable names) {
-  ReadCities(kResFile, "rescrd", "Dataerror in sorvel", x, y, t, names);
+  ReadCities(kResFile, kResCoords, "Dataerror in sorvel", x, y, t, names);
 }

@@ -92,7 +92,8 @@ TEST(VarmikTable, ShowsObservedBesideFittedTemperatures) {
   // The data cities lie exactly on a quadratic surface, so the estimates are
   // that surface's values at the check cities.
   nms::test_support::ScratchDir dir;
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
   const nms::test_support::ChildResult r =
       nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, dir.path()));
   ASSERT_TRUE(r.exited) << r.err;

@@ -8,7 +8,8 @@
 // least squares, prints the coefficients and a table of observed against
 // estimated temperatures for the check cities of "resdata.dat", samples the
 // surface on a grid ("griddat.dat") and has gnuplot draw the isotherm map from
-// the script "map.cmd". All files are in the current directory.
+// the script "map.cmd". All files are in the current directory; their names
+// are in the table of runfiles.h.
 //
 // The functions below are the program's units; main() only calls them in turn
 // (see RunVarmik). A data-file failure prints its fixed line on standard output
@@ -36,6 +37,13 @@ using NameTable = char (*)[kNameRecordSize];
 // ReadDim" with two blanks before the name, exit 1. A faulty count or a short
 // file gives the same line as the missing file of its kind (the first line
 // only, for "initdata.dat").
+// ReadDim keeps, for each file, the count and the text it read (the readers'
+// state g_init and g_res): ReadInit and ReadRes then read that many records
+// (at most what the vectors hold), one missing being a file changed since;
+// they use the kept text when the file is the same regular file, unchanged
+// (device, inode, size, modification and change times), read it again
+// otherwise, and release it. Without ReadDim before them they read as many
+// records as the vectors hold.
 void ReadDim(int& ndat, int& nres);
 
 // ReadInit: reads the records of "initdata.dat" into x, y, temperature and the
@@ -102,8 +110,8 @@ void MakeIsoFile(NRVec<double> c);
 // cities of "rescrd" and "datcrd" as points and one label per city, 0.3 to
 // the right of it: first the nres check cities, then the ndat data cities,
 // each group in table order. Names are escaped by
-// nms::varmik::mapscript::EscapeLabelName. The script ends with "pause -1": gnuplot waits
-// for a line on standard input.
+// nms::varmik::mapscript::EscapeLabelName. The script ends with "pause -1":
+// gnuplot waits for a line on standard input.
 //   ndat, nres          in  the city counts.
 //   xdat, ydat          in  size >= ndat;  datnames  >= ndat records.
 //   xres, yres          in  size >= nres;  resnames  >= nres records.

@@ -35,13 +35,13 @@ std::set<std::string> Listing(const ScratchDir& dir) {
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
   // No gnuplot: whatever a run draws, its own files tell whether it ran.
-  return nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik, args, dir.path(),
-                                 nms::varmik::map_fixture::RunEnv(dir, "/nonexistent"));
+  return nms::varmik::map_fixture::RunVarmikWith(dir, args, "/nonexistent");
 }
 
 TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
   ScratchDir dir;
-  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(), nms::varmik::map_fixture::ExactCheckCities());
+  nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                        nms::varmik::map_fixture::ExactCheckCities());
   const auto before = Listing(dir);
   const ChildResult help = Varmik(dir, {"--help"});
   ASSERT_TRUE(help.exited);
@@ -100,7 +100,7 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
   for (const Case& k : cases) {
     ScratchDir dir;
     nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
-                             nms::varmik::map_fixture::ExactCheckCities());
+                                          nms::varmik::map_fixture::ExactCheckCities());
     dir.Write("map.cmd", "an older script\n");
     ASSERT_EQ(symlink("initdata.dat", dir.file("in.png").c_str()), 0);
     ASSERT_EQ(link(dir.file("bordala.dat").c_str(), dir.file("b.svg").c_str()), 0);
@@ -171,31 +171,45 @@ TEST(VarmikWarnings, UntrustworthyFitsAreNamedOnStandardErrorOnly) {
                     std::to_string(10 - i)});
   }
   std::vector<City> repeated(7, City{"Same", "3", "4", "5"});
-  std::vector<City> outside_check = nms::varmik::map_fixture::ExactCheckCities();  // Minus at x -1.5
+  std::vector<City> outside_check =
+      nms::varmik::map_fixture::ExactCheckCities();  // Minus at x -1.5
   struct Case {
     const char* what;
     std::vector<City> data, check;
     std::string err;
   };
   const Case cases[] = {
-      {"general position", nms::varmik::map_fixture::ExactDataCities(), {{"Alpha", "2.5", "7.25", "-3"}}, ""},
-      {"five cities", five, {},
+      {"general position",
+       nms::varmik::map_fixture::ExactDataCities(),
+       {{"Alpha", "2.5", "7.25", "-3"}},
+       ""},
+      {"five cities",
+       five,
+       {},
        "varmik: warning: only 5 data cities: the 6 coefficients need at least 6, so the "
        "surface is not determined by the data\n"},
-      {"on a line", line, {},
+      {"on a line",
+       line,
+       {},
        "varmik: warning: the fit dropped a singular value below a millionth of the largest: 3 "
-       "of the 6 remain, and the coefficients are not all determined by the data\n" + causes},
-      {"repeated", repeated, {},
+       "of the 6 remain, and the coefficients are not all determined by the data\n" +
+           causes},
+      {"repeated",
+       repeated,
+       {},
        "varmik: warning: the fit dropped a singular value below a millionth of the largest: 1 "
-       "of the 6 remain, and the coefficients are not all determined by the data\n" + causes},
+       "of the 6 remain, and the coefficients are not all determined by the data\n" +
+           causes},
       {"check city outside", nms::varmik::map_fixture::ExactDataCities(), outside_check,
        "varmik: warning: 1 of the 3 check cities lie outside the map box " + box +
            ", the first Minus at -1.50,3.00\n"},
       // Coordinates in kilometres: the squares outgrow the constant column.
-      {"kilometres", Scaled(nms::varmik::map_fixture::ExactDataCities(), 100), {},
+      {"kilometres",
+       Scaled(nms::varmik::map_fixture::ExactDataCities(), 100),
+       {},
        "varmik: warning: the fit dropped a singular value below a millionth of the largest: 5 "
-       "of the 6 remain, and the coefficients are not all determined by the data\n" + causes +
-           "varmik: warning: 8 of the 8 data cities lie outside the map box " + box +
+       "of the 6 remain, and the coefficients are not all determined by the data\n" +
+           causes + "varmik: warning: 8 of the 8 data cities lie outside the map box " + box +
            ", the first Bravo at 100.00,100.00\n"},
   };
   for (const Case& k : cases) {
@@ -212,7 +226,8 @@ TEST(VarmikWarnings, UntrustworthyFitsAreNamedOnStandardErrorOnly) {
 TEST(VarmikWarnings, TheSampleRunsWithoutWarnings) {
   ScratchDir dir;
   for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
+    dir.Write(f,
+              nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
   }
   const ChildResult r = Varmik(dir, {});
   EXPECT_TRUE(r.exited && r.status == 0);

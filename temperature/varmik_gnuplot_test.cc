@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "plotting/real_gnuplot_test_util.h"
 #include "temperature/map_fixture.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
 // The real gnuplot, and only the system's own programs, never a stand-in.
-using nms::plot::real_gnuplot::kGnuplot;
-using nms::plot::real_gnuplot::kSystemPath;
+using nms::test_support::real_gnuplot::kGnuplot;
+using nms::test_support::real_gnuplot::kSystemPath;
 
 // gnuplot writes the contour table with 6 significant digits; a point on the
 // edge of the grid may print a few units of the last digit outside it.
@@ -39,15 +39,11 @@ constexpr double kTablePrintSlack = 1e-4;
 
 bool Installed(const char* program) { return access(program, X_OK) == 0; }
 
-void CopySample(const ScratchDir& dir) {
-  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
-  }
-}
+void CopySample(const ScratchDir& dir) { nms::varmik::map_fixture::CopyExample(dir, "finland"); }
 
 ChildResult RunGnuplot(const ScratchDir& dir, const std::string& script_file) {
   return nms::test_support::RunProgram(kGnuplot, {script_file}, dir.path(),
-                                 nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
+                                       nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
 }
 
 TEST(VarmikGnuplot, ContourTableLevelsLieWithinTheGridValues) {
@@ -56,7 +52,8 @@ TEST(VarmikGnuplot, ContourTableLevelsLieWithinTheGridValues) {
   CopySample(dir);
   // No display: gnuplot writes the table, cannot open its window, and the
   // pause returns at the end of the (empty) input.
-  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(
+      dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(dir.Exists("tempfile")) << r.err;
@@ -111,7 +108,8 @@ TEST(VarmikGnuplot, BackquotesInCityNamesRunNothing) {
   data[4].name = "`touch${IFS}PWNED`";
   data[5].name = "x\\`>PWNED2`y";
   nms::varmik::map_fixture::WriteCities(dir, data, nms::varmik::map_fixture::ExactCheckCities());
-  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
+  const ChildResult r = nms::varmik::map_fixture::RunVarmikIn(
+      dir, nms::varmik::map_fixture::RunEnv(dir, kSystemPath));
   ASSERT_TRUE(r.exited) << r.err;
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(dir.Exists("tempfile")) << r.err;  // gnuplot did read the script
@@ -251,7 +249,7 @@ bool ReadDisplayNumber(int fd, std::string& number) {
 
 std::string Shell(const ScratchDir& dir, const std::string& display, const std::string& command) {
   return nms::test_support::RunProgram("/bin/sh", {"-c", command}, dir.path(),
-                                 {{"PATH", kSystemPath}, {"DISPLAY", display}})
+                                       {{"PATH", kSystemPath}, {"DISPLAY", display}})
       .out;
 }
 
@@ -307,7 +305,8 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
     const std::string count = Shell(work, display, "convert map.png -format %k info:");
     colours = count.empty() ? 0 : std::atoi(count.c_str());
   }
-  ASSERT_TRUE(window) << "no gnuplot window:\n" << nms::test_support::ReadFile(work.file("varmik.log"));
+  ASSERT_TRUE(window) << "no gnuplot window:\n"
+                      << nms::test_support::ReadFile(work.file("varmik.log"));
   EXPECT_GE(colours, kMinColours) << "the screenshot is blank";
   // Keep the picture for a look after the run.
   std::filesystem::copy_file(work.file("map.png"), NMS_BINARY_DIR "/temperature/x11_map.png",
@@ -318,7 +317,8 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
   keyboard.Close();
   ASSERT_TRUE(varmik.WaitFor(kExitTimeout, status)) << "varmik still runs after Return";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  EXPECT_NE(nms::test_support::ReadFile(work.file("varmik.log")).find("Kittila"), std::string::npos);
+  EXPECT_NE(nms::test_support::ReadFile(work.file("varmik.log")).find("Kittila"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -24,10 +24,7 @@ ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) 
 }
 
 void CopySample(const ScratchDir& dir, const char* region) {
-  for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-    dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR "/examples/") + region +
-                                             "/" + f));
-  }
+  nms::varmik::map_fixture::CopyExample(dir, region);
 }
 
 // The lines after the result table's last row, which --stats adds.

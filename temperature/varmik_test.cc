@@ -30,8 +30,8 @@ const std::string kVarmik = NMS_BINARY_DIR "/temperature/varmik";
 // Runs varmik in `dir` with the stand-in gnuplot first on PATH.
 ChildResult RunVarmik(const ScratchDir& dir) {
   return nms::test_support::RunProgram(kVarmik, {}, dir.path(),
-                                 {{"PATH", nms::test_support::PathWithFakeGnuplot()},
-                                  {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
+                                       {{"PATH", nms::test_support::PathWithFakeGnuplot()},
+                                        {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
 }
 
 // Six data cities in general position on the surface with the coefficients
@@ -317,8 +317,8 @@ TEST(VarmikRun, AFailedWriteOfACoordinateFileIsADataError) {
         {{"PATH", nms::test_support::PathWithFakeGnuplot()},
          {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
     EXPECT_EQ(r.status, 1) << coord;
-    EXPECT_EQ(r.out, std::string(coord) == "datcrd" ? "Dataerror in ReadInit\n"
-                                                     : "Dataerror in sorvel\n");
+    EXPECT_EQ(r.out,
+              std::string(coord) == "datcrd" ? "Dataerror in ReadInit\n" : "Dataerror in sorvel\n");
     EXPECT_EQ(r.err, std::string(coord) + ": cannot be written\n");
     EXPECT_FALSE(dir.Exists(coord));
   }

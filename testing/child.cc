@@ -258,6 +258,14 @@ ChildResult RunChildWithFakeGnuplot(const std::function<void()>& body, const std
       "", cwd);
 }
 
+std::set<std::string> FileNames(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
   std::string line;

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,9 @@ class ScratchDir {
 // Reads a whole file; an empty string when it cannot be opened.
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& content);
+
+// The names of the entries of folder `dir` (not of its subfolders), sorted.
+std::set<std::string> FileNames(const std::string& dir);
 
 // The folder of the stand-in gnuplot, to put first on PATH, and a PATH value
 // that starts with it.

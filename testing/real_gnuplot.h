@@ -1,10 +1,10 @@
-// Internal to plot: not installed.
+// Internal to the test support: not installed.
 //
-// Shared by the tests that run the real gnuplot on what the plot driver
-// writes: where it is, the PATH that finds it and no stand-in, and the lines
-// of its standard error that report a fault.
-#ifndef NMS_PLOTTING_REAL_GNUPLOT_TEST_UTIL_H_
-#define NMS_PLOTTING_REAL_GNUPLOT_TEST_UTIL_H_
+// Test support: the real gnuplot, for the tests that run it on what the
+// programs and the plot driver write: where it is, the PATH that finds it and
+// no stand-in, and the lines of its standard error that report a fault.
+#ifndef NMS_TESTING_REAL_GNUPLOT_H_
+#define NMS_TESTING_REAL_GNUPLOT_H_
 
 #include <unistd.h>
 
@@ -14,7 +14,7 @@
 
 #include "testing/child.h"
 
-namespace nms::plot::real_gnuplot {
+namespace nms::test_support::real_gnuplot {
 
 constexpr const char* kGnuplot = "/usr/bin/gnuplot";
 
@@ -36,6 +36,6 @@ inline std::vector<std::string> Complaints(const std::string& err) {
   return bad;
 }
 
-}  // namespace nms::plot::real_gnuplot
+}  // namespace nms::test_support::real_gnuplot
 
-#endif  // NMS_PLOTTING_REAL_GNUPLOT_TEST_UTIL_H_
+#endif  // NMS_TESTING_REAL_GNUPLOT_H_
