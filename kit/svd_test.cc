@@ -520,15 +520,20 @@ double WorstRelativeError(const NRVec<double>& w, const std::vector<long double>
   return worst;
 }
 
+// The order of the graded rows or columns: the largest first, the smallest
+// first, or a random order.
+enum class Grading { kDownwards, kUpwards, kShuffled };
+
 struct GradedCase {
   int m, n;
   bool by_rows;
-  bool shuffled;  // the graded rows or columns in a random order
+  Grading order;
 };
 
 void PrintTo(const GradedCase& c, std::ostream* os) {
+  static const char* const kOrders[] = {" downwards", " upwards", " shuffled"};
   *os << c.m << "x" << c.n << (c.by_rows ? " rows" : " columns")
-      << (c.shuffled ? " shuffled" : " downwards");
+      << kOrders[static_cast<int>(c.order)];
 }
 
 class SvdGraded : public ::testing::TestWithParam<GradedCase> {};
@@ -540,10 +545,14 @@ TEST_P(SvdGraded, SmallValuesKeepTheirRelativeAccuracy) {
   const GradedCase c = GetParam();
   const unsigned seed = 13u * c.m + c.n;
   NRMat<double> a = nms::test_support::GradedMatrix(c.m, c.n, seed, c.by_rows);
-  if (c.shuffled) {
+  if (c.order != Grading::kDownwards) {
     std::vector<int> order(c.by_rows ? c.m : c.n);
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    if (c.order == Grading::kUpwards) {
+      std::reverse(order.begin(), order.end());
+    } else {
+      std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    }
     const NRMat<double> graded(a);
     for (int i = 0; i < c.m; ++i)
       for (int j = 0; j < c.n; ++j) a[i][j] = c.by_rows ? graded[order[i]][j] : graded[i][order[j]];
@@ -566,23 +575,34 @@ TEST_P(SvdGraded, SmallValuesKeepTheirRelativeAccuracy) {
   EXPECT_LT(WorstRelativeError(w, ref), bound) << "svdvals";
 }
 
-// Orders 25 to 100 in both orientations; graded in any order from order 26
-// (svdvals at every order); the tall path's shapes with the grading running
-// downwards.
+// Orders 6 to 100 and the tall path's shapes, in both orientations, the
+// grading running downwards, upwards or in a random order.
+constexpr Grading kDown = Grading::kDownwards;
+constexpr Grading kUp = Grading::kUpwards;
+constexpr Grading kShuffled = Grading::kShuffled;
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SvdGraded,
-    ::testing::Values(GradedCase{25, 25, false, false}, GradedCase{25, 25, true, false},
-                      GradedCase{26, 26, false, false}, GradedCase{26, 26, true, false},
-                      GradedCase{26, 26, false, true}, GradedCase{26, 26, true, true},
-                      GradedCase{27, 27, false, false}, GradedCase{27, 27, true, false},
-                      GradedCase{50, 50, false, true}, GradedCase{50, 50, true, true},
-                      GradedCase{100, 100, false, false}, GradedCase{100, 100, true, false},
-                      GradedCase{100, 100, false, true}, GradedCase{100, 100, true, true},
-                      GradedCase{60, 40, false, true}, GradedCase{60, 40, true, true},
-                      GradedCase{40, 60, false, true}, GradedCase{40, 60, true, true},
-                      GradedCase{1000, 26, false, true}, GradedCase{300, 26, true, true},
-                      GradedCase{26, 300, false, true}, GradedCase{1000, 16, false, false},
-                      GradedCase{300, 16, true, false}));
+    ::testing::Values(
+        GradedCase{6, 6, false, kUp}, GradedCase{6, 6, true, kShuffled},
+        GradedCase{12, 12, false, kShuffled}, GradedCase{12, 12, true, kUp},
+        GradedCase{20, 14, false, kUp}, GradedCase{14, 20, true, kShuffled},
+        GradedCase{25, 25, false, kDown}, GradedCase{25, 25, true, kDown},
+        GradedCase{25, 25, false, kUp}, GradedCase{25, 25, true, kUp},
+        GradedCase{25, 25, false, kShuffled}, GradedCase{25, 25, true, kShuffled},
+        GradedCase{26, 26, false, kDown}, GradedCase{26, 26, true, kDown},
+        GradedCase{26, 26, false, kShuffled}, GradedCase{26, 26, true, kShuffled},
+        GradedCase{27, 27, false, kDown}, GradedCase{27, 27, true, kDown},
+        GradedCase{50, 50, false, kShuffled}, GradedCase{50, 50, true, kShuffled},
+        GradedCase{100, 100, false, kDown}, GradedCase{100, 100, true, kDown},
+        GradedCase{100, 100, false, kShuffled}, GradedCase{100, 100, true, kShuffled},
+        GradedCase{60, 40, false, kShuffled}, GradedCase{60, 40, true, kShuffled},
+        GradedCase{40, 60, false, kShuffled}, GradedCase{40, 60, true, kShuffled},
+        GradedCase{1000, 26, false, kShuffled}, GradedCase{300, 26, true, kShuffled},
+        GradedCase{26, 300, false, kShuffled}, GradedCase{1000, 16, false, kDown},
+        GradedCase{300, 16, true, kDown}, GradedCase{1000, 16, false, kUp},
+        GradedCase{1000, 16, false, kShuffled}, GradedCase{300, 16, true, kUp},
+        GradedCase{300, 16, true, kShuffled}, GradedCase{1000, 6, false, kShuffled},
+        GradedCase{200, 6, true, kShuffled}));
 
 // Graded on both sides, H = D*B*D with B symmetric positive definite and D
 // from 1 down to 1e-15 (the smallest value near 1e-30 of the largest): the
