@@ -42,26 +42,24 @@ inline constexpr double kGradingRatio = 4.0;
 
 // Below that order, and for the tall path, the QR iteration runs on A as
 // given unless its lengths spread by more than
-//   min(kSmallGradingFactor * max(m, n)^2, kSmallGradingCap).
+//   min(kSmallGradingFactor * n^2, kSmallGradingCap),  n the column count.
 // On a matrix graded in the wrong order (upwards, shuffled) its error in the
-// small values grows in proportion to the spread rho: measured (random B,
-// geometric D, 40 matrices a shape) at worst about 2*rho/max(m,n) *
-// eps*cond(B) at orders 2 to 6, and more slowly than that beyond. The factor
-// keeps this within 30*max(m,n)*eps*cond(B) (0.6 of it at worst, at orders 2
-// to 6); the cap, reached from max(m, n) = 22 on, keeps the measured errors
-// of orders up to 25 and of the tall path's shapes below 0.1 of it. The factor
-// is also just large enough that the temperature fit's design matrices (6
-// columns x^2, y^2, xy, x, y, 1 of cities on the map x 0..9, y -0.5..16,
-// whose rows spread by at most 305) keep the unsorted factorisation.
+// small values grows in proportion to the spread. Measured with the spread
+// just below this ratio (random B, geometric D, 40 matrices a shape, 36
+// shapes from 1 x 6 to 300 x 20, wide, square and tall, the tall path's
+// included): at worst 0.59 of 30*max(m,n)*eps*cond(B) (6 x 40), below 0.5 of
+// it everywhere else. The factor is also just large enough that the
+// temperature fit's design matrices (6 columns x^2, y^2, xy, x, y, 1 of
+// cities on the map x 0..9, y -0.5..16, whose rows spread by at most 305 and
+// columns by at most 256) keep the unsorted factorisation, for any number of
+// cities.
 inline constexpr double kSmallGradingFactor = 9.0;
 inline constexpr double kSmallGradingCap = 4096.0;
 
 // The spread beyond which svdcmp counts an m x n matrix as graded.
 inline double GradingRatio(int m, int n) {
-  const int k = m < n ? m : n;
-  if (k >= kDivideAndConquerMinOrder) return kGradingRatio;
-  const double mx = m > n ? m : n;
-  const double ratio = kSmallGradingFactor * mx * mx;
+  if ((m < n ? m : n) >= kDivideAndConquerMinOrder) return kGradingRatio;
+  const double ratio = kSmallGradingFactor * n * n;
   return ratio < kSmallGradingCap ? ratio : kSmallGradingCap;
 }
 
