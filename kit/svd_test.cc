@@ -654,6 +654,30 @@ TEST(SvdGradedBothSides, NoWorseThanTheQrIteration) {
   }
 }
 
+// Ones, m x n, with column (or row) 1 scaled by `factor`.
+NRMat<double> Scaled(int m, int n, bool row, double factor) {
+  NRMat<double> a(1.0, m, n);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j)
+      if ((row ? i : j) == 1) a[i][j] = factor;
+  return a;
+}
+
+// The rows x^2, y^2, xy, x, y, 1 of `count` cities on the map x 0..9,
+// y -0.5..16: the origin (the shortest row, 1) and the four corners ((9, 16)
+// the longest, 305), then points spread over the map.
+NRMat<double> DesignMatrix(int count) {
+  const double first[5][2] = {{0, 0}, {0, -0.5}, {9, -0.5}, {0, 16}, {9, 16}};
+  NRMat<double> a(count, 6);
+  for (int i = 0; i < count; ++i) {
+    const double x = i < 5 ? first[i][0] : 9.0 * ((7 * i) % count) / count;
+    const double y = i < 5 ? first[i][1] : -0.5 + 16.5 * ((11 * i) % count) / count;
+    const double row[6] = {x * x, y * y, x * y, x, y, 1.0};
+    for (int j = 0; j < 6; ++j) a[i][j] = row[j];
+  }
+  return a;
+}
+
 // The grading test and the sorted way: which matrices count as graded, and
 // the sorted factors permuted back are A's (wide shapes keep their zero
 // columns of U).
@@ -678,6 +702,16 @@ TEST(SvdGraded, GradingTestAndSortedFactors) {
       {"random", RandomMatrix(60, 40, 3), false},
       {"rows graded", nms::test_support::GradedMatrix(30, 40, 4, true, 0.1), true},
       {"huge elements", RandomMatrix(30, 30, 5, 1e300), false},
+      // Below order 26 the ratio is 9*n^2, at most 4096.
+      {"10 x 6, a column at 9*6^2", Scaled(10, 6, false, 324.0), false},
+      {"10 x 6, a column beyond it", Scaled(10, 6, false, 1.01 * 324.0), true},
+      {"10 x 6, a row beyond it", Scaled(10, 6, true, 1.01 * 324.0), true},
+      {"20 x 25, a column at 4096", Scaled(20, 25, false, 4096.0), false},
+      {"20 x 25, a column beyond it", Scaled(20, 25, false, 1.01 * 4096.0), true},
+      // The temperature fit's design matrices for cities at the map's corners
+      // and inside it: rows spread by 305, columns by less.
+      {"6 cities", DesignMatrix(6), false},
+      {"64 cities", DesignMatrix(64), false},
   };
   for (const auto& c : cases) {
     double amax = 0;
