@@ -611,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
 // is graded by rows (Demmel and Veselic). svdcmp and svdvals must do no worse
 // than dgesvd on H as given, nor than that bound.
 TEST(SvdGradedBothSides, NoWorseThanTheQrIteration) {
-  for (int n : {25, 26, 40, 100}) {
+  for (int n : {6, 12, 25, 26, 40, 100}) {
     SCOPED_TRACE(n);
     const NRMat<double> g = nms::test_support::RandomMatrix(2 * n, n, 5u * n);
     NRMat<double> h(n, n);
