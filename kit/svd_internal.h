@@ -51,8 +51,9 @@ inline constexpr double kGradingRatio = 4.0;
 // it everywhere else. The factor is also just large enough that the
 // temperature fit's design matrices (6 columns x^2, y^2, xy, x, y, 1 of
 // cities on the map x 0..9, y -0.5..16, whose rows spread by at most 305 and
-// columns by at most 256) keep the unsorted factorisation, for any number of
-// cities.
+// columns by at most 256 unless the cities crowd along x = 0 or y = 0, which
+// makes the x or y columns short) keep the unsorted factorisation, for any
+// number of cities.
 inline constexpr double kSmallGradingFactor = 9.0;
 inline constexpr double kSmallGradingCap = 4096.0;
 
