@@ -36,26 +36,33 @@ namespace NR {
 // iterations" when A holds a non-finite value or LAPACK's iteration does not
 // converge, and with a shape message when w or v do not have the shapes above.
 // Algorithm, by shape and grading: for 1 to 16 columns and at least 64 rows
-// and 8 rows per column, a tall-skinny QR and dgesvd of the n x n triangle;
+// and 8 rows per column, a tall-skinny QR and dgesvd of the n x n triangle R;
 // otherwise LAPACK on A^T: for min(m, n) < 26 the implicit QR iteration
-// (dgesvd); for min(m, n) >= 26 divide and conquer (dgesdd), unless the
-// Euclidean lengths of A's rows or of its columns spread by more than a factor
-// 4 (A is graded), when A's rows and columns are each put in order of
-// decreasing length and dgesvd factors the permuted matrix (the factors are
-// permuted back); dgesvd takes over should dgesdd not converge.
+// (dgesvd); for min(m, n) >= 26 divide and conquer (dgesdd); dgesvd takes
+// over should dgesdd not converge. A is graded when the Euclidean lengths of
+// its rows or of its columns spread by more than a ratio T: T = 4 for
+// min(m, n) >= 26, T = min(9*n^2, 4096) below (on the tall path the columns
+// alone are tested, through R's, which equal A's). A graded matrix (on the
+// tall path: R) has its rows and columns each put in order of decreasing
+// length, and dgesvd factors the permuted matrix (the factors are permuted
+// back).
 // Accuracy: the factors are backward stable, ||A - U diag(w) V^T|| a small
 // multiple of max(m, n)*eps*||A||, whichever way runs; each singular value is
-// within a small multiple of eps*sigma_max of the true one. For a matrix graded
-// by columns or rows, A = B*D or D*B with D diagonal and B well-conditioned,
-// each value, the smallest included, is also within about
-// 30*max(m, n)*eps*cond(B) relative of the true one: at every order when the
-// grading runs downwards (the largest rows or columns first), and at orders
-// >= 26 in any order of the rows and columns. Below order 26 (and on the
-// tall path) a grading in another order may leave the small values with
-// their accuracy relative to sigma_max alone. A matrix graded on both sides,
-// D1*B*D2, gets the values of dgesvd on its sorted form. The ways differ from
-// one another in the last bits of the factors and in the signs of matching
-// vector pairs.
+// within a small multiple of eps*sigma_max of the true one. For a matrix
+// graded by columns or rows, A = B*D or D*B with D diagonal and B
+// well-conditioned, each value, the smallest included, is also within about
+// 30*max(m, n)*eps*cond(B) relative of the true one, at every order and in
+// any order of the graded rows or columns: beyond T by the sorting; at or
+// below T because the error of the unsorted way grows only in proportion to
+// the spread (measured at worst 0.59 of that bound with the spread at T, on
+// 36 shapes from 1 x 6 to 300 x 20). Below T that is measured, not proven:
+// the proven bound there is the normwise one, a small multiple of
+// sqrt(max(m, n))*T*eps*cond(B) relative. On the tall path a grading of A's
+// rows is left to the Householder QR in A's row order (measured within the
+// bound, upwards and shuffled). A matrix graded on both sides, D1*B*D2, gets
+// the values of dgesvd on its sorted form (beyond T) or on A as given. The
+// ways differ from one another in the last bits of the factors and in the
+// signs of matching vector pairs.
 void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
 
 // svdvals: the singular values of A alone, for callers that need no vectors.
@@ -64,8 +71,9 @@ void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
 //           (callers must not rely on any); for m < n, w[m..n-1] are 0.
 // Algorithm: LAPACK's dgesdd without vectors (dgesvd without vectors should
 // that fail), whose dqds iteration finds the values of the bidiagonal form to
-// high relative accuracy; a graded matrix (as svdcmp tells it, at every
-// order) is first sorted as svdcmp sorts it. Accuracy: each value within a
+// high relative accuracy; a matrix whose row or column lengths spread by
+// more than 4 (svdcmp's test from order 26, here at every order) is first
+// sorted as svdcmp sorts it. Accuracy: each value within a
 // small multiple of eps*sigma_max of the true one, and for a matrix graded by
 // columns or rows, in any order, within about 30*max(m, n)*eps*cond(B)
 // relative (B as for svdcmp). The values may differ from svdcmp's in the last

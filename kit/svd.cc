@@ -24,11 +24,13 @@
 // dgesvd finds them so once the grading runs downwards (the bidiagonal
 // reduction then keeps each value's relative accuracy, and the bidiagonal QR
 // iteration finds the values of a bidiagonal matrix to high relative
-// accuracy). So from order kDivideAndConquerMinOrder on, a matrix whose row or
-// column lengths spread by more than kGradingRatio has its rows and its
-// columns put in order of decreasing length (an exact permutation) and goes to
-// dgesvd; below that order dgesvd takes A as given. svdvals sorts such a
-// matrix at every order.
+// accuracy). So a matrix whose row or column lengths spread by more than
+// GradingRatio(m, n) has its rows and its columns put in order of decreasing
+// length (an exact permutation) and goes to dgesvd: from order
+// kDivideAndConquerMinOrder on beyond kGradingRatio, below it beyond the
+// larger ratio under which dgesvd on A as given stays within the same bound
+// (svd_internal.h). The tall path tests its triangle's columns the same way
+// (svd_tall.cc). svdvals sorts beyond kGradingRatio at every order.
 // Sources: J. Demmel, Applied Numerical Linear Algebra (1997), 5.4 (the
 // bidiagonal QR iteration) and 5.3.3 (divide and conquer); M. Gu and
 // S. C. Eisenstat, SIAM J. Matrix Anal. Appl. 16 (1995) 79-92; J. Demmel and
@@ -101,10 +103,10 @@ void RowAndColumnLengths(const NRMat<double>& a, double amax, std::vector<double
   for (int j = 0; j < n; ++j) cols[j] = std::sqrt(cols[j]);
 }
 
-// Whether the lengths spread by more than kGradingRatio.
-bool Spread(const std::vector<double>& lengths) {
+// Whether the lengths spread by more than `ratio`.
+bool Spread(const std::vector<double>& lengths, double ratio) {
   const auto [lo, hi] = std::minmax_element(lengths.begin(), lengths.end());
-  return *hi > kGradingRatio * *lo;
+  return *hi > ratio * *lo;
 }
 
 // The indices 0..count-1 in order of decreasing length, ties in index order.
@@ -179,11 +181,11 @@ void GeneralFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double
   const int n = a.ncols();
   const int k = m < n ? m : n;  // number of singular values LAPACK returns
   const std::size_t mn = static_cast<std::size_t>(m) * n;
-  if (driver == Driver::kSortedQrIteration ||
-      (driver == Driver::kBySize && k >= kDivideAndConquerMinOrder)) {
+  if (driver == Driver::kSortedQrIteration || driver == Driver::kBySize) {
     std::vector<double> rows, cols;
     RowAndColumnLengths(a, amax, rows, cols);
-    if (driver == Driver::kSortedQrIteration || Spread(rows) || Spread(cols)) {
+    const double ratio = GradingRatio(m, n);
+    if (driver == Driver::kSortedQrIteration || Spread(rows, ratio) || Spread(cols, ratio)) {
       SortedFactor(a, amax, rows, cols, w, v);
       return;
     }
@@ -229,7 +231,18 @@ bool Graded(const NRMat<double>& a, double amax) {
   if (a.nrows() == 0 || a.ncols() == 0) return false;
   std::vector<double> rows, cols;
   RowAndColumnLengths(a, amax, rows, cols);
-  return Spread(rows) || Spread(cols);
+  const double ratio = GradingRatio(a.nrows(), a.ncols());
+  return Spread(rows, ratio) || Spread(cols, ratio);
+}
+
+bool FactorIfColumnsGraded(NRMat<double>& r, int m, NRVec<double>& w, NRMat<double>& v) {
+  double amax = 0.0;
+  ScanFinite(r, amax);
+  std::vector<double> rows, cols;
+  RowAndColumnLengths(r, amax, rows, cols);
+  if (!Spread(cols, GradingRatio(m, r.ncols()))) return false;
+  SortedFactor(r, amax, rows, cols, w, v);
+  return true;
 }
 
 bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v,
@@ -283,7 +296,8 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w) {
   // it: the permutation leaves the values as they are.
   std::vector<double> rows, cols;
   svd::RowAndColumnLengths(a, amax, rows, cols);
-  const bool graded = svd::Spread(rows) || svd::Spread(cols);
+  const bool graded =
+      svd::Spread(rows, svd::kGradingRatio) || svd::Spread(cols, svd::kGradingRatio);
   NRMat<double> sorted;
   if (graded) sorted = svd::Permuted(a, svd::DecreasingOrder(rows), svd::DecreasingOrder(cols));
   const double* data = graded ? sorted[0] : a[0];

@@ -26,17 +26,43 @@ inline constexpr int kTallMinRows = 64;
 inline constexpr int kDivideAndConquerMinOrder = 26;
 
 // A matrix counts as graded when the Euclidean lengths of its rows, or those
-// of its columns, spread by more than this factor. Divide and conquer finds
-// each singular value to within p*eps*sigma_max, p a small multiple that
-// grows slowly with the order (measured up to 10 at order 200). With the
-// columns' lengths within kGradingRatio of one another, A = B*D for D the
-// lengths and cond(A) <= kGradingRatio*cond(B); B is within sqrt(n) of the
-// best-conditioned column scaling of A (van der Sluis), so each value is
-// within p*kGradingRatio*sqrt(n)*eps*cond(B) relative for any grading
-// A = B*D (rows alike): inside 30*max(m,n)*eps*cond(B) for such p. Wider
-// spreads go to the QR iteration on the sorted matrix, whose small values
-// keep their relative accuracy.
+// of its columns, spread by more than GradingRatio(m, n); a graded matrix has
+// its rows and columns sorted by decreasing length before the QR iteration,
+// whose small values then keep their relative accuracy.
+//
+// From order kDivideAndConquerMinOrder on the ratio is kGradingRatio.
+// Divide and conquer finds each singular value to within p*eps*sigma_max, p
+// a small multiple that grows slowly with the order (measured up to 10 at
+// order 200). With the columns' lengths within kGradingRatio of one another,
+// A = B*D for D the lengths and cond(A) <= kGradingRatio*cond(B); B is within
+// sqrt(n) of the best-conditioned column scaling of A (van der Sluis), so
+// each value is within p*kGradingRatio*sqrt(n)*eps*cond(B) relative for any
+// grading A = B*D (rows alike): inside 30*max(m,n)*eps*cond(B) for such p.
 inline constexpr double kGradingRatio = 4.0;
+
+// Below that order, and for the tall path, the QR iteration runs on A as
+// given unless its lengths spread by more than
+//   min(kSmallGradingFactor * n^2, kSmallGradingCap),  n the column count.
+// On a matrix graded in the wrong order (upwards, shuffled) its error in the
+// small values grows in proportion to the spread. Measured with the spread
+// just below this ratio (random B, geometric D, 40 matrices a shape, 36
+// shapes from 1 x 6 to 300 x 20, wide, square and tall, the tall path's
+// included): at worst 0.59 of 30*max(m,n)*eps*cond(B) (6 x 40), below 0.5 of
+// it everywhere else. The factor is also just large enough that the
+// temperature fit's design matrices (6 columns x^2, y^2, xy, x, y, 1 of
+// cities on the map x 0..9, y -0.5..16, whose rows spread by at most 305 and
+// columns by at most 256 unless the cities crowd along x = 0 or y = 0, which
+// makes the x or y columns short) keep the unsorted factorisation, for any
+// number of cities.
+inline constexpr double kSmallGradingFactor = 9.0;
+inline constexpr double kSmallGradingCap = 4096.0;
+
+// The spread beyond which svdcmp counts an m x n matrix as graded.
+inline double GradingRatio(int m, int n) {
+  if ((m < n ? m : n) >= kDivideAndConquerMinOrder) return kGradingRatio;
+  const double ratio = kSmallGradingFactor * n * n;
+  return ratio < kSmallGradingCap ? ratio : kSmallGradingCap;
+}
 
 // The shapes svdcmp hands to the tall path.
 inline bool UseTallPath(int m, int n) {
@@ -51,9 +77,16 @@ inline bool UseTallPath(int m, int n) {
 enum class Driver { kBySize, kQrIteration, kDivideAndConquer, kSortedQrIteration };
 
 // Whether A (all finite, largest magnitude amax) is graded in the sense of
-// kGradingRatio. A zero row or column beside a nonzero one makes A graded;
-// the zero matrix is not.
+// GradingRatio(m, n). A zero row or column beside a nonzero one makes A
+// graded; the zero matrix is not.
 bool Graded(const NRMat<double>& a, double amax);
+
+// For the tall path's triangle R (n x n, all finite) of an m x n matrix A:
+// when R's column lengths (A's, up to rounding) spread by more than
+// GradingRatio(m, n), R's factors by the sorted way (U_R in `r`, w and V_R
+// out) and true; otherwise false, nothing changed. A's rows are not tested:
+// the Householder QR before it is left with A's row order.
+bool FactorIfColumnsGraded(NRMat<double>& r, int m, NRVec<double>& w, NRMat<double>& v);
 
 // svdcmp's checks: ends through nrerror when w or v have the wrong shape or A
 // holds a non-finite value; sets w to zero and amax to A's largest magnitude.

@@ -391,6 +391,18 @@ void TallSvd(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v) 
     unscale = 1.0 / s;
   }
   TallQR<N>(data, m, [&](const double* r, double* mult) {
+    // Householder QR keeps each column's error relative to that column's
+    // length, in any column order: R holds A's column grading, and a graded R
+    // is factored by the sorted way.
+    NRMat<double> graded(r, N, N);
+    NRVec<double> values(N);
+    if (FactorIfColumnsGraded(graded, m, values, v)) {
+      for (int i = 0; i < N; ++i) {
+        for (int j = 0; j < N; ++j) mult[i * N + j] = graded[i][j];
+        w[i] = values[i] * unscale;
+      }
+      return;
+    }
     // R = U_R * S * V_R^T, R handed to LAPACK column-major.
     double rc[N * N], s[N], ur[N * N], vrt[N * N], superb[N];
     for (int i = 0; i < N; ++i)

@@ -520,15 +520,20 @@ double WorstRelativeError(const NRVec<double>& w, const std::vector<long double>
   return worst;
 }
 
+// The order of the graded rows or columns: the largest first, the smallest
+// first, or a random order.
+enum class Grading { kDownwards, kUpwards, kShuffled };
+
 struct GradedCase {
   int m, n;
   bool by_rows;
-  bool shuffled;  // the graded rows or columns in a random order
+  Grading order;
 };
 
 void PrintTo(const GradedCase& c, std::ostream* os) {
+  static const char* const kOrders[] = {" downwards", " upwards", " shuffled"};
   *os << c.m << "x" << c.n << (c.by_rows ? " rows" : " columns")
-      << (c.shuffled ? " shuffled" : " downwards");
+      << kOrders[static_cast<int>(c.order)];
 }
 
 class SvdGraded : public ::testing::TestWithParam<GradedCase> {};
@@ -540,10 +545,14 @@ TEST_P(SvdGraded, SmallValuesKeepTheirRelativeAccuracy) {
   const GradedCase c = GetParam();
   const unsigned seed = 13u * c.m + c.n;
   NRMat<double> a = nms::test_support::GradedMatrix(c.m, c.n, seed, c.by_rows);
-  if (c.shuffled) {
+  if (c.order != Grading::kDownwards) {
     std::vector<int> order(c.by_rows ? c.m : c.n);
     for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
-    std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    if (c.order == Grading::kUpwards) {
+      std::reverse(order.begin(), order.end());
+    } else {
+      std::shuffle(order.begin(), order.end(), std::mt19937(seed));
+    }
     const NRMat<double> graded(a);
     for (int i = 0; i < c.m; ++i)
       for (int j = 0; j < c.n; ++j) a[i][j] = c.by_rows ? graded[order[i]][j] : graded[i][order[j]];
@@ -566,23 +575,34 @@ TEST_P(SvdGraded, SmallValuesKeepTheirRelativeAccuracy) {
   EXPECT_LT(WorstRelativeError(w, ref), bound) << "svdvals";
 }
 
-// Orders 25 to 100 in both orientations; graded in any order from order 26
-// (svdvals at every order); the tall path's shapes with the grading running
-// downwards.
+// Orders 6 to 100 and the tall path's shapes, in both orientations, the
+// grading running downwards, upwards or in a random order.
+constexpr Grading kDown = Grading::kDownwards;
+constexpr Grading kUp = Grading::kUpwards;
+constexpr Grading kShuffled = Grading::kShuffled;
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SvdGraded,
-    ::testing::Values(GradedCase{25, 25, false, false}, GradedCase{25, 25, true, false},
-                      GradedCase{26, 26, false, false}, GradedCase{26, 26, true, false},
-                      GradedCase{26, 26, false, true}, GradedCase{26, 26, true, true},
-                      GradedCase{27, 27, false, false}, GradedCase{27, 27, true, false},
-                      GradedCase{50, 50, false, true}, GradedCase{50, 50, true, true},
-                      GradedCase{100, 100, false, false}, GradedCase{100, 100, true, false},
-                      GradedCase{100, 100, false, true}, GradedCase{100, 100, true, true},
-                      GradedCase{60, 40, false, true}, GradedCase{60, 40, true, true},
-                      GradedCase{40, 60, false, true}, GradedCase{40, 60, true, true},
-                      GradedCase{1000, 26, false, true}, GradedCase{300, 26, true, true},
-                      GradedCase{26, 300, false, true}, GradedCase{1000, 16, false, false},
-                      GradedCase{300, 16, true, false}));
+    ::testing::Values(
+        GradedCase{6, 6, false, kUp}, GradedCase{6, 6, true, kShuffled},
+        GradedCase{12, 12, false, kShuffled}, GradedCase{12, 12, true, kUp},
+        GradedCase{20, 14, false, kUp}, GradedCase{14, 20, true, kShuffled},
+        GradedCase{25, 25, false, kDown}, GradedCase{25, 25, true, kDown},
+        GradedCase{25, 25, false, kUp}, GradedCase{25, 25, true, kUp},
+        GradedCase{25, 25, false, kShuffled}, GradedCase{25, 25, true, kShuffled},
+        GradedCase{26, 26, false, kDown}, GradedCase{26, 26, true, kDown},
+        GradedCase{26, 26, false, kShuffled}, GradedCase{26, 26, true, kShuffled},
+        GradedCase{27, 27, false, kDown}, GradedCase{27, 27, true, kDown},
+        GradedCase{50, 50, false, kShuffled}, GradedCase{50, 50, true, kShuffled},
+        GradedCase{100, 100, false, kDown}, GradedCase{100, 100, true, kDown},
+        GradedCase{100, 100, false, kShuffled}, GradedCase{100, 100, true, kShuffled},
+        GradedCase{60, 40, false, kShuffled}, GradedCase{60, 40, true, kShuffled},
+        GradedCase{40, 60, false, kShuffled}, GradedCase{40, 60, true, kShuffled},
+        GradedCase{1000, 26, false, kShuffled}, GradedCase{300, 26, true, kShuffled},
+        GradedCase{26, 300, false, kShuffled}, GradedCase{1000, 16, false, kDown},
+        GradedCase{300, 16, true, kDown}, GradedCase{1000, 16, false, kUp},
+        GradedCase{1000, 16, false, kShuffled}, GradedCase{300, 16, true, kUp},
+        GradedCase{300, 16, true, kShuffled}, GradedCase{1000, 6, false, kShuffled},
+        GradedCase{200, 6, true, kShuffled}));
 
 // Graded on both sides, H = D*B*D with B symmetric positive definite and D
 // from 1 down to 1e-15 (the smallest value near 1e-30 of the largest): the
@@ -591,7 +611,7 @@ INSTANTIATE_TEST_SUITE_P(
 // is graded by rows (Demmel and Veselic). svdcmp and svdvals must do no worse
 // than dgesvd on H as given, nor than that bound.
 TEST(SvdGradedBothSides, NoWorseThanTheQrIteration) {
-  for (int n : {25, 26, 40, 100}) {
+  for (int n : {6, 12, 25, 26, 40, 100}) {
     SCOPED_TRACE(n);
     const NRMat<double> g = nms::test_support::RandomMatrix(2 * n, n, 5u * n);
     NRMat<double> h(n, n);
@@ -634,6 +654,30 @@ TEST(SvdGradedBothSides, NoWorseThanTheQrIteration) {
   }
 }
 
+// Ones, m x n, with column (or row) 1 scaled by `factor`.
+NRMat<double> Scaled(int m, int n, bool row, double factor) {
+  NRMat<double> a(1.0, m, n);
+  for (int i = 0; i < m; ++i)
+    for (int j = 0; j < n; ++j)
+      if ((row ? i : j) == 1) a[i][j] = factor;
+  return a;
+}
+
+// The rows x^2, y^2, xy, x, y, 1 of `count` cities on the map x 0..9,
+// y -0.5..16: the origin (the shortest row, 1) and the four corners ((9, 16)
+// the longest, 305), then points spread over the map.
+NRMat<double> DesignMatrix(int count) {
+  const double first[5][2] = {{0, 0}, {0, -0.5}, {9, -0.5}, {0, 16}, {9, 16}};
+  NRMat<double> a(count, 6);
+  for (int i = 0; i < count; ++i) {
+    const double x = i < 5 ? first[i][0] : 9.0 * ((7 * i) % count) / count;
+    const double y = i < 5 ? first[i][1] : -0.5 + 16.5 * ((11 * i) % count) / count;
+    const double row[6] = {x * x, y * y, x * y, x, y, 1.0};
+    for (int j = 0; j < 6; ++j) a[i][j] = row[j];
+  }
+  return a;
+}
+
 // The grading test and the sorted way: which matrices count as graded, and
 // the sorted factors permuted back are A's (wide shapes keep their zero
 // columns of U).
@@ -658,6 +702,16 @@ TEST(SvdGraded, GradingTestAndSortedFactors) {
       {"random", RandomMatrix(60, 40, 3), false},
       {"rows graded", nms::test_support::GradedMatrix(30, 40, 4, true, 0.1), true},
       {"huge elements", RandomMatrix(30, 30, 5, 1e300), false},
+      // Below order 26 the ratio is 9*n^2, at most 4096.
+      {"10 x 6, a column at 9*6^2", Scaled(10, 6, false, 324.0), false},
+      {"10 x 6, a column beyond it", Scaled(10, 6, false, 1.01 * 324.0), true},
+      {"10 x 6, a row beyond it", Scaled(10, 6, true, 1.01 * 324.0), true},
+      {"20 x 25, a column at 4096", Scaled(20, 25, false, 4096.0), false},
+      {"20 x 25, a column beyond it", Scaled(20, 25, false, 1.01 * 4096.0), true},
+      // The temperature fit's design matrices for cities at the map's corners
+      // and inside it: rows spread by 305, columns by less.
+      {"6 cities", DesignMatrix(6), false},
+      {"64 cities", DesignMatrix(64), false},
   };
   for (const auto& c : cases) {
     double amax = 0;

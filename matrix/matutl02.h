@@ -144,8 +144,10 @@ double mnormp(NRMat<double>& A, double p);
 // small multiple of eps*sigma_max, so the result has a relative error of about
 // n*eps*cond(A) at worst; for a matrix graded by rows or columns, A = D*B or
 // B*D with B well-conditioned, sigma_min is also within about
-// 30*n*eps*cond(B) relative. The result may differ in the last bits from one
-// formed from svdcmp's values.
+// 30*n*eps*cond(B) relative, and so is the result. svdcmp's values, which
+// keep the same bounds by their own way, give a result that may differ from
+// this one by as much as the two errors together: a few roundings for a
+// well-conditioned or graded A, up to about n*eps*cond(A) relative otherwise.
 // Aborts after "Matrix/vector dimension error in cond. " on standard output
 // when A is not square or has no rows. Exits with status 1 through the kit
 // when the decomposition does not converge (or A holds a non-finite value).

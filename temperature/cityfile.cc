@@ -227,7 +227,7 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
     // The end of the input ends its last token too: the tokens not counted
     // yet are counted, so that records_seen() tells whether all are there.
     if (needed_ > 0 && text.size() > scanned_) {
-      needed_ -= CountTokensIn(kForm, text, scanned_, needed_);
+      needed_ -= parse::CountTokensFast(text, scanned_, needed_);
     }
     return State::kEnough;
   }
