@@ -32,8 +32,8 @@ void BM_DravinWholeRun(benchmark::State& state) {
   for (auto _ : state) {
     // A fresh log each run: the stand-in numbers its runs by trying names.
     const std::string log = dir + "/log-" + std::to_string(runs);
-    const nms::bench::ProgramRun run = nms::bench::RunMeasured(
-        NMS_DRAVIN, dir, {{"PATH", path}, {"FAKE_GNUPLOT_LOG", log}});
+    const nms::bench::ProgramRun run =
+        nms::bench::RunMeasured(NMS_DRAVIN, dir, {{"PATH", path}, {"FAKE_GNUPLOT_LOG", log}});
     if (run.status != 0) {
       state.SkipWithError("dravin did not complete its run");
       break;

@@ -64,8 +64,7 @@ void EnsureCityFiles(const std::string& dir, int ndat, int nres) {
     return;
   }
   const std::string cmd = "python3 '" NMS_SOURCE_DIR "/tools/gen_cities.py' " +
-                          std::to_string(ndat) + " '" + dir + "' --check " +
-                          std::to_string(nres);
+                          std::to_string(ndat) + " '" + dir + "' --check " + std::to_string(nres);
   if (std::system(cmd.c_str()) != 0) {
     std::fprintf(stderr, "could not generate the city files: %s\n", cmd.c_str());
     std::exit(1);

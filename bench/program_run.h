@@ -11,10 +11,10 @@
 namespace nms::bench {
 
 struct ProgramRun {
-  double seconds = 0;   // wall time from start to the end of the wait
-  long max_rss_kb = 0;  // peak resident memory of the program (wait4's rusage)
+  double seconds = 0;      // wall time from start to the end of the wait
+  long max_rss_kb = 0;     // peak resident memory of the program (wait4's rusage)
   double cpu_seconds = 0;  // processor time of the program and of the children it waited for
-  int status = -1;      // exit status; -1 when it did not exit normally
+  int status = -1;         // exit status; -1 when it did not exit normally
 };
 
 // Runs `path` with `args` in `cwd`, standard input and output on /dev/null,

@@ -29,7 +29,12 @@ void BM_SVDsolve(benchmark::State& state) {
 }
 
 BENCHMARK(BM_SVDsolve)
-    ->Arg(10)->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)
+    ->Arg(10)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

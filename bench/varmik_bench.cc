@@ -157,9 +157,10 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   RunTimes varmik_times, numpy_times;
   for (auto _ : state) {
     nms::bench::ProgramRun numpy, varmik;
-    if (!RunPairAnew(state, {kNumpyReference, numpy_work, {},
-                             "the NumPy reference did not run (python3-numpy?)"},
-                     varmik_work, env, numpy, varmik)) {
+    if (!RunPairAnew(
+            state,
+            {kNumpyReference, numpy_work, {}, "the NumPy reference did not run (python3-numpy?)"},
+            varmik_work, env, numpy, varmik)) {
       return;
     }
     state.SetIterationTime(varmik.seconds);
@@ -170,11 +171,10 @@ void BM_VarmikBesideNumpy(benchmark::State& state) {
   numpy_times.Report(state, "numpy");
   state.counters["time_ratio"] = varmik_times.total / numpy_times.total;
   // The same output: 1 when the two grid files are byte for byte the same.
-  state.counters["same_grid"] =
-      nms::test_support::ReadFile(varmik_work + "/griddat.dat") ==
-              nms::test_support::ReadFile(numpy_work + "/griddat.dat")
-          ? 1
-          : 0;
+  state.counters["same_grid"] = nms::test_support::ReadFile(varmik_work + "/griddat.dat") ==
+                                        nms::test_support::ReadFile(numpy_work + "/griddat.dat")
+                                    ? 1
+                                    : 0;
 }
 
 // The cost of --stats: a plain run and a run with --stats on the same city
@@ -193,8 +193,7 @@ void BM_VarmikStatsBesidePlain(benchmark::State& state) {
     for (const std::string& work : {plain_work, stats_work}) {
       std::filesystem::create_directories(work);
       for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
-        nms::bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f),
-                             work + "/" + f);
+        nms::bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f), work + "/" + f);
       }
     }
   } else {
@@ -271,17 +270,11 @@ void BM_VarmikBesideFloor(benchmark::State& state) {
   state.counters["load_after"] = load_after;
 }
 
-BENCHMARK(BM_Varmik)
-    ->Arg(1000)->Arg(100000)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Varmik)
-    ->Arg(1000000)
-    ->Iterations(15)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Varmik)->Arg(1000)->Arg(100000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Varmik)->Arg(1000000)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VarmikNewFiles)
-    ->Arg(1000)->Arg(100000)
+    ->Arg(1000)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VarmikNewFiles)
@@ -291,7 +284,8 @@ BENCHMARK(BM_VarmikNewFiles)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_VarmikStatsBesidePlain)
-    ->Arg(0)->Arg(100000)
+    ->Arg(0)
+    ->Arg(100000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VarmikStatsBesidePlain)

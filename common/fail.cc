@@ -19,8 +19,7 @@ void AbortWithText(const std::string& text) {
   std::abort();
 }
 
-void ExitWithStdoutLines(std::initializer_list<const char*> lines,
-                         const std::string& detail) {
+void ExitWithStdoutLines(std::initializer_list<const char*> lines, const std::string& detail) {
   for (const char* line : lines) std::cout << line << '\n';
   FlushStandardOutput();
   if (!detail.empty()) std::cerr << detail << std::endl;

@@ -72,8 +72,7 @@ __attribute__((always_inline)) inline char* WriteFixedLeftFastInline(char* out, 
   const std::uint32_t high = units / 100;  // 0 .. 999
   const std::uint32_t top = high / 100;    // 0 .. 9
   // "uuuuu.cc" with leading zeros, the first character in the lowest byte.
-  const std::uint64_t text = (std::uint64_t{'0' + top}) |
-                             (DigitPairWord(high - top * 100) << 8) |
+  const std::uint64_t text = (std::uint64_t{'0' + top}) | (DigitPairWord(high - top * 100) << 8) |
                              (DigitPairWord(units - high * 100) << 24) |
                              (std::uint64_t{'.'} << 40) | (DigitPairWord(cents) << 48);
   const int unit_digits = 1 + (units >= 10) + (units >= 100) + (units >= 1000) + (units >= 10000);

@@ -26,10 +26,26 @@ std::string Fast(double v, int precision, int width) {
 
 TEST(AppendFixedLeft, MatchesPrintfOnEdgeValues) {
   const double inf = std::numeric_limits<double>::infinity();
-  for (double v : {0.0, -0.0, 2.5, 7.25, -3.0, 0.005, 0.015, 0.125, -0.004, 1e-300,
-                   123456.789, -10.0, 1e20, 1e300, -1e300, inf, -inf,
+  for (double v : {0.0,
+                   -0.0,
+                   2.5,
+                   7.25,
+                   -3.0,
+                   0.005,
+                   0.015,
+                   0.125,
+                   -0.004,
+                   1e-300,
+                   123456.789,
+                   -10.0,
+                   1e20,
+                   1e300,
+                   -1e300,
+                   inf,
+                   -inf,
                    std::numeric_limits<double>::quiet_NaN(),
-                   -std::numeric_limits<double>::quiet_NaN(), -2.8e-17}) {
+                   -std::numeric_limits<double>::quiet_NaN(),
+                   -2.8e-17}) {
     for (int width : {0, 6, 8, 20}) EXPECT_EQ(Fast(v, 2, width), Printf(v, 2, width)) << v;
   }
 }
@@ -66,11 +82,41 @@ std::string PlainFast(double v, int precision) {
 TEST(WriteFixed, MatchesPrintfOnTiesCarriesAndBoundaries) {
   const double inf = std::numeric_limits<double>::infinity();
   const double below_limit = std::nextafter(4294967296.0, 0.0);
-  for (double v : {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.625, 0.005, 0.015, 0.045,
-                   9.995, 99.995, -9.995, 0.0049999999999999999, 1e-300, 4.9e-324, -4.9e-324,
-                   2.2250738585072014e-308, 1e-9, 5e-10, 1.5e-9, 2.5e-9, below_limit,
-                   -below_limit, 4294967296.0, 4294967296.5, 1e20, 1e300, inf, -inf,
-                   std::numeric_limits<double>::quiet_NaN(), -2.8e-17, 15.99999999999996,
+  for (double v : {0.0,
+                   -0.0,
+                   0.5,
+                   1.5,
+                   2.5,
+                   -2.5,
+                   0.125,
+                   0.375,
+                   -0.625,
+                   0.005,
+                   0.015,
+                   0.045,
+                   9.995,
+                   99.995,
+                   -9.995,
+                   0.0049999999999999999,
+                   1e-300,
+                   4.9e-324,
+                   -4.9e-324,
+                   2.2250738585072014e-308,
+                   1e-9,
+                   5e-10,
+                   1.5e-9,
+                   2.5e-9,
+                   below_limit,
+                   -below_limit,
+                   4294967296.0,
+                   4294967296.5,
+                   1e20,
+                   1e300,
+                   inf,
+                   -inf,
+                   std::numeric_limits<double>::quiet_NaN(),
+                   -2.8e-17,
+                   15.99999999999996,
                    8.999999999999984}) {
     // The integer path's precisions and beyond, up to kMaxFixedPrecision.
     for (int precision :
@@ -151,14 +197,40 @@ TEST(WriteFixedLeft, EightCharacterFieldsAtTheirLimitsAsPrintf) {
   // Where the one-word fields end (10^5 and -10^4, and the values that round
   // up to them), ties at the hundredths, where the hundredths start to round
   // to zero (2^-11 .. 2^-12 and q = 63 / 64), and the smallest numbers.
-  std::vector<double> values = {99999.99, 99999.994, 99999.995, 99999.996, 100000.0,
-                                -9999.99, -9999.994, -9999.995, -9999.996, -10000.0,
-                                9999.995, 999.995, 99.995, 9.995, 0.995, 0.005, 0.015,
-                                0.025, 0.125, 0.375, -0.125, 0.0049999999999999999,
-                                std::ldexp(1.0, -11), std::ldexp(1.0, -12),
-                                std::ldexp(1.0, -53 + 63 - 52), std::ldexp(1.0, -64 + 52),
-                                std::ldexp(1.0, -63 + 52), 5e-324, -5e-324, 0.0, -0.0,
-                                std::ldexp(1.0, 16), std::ldexp(1.0, 17), 65535.995};
+  std::vector<double> values = {99999.99,
+                                99999.994,
+                                99999.995,
+                                99999.996,
+                                100000.0,
+                                -9999.99,
+                                -9999.994,
+                                -9999.995,
+                                -9999.996,
+                                -10000.0,
+                                9999.995,
+                                999.995,
+                                99.995,
+                                9.995,
+                                0.995,
+                                0.005,
+                                0.015,
+                                0.025,
+                                0.125,
+                                0.375,
+                                -0.125,
+                                0.0049999999999999999,
+                                std::ldexp(1.0, -11),
+                                std::ldexp(1.0, -12),
+                                std::ldexp(1.0, -53 + 63 - 52),
+                                std::ldexp(1.0, -64 + 52),
+                                std::ldexp(1.0, -63 + 52),
+                                5e-324,
+                                -5e-324,
+                                0.0,
+                                -0.0,
+                                std::ldexp(1.0, 16),
+                                std::ldexp(1.0, 17),
+                                65535.995};
   for (double v : std::vector<double>(values)) {
     values.push_back(std::nextafter(v, 0.0));
     values.push_back(std::nextafter(v, 1e9));

@@ -16,8 +16,8 @@ constexpr int kMaxLinks = 40;
 struct Place {
   bool found = false;  // false for a link loop or a folder that does not exist
   dev_t dev = 0;
-  ino_t ino = 0;       // of the folder
-  std::string last;    // the last name in it
+  ino_t ino = 0;     // of the folder
+  std::string last;  // the last name in it
 };
 
 std::string FolderOf(const std::string& path) {

@@ -69,13 +69,13 @@ TEST(SameFileOrName, ADanglingLinkToAFileNotYetMade) {
   dir.Write("input", "1\n");
   ASSERT_EQ(mkdir(dir.file("sub").c_str(), 0755), 0);
   const struct {
-    const char* link;    // made in dir, pointing at `target`
+    const char* link;  // made in dir, pointing at `target`
     const char* target;
-    bool same;           // as dir/tempfile, which does not exist
+    bool same;  // as dir/tempfile, which does not exist
   } cases[] = {
-      {"a.png", "tempfile", true},       {"b.png", "./tempfile", true},
+      {"a.png", "tempfile", true},        {"b.png", "./tempfile", true},
       {"c.png", "sub/../tempfile", true}, {"d.png", "a.png", true},  // a link to the link
-      {"e.png", "other", false},         {"f.png", "sub/tempfile", false},
+      {"e.png", "other", false},          {"f.png", "sub/tempfile", false},
       {"g.png", "input", false},
   };
   for (const auto& c : cases) {

@@ -88,8 +88,7 @@ TEST(CheckStandardOutputAtExit, NothingToReportKeepsTheStatus) {
   const auto nothing = [] {};
   const auto printed = [] { std::printf("table\n"); };
   for (const int status : {0, 1, 2}) {
-    for (const auto& output : {Broken(BrokenOutput::kFullDevice),
-                               Broken(BrokenOutput::kClosedPipe),
+    for (const auto& output : {Broken(BrokenOutput::kFullDevice), Broken(BrokenOutput::kClosedPipe),
                                std::function<bool()>([] { return close(1) == 0; })}) {
       const auto r = RunChecked(output, nothing, status);
       EXPECT_EQ(r.status, status);

@@ -25,10 +25,9 @@ constexpr std::size_t kMaskBytes = 64;
 // and the bytes '\t' to '\r'.
 inline unsigned SpaceMask16(const char* p) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i space = _mm_or_si128(
-      _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
-      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('\t' - 1)),
-                    _mm_cmplt_epi8(bytes, _mm_set1_epi8('\r' + 1))));
+  const __m128i space = _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')),
+                                     _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('\t' - 1)),
+                                                   _mm_cmplt_epi8(bytes, _mm_set1_epi8('\r' + 1))));
   return static_cast<unsigned>(_mm_movemask_epi8(space));
 }
 #endif

@@ -38,8 +38,7 @@ struct Cities {
 
 // The cities of one of the sample's city files.
 Cities SampleCities(const std::string& file) {
-  const std::string text =
-      nms::test_support::ReadFile(NMS_SOURCE_DIR "/examples/finland/" + file);
+  const std::string text = nms::test_support::ReadFile(NMS_SOURCE_DIR "/examples/finland/" + file);
   Cities c;
   int count = 0;
   EXPECT_TRUE(nms::varmik::cityfile::ScanCount(text, true, count).ok());
@@ -297,10 +296,10 @@ TEST(FitCrossCheck, StatsOnTheSampleMatchLongDoubleRefits) {
   for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
     dir.Write(f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR "/examples/finland/") + f));
   }
-  const auto r = nms::test_support::RunProgram(NMS_BINARY_DIR "/temperature/varmik", {"--stats"},
-                                               dir.path(),
-                                               {{"PATH", nms::test_support::PathWithFakeGnuplot()},
-                                                {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
+  const auto r =
+      nms::test_support::RunProgram(NMS_BINARY_DIR "/temperature/varmik", {"--stats"}, dir.path(),
+                                    {{"PATH", nms::test_support::PathWithFakeGnuplot()},
+                                     {"FAKE_GNUPLOT_LOG", dir.file("gnuplot-log")}});
   ASSERT_TRUE(r.exited && r.status == 0) << r.err;
   const auto lines = nms::test_support::Lines(r.out);
   ASSERT_GE(lines.size(), 5u);

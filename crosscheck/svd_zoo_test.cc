@@ -42,10 +42,10 @@ using nms::test_support::Scaled;
 std::vector<ZooMatrix> MakeZoo() {
   std::vector<ZooMatrix> zoo;
   auto add = [&](const std::string& name, NRMat<double> a) { zoo.push_back({name, std::move(a)}); };
-  const int shapes[][2] = {{1, 1},   {1, 7},   {7, 1},   {2, 2},     {5, 3},    {3, 5},
-                           {6, 6},   {40, 6},  {6, 40},  {64, 8},    {120, 90}, {90, 120},
-                           {200, 120}, {120, 200}, {1000, 6}, {3000, 16}, {30000, 3},
-                           {5000, 1}, {700, 12}};
+  const int shapes[][2] = {{1, 1},     {1, 7},     {7, 1},     {2, 2},     {5, 3},
+                           {3, 5},     {6, 6},     {40, 6},    {6, 40},    {64, 8},
+                           {120, 90},  {90, 120},  {200, 120}, {120, 200}, {1000, 6},
+                           {3000, 16}, {30000, 3}, {5000, 1},  {700, 12}};
   unsigned seed = 1;
   for (const auto& s : shapes) {
     const std::string shape = std::to_string(s[0]) + "x" + std::to_string(s[1]);
@@ -141,8 +141,8 @@ TEST_F(SvdZoo, FactorsAreBackwardStableAndOrthogonal) {
 
 // LAPACK's answer: dgelss (SVD least squares, minimum norm), with singular
 // values below kDropThreshold times the largest treated as zero.
-std::vector<double> LapackSolve(const NRMat<double>& a, const std::vector<double>& b,
-                                int* rank, std::vector<double>* sv) {
+std::vector<double> LapackSolve(const NRMat<double>& a, const std::vector<double>& b, int* rank,
+                                std::vector<double>* sv) {
   const int m = a.nrows(), n = a.ncols();
   const int ldb = std::max(m, n);
   std::vector<double> acol(static_cast<std::size_t>(m) * n), bb(ldb, 0.0);
@@ -198,8 +198,7 @@ TEST_F(SvdZoo, SVDsolveAgreesWithLapacksLeastSquares) {
       d2 += (static_cast<long double>(x[j]) - ref[j]) * (static_cast<long double>(x[j]) - ref[j]);
     }
     if (x2 == 0) continue;
-    const double residual_term =
-        static_cast<double>(std::sqrt(r2) / (sv[0] * std::sqrt(x2)));
+    const double residual_term = static_cast<double>(std::sqrt(r2) / (sv[0] * std::sqrt(x2)));
     // Both solutions are within this of the exact one (Golub & Van Loan,
     // Thm. 5.3.1), so within twice it of each other.
     const double bound =

@@ -43,8 +43,8 @@ double func(const NRVec<double>& x);
 // is exactly zero, x stays and d is zero. Ends the process (exit status 1)
 // through the kit when Brent's method does not converge in 100 iterations,
 // before x or fnew is written.
-void SteepDesc(NRVec<double>& x, NRVec<double>& d,
-               void (*fn)(NRVec<double>, NRVec<double>&), double& fnew);
+void SteepDesc(NRVec<double>& x, NRVec<double>& d, void (*fn)(NRVec<double>, NRVec<double>&),
+               double& fnew);
 
 // TestSearch: a two-line-search variant of the step; not called by the run.
 //   p1  in/out  size 2. The start of the second search; out: its end.
@@ -55,8 +55,7 @@ void SteepDesc(NRVec<double>& x, NRVec<double>& d,
 // gradient of fn at p0, giving f1; the second minimises func from p1 along
 // m - p1, m = (p0 + q) * 0.5 coordinate by coordinate, giving f2. Then p0 = p1
 // when f1 > f2, else (ties included) p0 = q.
-void TestSearch(NRVec<double>& p1, void (*fn)(NRVec<double>, NRVec<double>&),
-                NRVec<double>& p0);
+void TestSearch(NRVec<double>& p1, void (*fn)(NRVec<double>, NRVec<double>&), NRVec<double>& p0);
 
 // wrdat: writes a route file, min(n, size of x) lines "x[i] y[i]", each value
 // in the stream's default notation (general, six significant digits), one

@@ -32,8 +32,9 @@ std::map<std::string, std::string> Listing(const ScratchDir& dir) {
   std::map<std::string, std::string> names;
   for (const auto& e : std::filesystem::recursive_directory_iterator(dir.path())) {
     const std::string name = e.path().string();
-    names[name] = e.is_symlink() ? "-> " + std::filesystem::read_symlink(e.path()).string()
-                                 : e.is_regular_file() ? ReadFile(name) : "folder";
+    names[name] = e.is_symlink()        ? "-> " + std::filesystem::read_symlink(e.path()).string()
+                  : e.is_regular_file() ? ReadFile(name)
+                                        : "folder";
   }
   return names;
 }
@@ -67,7 +68,8 @@ TEST(DravinCommandLine, HelpVersionAndUsageErrorsWriteNothing) {
       {{"--seed", "99999999999999999999999"}, 2, "is not a whole number"},
       {{"--seed", "1", "--seed", "1"}, 2, "dravin: --seed is given twice\n"},
       {{"--picture"}, 2, "dravin: --picture needs a file name\n"},
-      {{"--picture", "route.gif"}, 2,
+      {{"--picture", "route.gif"},
+       2,
        "dravin: the picture 'route.gif' must end in .png, .svg or .pdf\n"},
       {{"--picture", ".png"}, 2, "the picture '.png' must end in"},
       {{"--picture="}, 2, "the picture '' must end in"},
@@ -129,8 +131,8 @@ TEST(DravinCommandLine, PictureThatIsARunFileIsRefusedBeforeAnythingIsWritten) {
       if (c.exists) dir.Write(run_file, older);
       c.make(dir);
       const auto before = Listing(dir);
-      const auto r = RunProgram(kDravin, {"--picture", "p.png"}, dir.path(),
-                                {{"PATH", "/nonexistent"}});
+      const auto r =
+          RunProgram(kDravin, {"--picture", "p.png"}, dir.path(), {{"PATH", "/nonexistent"}});
       ASSERT_TRUE(r.exited);
       EXPECT_EQ(r.status, 2) << run_file << ", " << c.how;
       EXPECT_EQ(r.err, "dravin: the picture 'p.png' is the same file as " + std::string(run_file) +

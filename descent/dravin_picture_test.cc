@@ -75,8 +75,8 @@ Svg ParseSvg(const std::string& svg) {
       "<g transform=\"translate\\(([-0-9.]+),([-0-9.]+)\\)\" stroke=\"none\" fill=\"([^\"]*)\""
       "[^>]*text-anchor=\"([a-z]+)\"[^>]*>\\s*<text><tspan[^>]*>([^<]*)</tspan>");
   for (std::sregex_iterator m(svg.begin(), svg.end(), text), end; m != end; ++m) {
-    parsed.texts.push_back({std::stod((*m)[1]), std::stod((*m)[2]), NoBlanks((*m)[3]),
-                            (*m)[4], (*m)[5]});
+    parsed.texts.push_back(
+        {std::stod((*m)[1]), std::stod((*m)[2]), NoBlanks((*m)[3]), (*m)[4], (*m)[5]});
   }
   // A tick: its short stroke, then the number beside it in black.
   const std::regex tick(
@@ -172,7 +172,7 @@ TEST(DravinPicture, SvgHoldsLabelledContoursNumberedStepsAndMarksAtOneScale) {
   EXPECT_NEAR(axes.xs / -axes.ys, 1.0, kScaleAgreement) << axes.xs << " " << axes.ys;
 
   // Every level of the key's range labelled on its line, and nothing else.
-  const std::vector<std::string> all_levels = {"0.01", "0.03", "0.1", "0.3", "1", "3",
+  const std::vector<std::string> all_levels = {"0.01", "0.03", "0.1", "0.3", "1",   "3",
                                                "10",   "30",   "100", "300", "1000"};
   std::set<std::string> labelled;
   for (const Text& t : svg.texts) {
@@ -265,8 +265,8 @@ TEST(DravinPicture, PngAndPdfByTheirExtensionInAnyCase) {
   } cases[] = {{"r.png", "\x89PNG"}, {"R.PNG", "\x89PNG"}, {"r.pdf", "%PDF"}, {"r.Svg", "<?xml"}};
   for (const auto& c : cases) {
     ScratchDir dir;
-    const auto r = RunProgram(kDravin, {"--seed=1", std::string("--picture=") + c.name},
-                              dir.path(), {{"PATH", real_gnuplot::kSystemPath}});
+    const auto r = RunProgram(kDravin, {"--seed=1", std::string("--picture=") + c.name}, dir.path(),
+                              {{"PATH", real_gnuplot::kSystemPath}});
     ASSERT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
     EXPECT_EQ(r.err, "") << c.name;
@@ -287,8 +287,8 @@ TEST(DravinPicture, PictureThatCannotBeDrawnIsStatusOneAndLeavesTheFile) {
   for (const auto& c : cases) {
     ScratchDir dir;
     dir.Write("old.png", "older picture");
-    const auto r = RunProgram(kDravin, {"--seed", "2", "--picture", c.name}, dir.path(),
-                              {{"PATH", c.path}});
+    const auto r =
+        RunProgram(kDravin, {"--seed", "2", "--picture", c.name}, dir.path(), {{"PATH", c.path}});
     ASSERT_TRUE(r.exited) << c.name;
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_EQ(r.err, std::string("dravin: the picture '") + c.name +

@@ -55,16 +55,15 @@ bool ParseRow(const std::string& line, Row& row) {
     return false;
   }
   char again[160];
-  std::snprintf(again, sizeof again, "%4d   %12.6e   %12.6e  %12.6e", row.k, row.x, row.y,
-                row.f);
+  std::snprintf(again, sizeof again, "%4d   %12.6e   %12.6e  %12.6e", row.k, row.x, row.y, row.f);
   return line == again;
 }
 
 TEST(Dravin, TwentyStepsNinePlotsAndTheRoute) {
   ScratchDir dir, log;
-  const auto r = RunProgram(kDravin, {}, dir.path(),
-                            {{"PATH", nms::test_support::PathWithFakeGnuplot()},
-                             {"FAKE_GNUPLOT_LOG", log.path()}});
+  const auto r = RunProgram(
+      kDravin, {}, dir.path(),
+      {{"PATH", nms::test_support::PathWithFakeGnuplot()}, {"FAKE_GNUPLOT_LOG", log.path()}});
   ASSERT_TRUE(r.exited);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -141,15 +140,13 @@ TEST(Dravin, TheSameSeedTakesTheSameRouteAndAnotherSeedAnotherStart) {
   // Standard output, and the route file the run leaves, of a run with `args`.
   const auto run = [](const std::vector<std::string>& args) {
     ScratchDir dir;
-    const auto r = RunProgram(kDravin, args, dir.path(),
-                              {{"PATH", nms::test_support::PathWithFakeGnuplot()}});
+    const auto r =
+        RunProgram(kDravin, args, dir.path(), {{"PATH", nms::test_support::PathWithFakeGnuplot()}});
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 0) << r.err;
     return std::make_pair(r.out, dir.Read("zsteep.dat"));
   };
-  const auto first_row = [](const std::string& out) {
-    return Lines(out)[kSteps + 1];
-  };
+  const auto first_row = [](const std::string& out) { return Lines(out)[kSteps + 1]; };
   for (const char* seed : {"0", "1", "12345", "4294967295"}) {
     const auto a = run({"--seed", seed});
     const auto b = run({std::string("--seed=") + seed});

@@ -16,8 +16,8 @@ using nms::test_support::ScratchDir;
 const std::string kDravin = NMS_BINARY_DIR "/descent/dravin";
 
 TEST(DravinStandardOutput, AWriteThatFailsEndsWithStatusOneAndOneLine) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{},
-                                                std::vector<std::string>{"--help"}}) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--help"}}) {
     for (const BrokenOutput broken : {BrokenOutput::kFullDevice, BrokenOutput::kClosedPipe}) {
       const bool full = broken == BrokenOutput::kFullDevice;
       SCOPED_TRACE(std::string(args.empty() ? "a run" : "--help") +

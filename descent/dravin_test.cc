@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "descent/dravin.h"
-#include "differentiation/numdiff.h"
 #include "descent/route_test_util.h"
+#include "differentiation/numdiff.h"
 #include "testing/child.h"
 #include "testing/test_matrices.h"
 
@@ -241,9 +241,8 @@ TEST(PlotfOnline, ProfileAndPointReached) {
     int line;
     const char* text;
   } known[] = {
-      {1, "0 259.7"},        {2, "0.04 250.085"},  {3, "0.08 240.588"},
-      {14, "0.52 145.07"},   {26, "1 63.8031"},    {38, "1.48 13.2931"},
-      {49, "1.92 0.413216"}, {50, "1.96 1.0461"},
+      {1, "0 259.7"},    {2, "0.04 250.085"},  {3, "0.08 240.588"},   {14, "0.52 145.07"},
+      {26, "1 63.8031"}, {38, "1.48 13.2931"}, {49, "1.92 0.413216"}, {50, "1.96 1.0461"},
   };
   for (const auto& k : known) EXPECT_EQ(lines[k.line - 1], k.text) << "line " << k.line;
   // Line 26 is the parameter 1, the point reached, up to rounding.

@@ -312,8 +312,7 @@ Box Region(const Route& route) {
     b.ylo = std::min(b.ylo, route.y[k]);
     b.yhi = std::max(b.yhi, route.y[k]);
   }
-  const double margin =
-      std::max(kMinMargin, kMarginShare * std::max(b.xhi - b.xlo, b.yhi - b.ylo));
+  const double margin = std::max(kMinMargin, kMarginShare * std::max(b.xhi - b.xlo, b.yhi - b.ylo));
   b.xlo -= margin;
   b.xhi += margin;
   b.ylo -= margin;
@@ -367,8 +366,8 @@ std::string RouteTitle(const Route& route, const unsigned* seed) {
   const std::size_t steps = route.x.size() - 1;
   std::string title = "Steepest descent on Rosenbrock's function";
   if (seed) title += ", seed " + std::to_string(*seed);
-  return title + "\\nfrom " + Coordinates(route.x.front(), route.y.front()) + ": f = " +
-         Value(route.f.back()) + " after " + std::to_string(steps) +
+  return title + "\\nfrom " + Coordinates(route.x.front(), route.y.front()) +
+         ": f = " + Value(route.f.back()) + " after " + std::to_string(steps) +
          (steps == 1 ? " step" : " steps");
 }
 
@@ -402,8 +401,8 @@ std::string RouteScript(nms::common::PictureFormat format, const Route& route,
       fmax = std::max(fmax, f);
       const double zij = std::max(kLogFloor, std::log10(f));
       z[i * gy.size() + j] = zij;
-      grid += Format("%.9g", gx[i]) + " " + Format("%.9g", gy[j]) + " " + Format("%.9g", zij) +
-              "\n";
+      grid +=
+          Format("%.9g", gx[i]) + " " + Format("%.9g", gy[j]) + " " + Format("%.9g", zij) + "\n";
     }
     grid += "\n";
   }
@@ -452,8 +451,8 @@ std::string RouteScript(nms::common::PictureFormat format, const Route& route,
   s += "set style textbox opaque noborder margins 1,1\n";
   for (const Label& l : level_labels) {
     s += "set label \"" + l.text + "\" at " + Point(l.x, l.y) +
-         " center front boxed textcolor rgb \"#606060\" font \"," +
-         std::to_string(kLevelFontSize) + "\"\n";
+         " center front boxed textcolor rgb \"#606060\" font \"," + std::to_string(kLevelFontSize) +
+         "\"\n";
   }
   for (const Label& l : numbers) {
     s += "set label \"" + l.text + "\" at " + Point(l.x, l.y) +

@@ -45,7 +45,7 @@ TEST(RoutePicture, RegionHoldsRouteAndMinimumWithAMarginInAShapeThatFits) {
       {{0.4, 0.78}, {1.07, 0.61}, {30, 0.05}},
       {{1.83, 0.77}, {0.27, 0.6}, {957, 0.05}},  // wide: grows in height
       {{0.9, 0.95}, {1.9, 0.9}, {100, 0.01}},    // tall: grows in width
-      {{1.0}, {1.0}, {0}},                        // the minimum alone
+      {{1.0}, {1.0}, {0}},                       // the minimum alone
   };
   for (const Route& r : routes) {
     const Box b = nms::dravin::picture::Region(r);

@@ -9,8 +9,7 @@ namespace {
 constexpr int kDims = 2;
 
 // The numerical gradient of fn at x, into d[0..1].
-void Gradient(const NRVec<double>& x, void (*fn)(NRVec<double>, NRVec<double>&),
-              NRVec<double>& d) {
+void Gradient(const NRVec<double>& x, void (*fn)(NRVec<double>, NRVec<double>&), NRVec<double>& d) {
   NRMat<double> gradient(1, kDims);
   numjf(x, fn, gradient);
   for (int j = 0; j < kDims; ++j) d[j] = gradient[0][j];
@@ -18,8 +17,8 @@ void Gradient(const NRVec<double>& x, void (*fn)(NRVec<double>, NRVec<double>&),
 
 }  // namespace
 
-void SteepDesc(NRVec<double>& x, NRVec<double>& d,
-               void (*fn)(NRVec<double>, NRVec<double>&), double& fnew) {
+void SteepDesc(NRVec<double>& x, NRVec<double>& d, void (*fn)(NRVec<double>, NRVec<double>&),
+               double& fnew) {
   NRVec<double> p = x;
   NRVec<double> value(1);
   Gradient(x, fn, d);
@@ -30,8 +29,7 @@ void SteepDesc(NRVec<double>& x, NRVec<double>& d,
   fnew = value[0];
 }
 
-void TestSearch(NRVec<double>& p1, void (*fn)(NRVec<double>, NRVec<double>&),
-                NRVec<double>& p0) {
+void TestSearch(NRVec<double>& p1, void (*fn)(NRVec<double>, NRVec<double>&), NRVec<double>& p0) {
   NRVec<double> q = p0;
   NRVec<double> e(kDims);
   Gradient(p0, fn, e);

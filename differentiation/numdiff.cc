@@ -54,14 +54,12 @@ void numder(NRVec<double> f, NRVec<double>& df, double h, int n) {
     ChooseStencil(i, n, k, s);
     double w[kStencil];
     Weights(s, w);
-    df[i] = (w[0] * f[k - 2] + w[1] * f[k - 1] + w[2] * f[k] + w[3] * f[k + 1] +
-             w[4] * f[k + 2]) /
-            h;
+    df[i] =
+        (w[0] * f[k - 2] + w[1] * f[k - 1] + w[2] * f[k] + w[3] * f[k + 1] + w[4] * f[k + 2]) / h;
   }
 }
 
-void numjf(NRVec<double> x, void (*fn)(NRVec<double>, NRVec<double>&),
-           NRMat<double>& J) {
+void numjf(NRVec<double> x, void (*fn)(NRVec<double>, NRVec<double>&), NRMat<double>& J) {
   const int m = J.nrows();
   const int n = J.ncols();
   if (m <= 0 || n <= 0) return;

@@ -48,7 +48,6 @@ void numder(NRVec<double> f, NRVec<double>& df, double h, int n);
 // 5*m*n calls in all. With m == 0 or n == 0, J is left unchanged and fn is
 // never called. The output vector handed to fn has m elements and is not
 // cleared between calls.
-void numjf(NRVec<double> x, void (*fn)(NRVec<double>, NRVec<double>&),
-           NRMat<double>& J);
+void numjf(NRVec<double> x, void (*fn)(NRVec<double>, NRVec<double>&), NRMat<double>& J);
 
 #endif  // NMS_DIFFERENTIATION_NUMDIFF_H_

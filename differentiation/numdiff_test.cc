@@ -29,11 +29,8 @@ const double kSentinel = -12345.678;
 
 // The weights in twelfths, row s = -2 .. +2, column f[k-2] .. f[k+2].
 constexpr int kTwelfths[5][5] = {
-    {-25, 48, -36, 16, -3},
-    {-3, -10, 18, -6, 1},
-    {1, -8, 0, 8, -1},
-    {-1, 6, -18, 10, 3},
-    {3, -16, 36, -48, 25},
+    {-25, 48, -36, 16, -3}, {-3, -10, 18, -6, 1},  {1, -8, 0, 8, -1},
+    {-1, 6, -18, 10, 3},    {3, -16, 36, -48, 25},
 };
 
 // The step numjf must use: the double 1.0001 - 1, given by its bits.

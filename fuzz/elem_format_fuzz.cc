@@ -75,7 +75,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!fault.empty()) return 0;
   Check(TakesOneDoubleOnly(format), "accepted a format that does not take exactly one double");
 
-  const double values[] = {0.0, -1.5, 1.0 / 3.0, std::numeric_limits<double>::max(),
+  const double values[] = {0.0,
+                           -1.5,
+                           1.0 / 3.0,
+                           std::numeric_limits<double>::max(),
                            std::numeric_limits<double>::denorm_min(),
                            -std::numeric_limits<double>::infinity(),
                            std::numeric_limits<double>::quiet_NaN()};

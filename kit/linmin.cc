@@ -85,8 +85,7 @@ bool StrictlyBetween(double u, double a, double b) { return (u - a) * (b - u) > 
 // The offset from b of the vertex of the parabola through (a, fa), (b, fb),
 // (c, fc). False when the three points are collinear (no vertex) or the
 // offset is not finite.
-bool ParabolaOffset(double a, double fa, double b, double fb, double c, double fc,
-                    double& offset) {
+bool ParabolaOffset(double a, double fa, double b, double fb, double c, double fc, double& offset) {
   const double da = b - a;
   const double dc = b - c;
   const double ga = fb - fc;
@@ -103,15 +102,19 @@ bool ParabolaOffset(double a, double fa, double b, double fb, double c, double f
 // w (the second lowest) and v (the previous w).
 class BrentSearch {
  public:
-  BrentSearch(double ax, double bx, double cx, const LineFunction& f, double tol,
-              double abs_tol)
+  BrentSearch(double ax, double bx, double cx, const LineFunction& f, double tol, double abs_tol)
       : BrentSearch(ax, bx, f(bx), cx, f, tol, abs_tol) {}
 
   // The same with f(bx) already known.
   BrentSearch(double ax, double bx, double fbx, double cx, const LineFunction& f, double tol,
               double abs_tol)
-      : f_(f), tol_(tol), abs_tol_(abs_tol), lo_(std::min(ax, cx)), hi_(std::max(ax, cx)),
-        x_(bx), fx_(fbx) {
+      : f_(f),
+        tol_(tol),
+        abs_tol_(abs_tol),
+        lo_(std::min(ax, cx)),
+        hi_(std::max(ax, cx)),
+        x_(bx),
+        fx_(fbx) {
     w_ = v_ = x_;
     fw_ = fv_ = fx_;
   }
@@ -139,9 +142,7 @@ class BrentSearch {
   double Mid() const { return 0.5 * (lo_ + hi_); }
 
   // Converged when x lies within 2*Tol of every point of the interval.
-  bool Converged() const {
-    return std::fabs(x_ - Mid()) <= 2.0 * Tol() - 0.5 * (hi_ - lo_);
-  }
+  bool Converged() const { return std::fabs(x_ - Mid()) <= 2.0 * Tol() - 0.5 * (hi_ - lo_); }
 
   // The jump to the vertex of the parabola through x, w and v, when it is
   // trustworthy: the points are distinct enough to define it (the step before
@@ -281,8 +282,7 @@ double BrentWithin(double ax, double bx, double cx, const LineFunction& f, doubl
 
 }  // namespace
 
-double brent(double ax, double bx, double cx, const LineFunction& f, double tol,
-             double& xmin) {
+double brent(double ax, double bx, double cx, const LineFunction& f, double tol, double& xmin) {
   return BrentWithin(ax, bx, cx, f, tol, kAbsoluteTolerance, xmin);
 }
 

@@ -104,7 +104,8 @@ TEST(Brent, TooManyIterationsEndsWithTheKitMessage) {
   // tolerance that rules at 0.
   const auto r = nms::test_support::RunChild([] {
     double xmin = 0;
-    NR::brent(-1, 0, 1e300, [](double x) { return std::fabs(x); }, kTol, xmin);
+    NR::brent(
+        -1, 0, 1e300, [](double x) { return std::fabs(x); }, kTol, xmin);
     std::printf("returned\n");
   });
   nms::test_support::ExpectKitExit(r, "Too many iterations in brent");
@@ -160,8 +161,8 @@ NRVec<double> Vec2(double a, double b) {
 // The checks every line search must pass: the new point is the old one plus
 // the displacement, element by element, the displacement lies along the
 // direction, and the value is func at the new point and not above the start.
-void ExpectConsistentStep(const NRVec<double>& p0, const NRVec<double>& d0,
-                          const NRVec<double>& p, const NRVec<double>& xi, double fret,
+void ExpectConsistentStep(const NRVec<double>& p0, const NRVec<double>& d0, const NRVec<double>& p,
+                          const NRVec<double>& xi, double fret,
                           double (*func)(const NRVec<double>&), const std::string& what) {
   for (int j = 0; j < p0.size(); ++j) EXPECT_EQ(p[j], p0[j] + xi[j]) << what << " j=" << j;
   EXPECT_EQ(fret, func(p)) << what;
@@ -185,19 +186,17 @@ TEST(Linmin, QuadraticWithKnownMinimiser) {
   // phi = (2-l)^2 + 2(2-l)^2 = 3(2-l)^2, lambda 2, value 0. Along (2, 0) from
   // (0, 1): lambda 1.5 (the step is scaled by the direction's length).
   const Case cases[] = {
-      {Vec2(0, 1), Vec2(1, 0), 3, 0},
-      {Vec2(0, 0), Vec2(1, 0), 3, 2},
-      {Vec2(5, 3), Vec2(-1, -1), 2, 0},
-      {Vec2(0, 1), Vec2(2, 0), 1.5, 0},
+      {Vec2(0, 1), Vec2(1, 0), 3, 0},   {Vec2(0, 0), Vec2(1, 0), 3, 2},
+      {Vec2(5, 3), Vec2(-1, -1), 2, 0}, {Vec2(0, 1), Vec2(2, 0), 1.5, 0},
       {Vec2(10, 1), Vec2(1, 0), -7, 0},
   };
   for (const Case& c : cases) {
     NRVec<double> p = c.p, xi = c.d;
     double fret = -1;
     NR::linmin(p, xi, fret, Quadratic);
-    const std::string what = "from (" + std::to_string(c.p[0]) + "," +
-                             std::to_string(c.p[1]) + ") along (" + std::to_string(c.d[0]) +
-                             "," + std::to_string(c.d[1]) + ")";
+    const std::string what = "from (" + std::to_string(c.p[0]) + "," + std::to_string(c.p[1]) +
+                             ") along (" + std::to_string(c.d[0]) + "," + std::to_string(c.d[1]) +
+                             ")";
     ExpectConsistentStep(c.p, c.d, p, xi, fret, Quadratic, what);
     // lambda recovered from the displacement along the larger component.
     const int j = std::fabs(c.d[0]) >= std::fabs(c.d[1]) ? 0 : 1;

@@ -90,8 +90,8 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w);
 // 0): callers zero the singular values they want dropped. Order of
 // operations: t[j] = (sum over i ascending of u[i][j]*b[i]) / w[j], then
 // x[i] = sum over j ascending of v[i][j]*t[j].
-void svbksb(const NRMat<double>& u, const NRVec<double>& w,
-            const NRMat<double>& v, const NRVec<double>& b, NRVec<double>& x);
+void svbksb(const NRMat<double>& u, const NRVec<double>& w, const NRMat<double>& v,
+            const NRVec<double>& b, NRVec<double>& x);
 
 // ludcmp: LU decomposition with partial pivoting of the leading square block
 // of `a`, whose order n is the number of rows of `a`.
@@ -173,8 +173,8 @@ void qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing);
 //   b        in/out  size n. In: b. Out: x.
 // Meant for a decomposition without the singularity flag: a zero d[i] gives
 // infinite or NaN elements in x.
-void qrsolv(const NRMat<double>& a, const NRVec<double>& c,
-            const NRVec<double>& d, NRVec<double>& b);
+void qrsolv(const NRMat<double>& a, const NRVec<double>& c, const NRVec<double>& d,
+            NRVec<double>& b);
 
 // rsolv: back substitution R*x = b, R upper triangular with its diagonal in d
 // and its strict upper part in a (as left by qrdcmp); the part of a on and
@@ -204,8 +204,8 @@ using LineFunction = std::function<double(double)>;
 // On return bx lies strictly between ax and cx, f(bx) <= f(ax),
 // f(bx) <= f(cx), and f(bx) is at most f at either start abscissa. For an f
 // that falls without bound the walk goes on until the abscissae overflow.
-void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb,
-            double& fc, const LineFunction& f);
+void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb, double& fc,
+            const LineFunction& f);
 
 // brent: Brent's method (golden-section search with parabolic interpolation;
 // R. P. Brent, Algorithms for Minimization without Derivatives, 1973, ch. 5)
@@ -222,8 +222,7 @@ void mnbrak(double& ax, double& bx, double& cx, double& fa, double& fb,
 // Returns f(xmin), the value of f computed at xmin. Ends through nrerror with
 // "Too many iterations in brent" after 100 iterations without convergence,
 // before xmin is written.
-double brent(double ax, double bx, double cx, const LineFunction& f,
-             double tol, double& xmin);
+double brent(double ax, double bx, double cx, const LineFunction& f, double tol, double& xmin);
 
 // linmin: minimises phi(lambda) = func(p + lambda*xi) over all real lambda:
 // mnbrak from the trial abscissae 0 and 1, then Brent's method (as brent)

@@ -97,8 +97,7 @@ class NRVec {
     for (int i = 0; i < n_; ++i) v_[i] = rhs.v_[i];
   }
 
-  NRVec(NRVec&& rhs) noexcept
-      : n_(std::exchange(rhs.n_, 0)), v_(std::exchange(rhs.v_, nullptr)) {}
+  NRVec(NRVec&& rhs) noexcept : n_(std::exchange(rhs.n_, 0)), v_(std::exchange(rhs.v_, nullptr)) {}
 
   NRVec& operator=(const NRVec& rhs) {
     if (this == &rhs) return *this;
@@ -209,9 +208,7 @@ class NRMat {
   int ncols() const { return n_; }
 
  private:
-  std::size_t Count() const {
-    return static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_);
-  }
+  std::size_t Count() const { return static_cast<std::size_t>(m_) * static_cast<std::size_t>(n_); }
 
   // Leaves the object empty (0 x 0, no storage) before it can fail, so that
   // nothing is released twice; on success it is m x n.

@@ -107,8 +107,8 @@ TEST(NRMat, MatricesWithoutRowsOrColumnsAreValid) {
 // whole size, also when blocks of other sizes were released just before.
 TEST(LargeBlocks, AreAlignedAndWholeWhetherFreshOrReused) {
   using nms::kit::memory::kLargeBlock;
-  const std::size_t sizes[] = {kLargeBlock, 3 * kLargeBlock + 17, kLargeBlock + 1,
-                               kLargeBlock + 1, 2 * kLargeBlock, kLargeBlock};
+  const std::size_t sizes[] = {kLargeBlock,     3 * kLargeBlock + 17, kLargeBlock + 1,
+                               kLargeBlock + 1, 2 * kLargeBlock,      kLargeBlock};
   for (const std::size_t bytes : sizes) {
     auto* block = static_cast<unsigned char*>(nms::kit::storage::AllocateBytes(bytes));
     ASSERT_NE(block, nullptr);
@@ -132,8 +132,8 @@ TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
     threads.emplace_back([t, &failures] {
       const unsigned char mark = static_cast<unsigned char>(0x10 + t);
       for (int round = 0; round < kRounds; ++round) {
-        const std::size_t bytes = nms::kit::memory::kLargeBlock + (static_cast<std::size_t>(
-            (t * 7 + round * 3) % 5) << 20);
+        const std::size_t bytes = nms::kit::memory::kLargeBlock +
+                                  (static_cast<std::size_t>((t * 7 + round * 3) % 5) << 20);
         auto* block = static_cast<unsigned char*>(nms::kit::storage::AllocateBytes(bytes));
         std::memset(block, mark, bytes);
         std::this_thread::yield();
@@ -152,9 +152,7 @@ TEST(LargeBlocks, LiveBlocksNeverOverlapAcrossThreads) {
 // after a larger one was freed still holds exactly what it is given.
 TEST(LargeBlocks, LargeVectorsAndMatricesKeepTheirValues) {
   const int n = static_cast<int>(nms::kit::memory::kLargeBlock / sizeof(double)) + 3;
-  {
-    NRVec<double> freed(-1.0, 2 * n);
-  }
+  { NRVec<double> freed(-1.0, 2 * n); }
   NRVec<double> a(2.5, n);
   NRVec<double> b(a);
   b[n - 1] = 0.0;

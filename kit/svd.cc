@@ -144,8 +144,8 @@ int FactorTransposed(bool divide_and_conquer, int m, int n, double* b, double* s
     return LAPACKE_dgesdd(LAPACK_COL_MAJOR, m >= n ? 'S' : 'A', n, m, b, n, s, ub, n, vbt, k);
   }
   std::vector<double> superb(k > 1 ? k - 1 : 1);
-  return LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'A', m >= n ? 'S' : 'A', n, m, b, n, s, ub, n, vbt,
-                        k, superb.data());
+  return LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'A', m >= n ? 'S' : 'A', n, m, b, n, s, ub, n, vbt, k,
+                        superb.data());
 }
 
 void GeneralFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v,
@@ -190,9 +190,8 @@ void GeneralFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double
       return;
     }
   }
-  const bool divide_and_conquer =
-      driver == Driver::kDivideAndConquer ||
-      (driver == Driver::kBySize && k >= kDivideAndConquerMinOrder);
+  const bool divide_and_conquer = driver == Driver::kDivideAndConquer ||
+                                  (driver == Driver::kBySize && k >= kDivideAndConquerMinOrder);
   // For m >= n, V_B^T (n x m) goes directly into U_A's storage.
   std::vector<double> wide_vbt(m < n ? static_cast<std::size_t>(m) * m : 0);
   double* vbt = m >= n ? a[0] : wide_vbt.data();
@@ -245,8 +244,7 @@ bool FactorIfColumnsGraded(NRMat<double>& r, int m, NRVec<double>& w, NRMat<doub
   return true;
 }
 
-bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v,
-                    double& amax) {
+bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, double& amax) {
   const int n = a.ncols();
   if (w.size() != n || v.nrows() != n || v.ncols() != n) {
     NR::nrerror("svdcmp: w must have n elements and v must be n x n");
@@ -303,8 +301,8 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w) {
   const double* data = graded ? sorted[0] : a[0];
   std::vector<double> b(data, data + mn);
   std::vector<double> s(k);
-  int info = LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'N', n, m, b.data(), n, s.data(), nullptr, 1,
-                            nullptr, 1);
+  int info =
+      LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'N', n, m, b.data(), n, s.data(), nullptr, 1, nullptr, 1);
   if (info != 0) {
     b.assign(data, data + mn);
     std::vector<double> superb(k > 1 ? k - 1 : 1);
@@ -315,8 +313,8 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w) {
   for (int j = 0; j < k; ++j) w[j] = s[j];
 }
 
-void svbksb(const NRMat<double>& u, const NRVec<double>& w,
-            const NRMat<double>& v, const NRVec<double>& b, NRVec<double>& x) {
+void svbksb(const NRMat<double>& u, const NRVec<double>& w, const NRMat<double>& v,
+            const NRVec<double>& b, NRVec<double>& x) {
   const int m = u.nrows();
   const int n = u.ncols();
   // All n sums of u[i][j]*b[i] in one pass over the rows of u; each is still

@@ -42,10 +42,9 @@ extern "C" lapack_int LAPACKE_dgesdd(int /*layout*/, char /*jobz*/, lapack_int m
   return k;  // info > 0: the iteration did not converge
 }
 
-extern "C" lapack_int LAPACKE_dgesvd(int layout, char jobu, char jobvt, lapack_int m,
-                                     lapack_int n, double* a, lapack_int lda, double* s,
-                                     double* u, lapack_int ldu, double* vt, lapack_int ldvt,
-                                     double* superb) {
+extern "C" lapack_int LAPACKE_dgesvd(int layout, char jobu, char jobvt, lapack_int m, lapack_int n,
+                                     double* a, lapack_int lda, double* s, double* u,
+                                     lapack_int ldu, double* vt, lapack_int ldvt, double* superb) {
   if (g_dgesvd_fails) return 1;
   using Dgesvd = lapack_int (*)(int, char, char, lapack_int, lapack_int, double*, lapack_int,
                                 double*, double*, lapack_int, double*, lapack_int, double*);
@@ -116,8 +115,7 @@ TEST(SvdFallback, BothFailingEndsThroughTheKitError) {
       });
       EXPECT_TRUE(r.exited);
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err,
-                nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
+      EXPECT_EQ(r.err, nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
       EXPECT_EQ(r.out, "");
     }
   }

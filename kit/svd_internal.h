@@ -66,8 +66,7 @@ inline double GradingRatio(int m, int n) {
 
 // The shapes svdcmp hands to the tall path.
 inline bool UseTallPath(int m, int n) {
-  return n >= 1 && n <= kTallMaxColumns && m >= kTallMinRows &&
-         m >= kTallMinRowsPerColumn * n;
+  return n >= 1 && n <= kTallMaxColumns && m >= kTallMinRows && m >= kTallMinRowsPerColumn * n;
 }
 
 // Which way the general path takes: chosen by size and grading (as svdcmp
@@ -92,8 +91,7 @@ bool FactorIfColumnsGraded(NRMat<double>& r, int m, NRVec<double>& w, NRMat<doub
 // holds a non-finite value; sets w to zero and amax to A's largest magnitude.
 // Returns false, with V = I, when A has no rows or no columns (nothing left to
 // do), true otherwise.
-bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v,
-                    double& amax);
+bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, double& amax);
 
 // svdcmp through the general path for every shape, with the given driver.
 // Same contract as NR::svdcmp.

@@ -263,8 +263,7 @@ double FactorStep(double* a, int rows, double ss, double* tau, double* gram) {
 }
 
 template <int N, int... K>
-void FactorSteps(double* a, int rows, double* tau, double* gram,
-                 std::integer_sequence<int, K...>) {
+void FactorSteps(double* a, int rows, double* tau, double* gram, std::integer_sequence<int, K...>) {
   double ss = ColumnSquares<N>(a, rows, 0, 1);
   ((ss = FactorStep<N, K>(a, rows, ss, tau, gram + K * N)), ...);
 }
@@ -374,7 +373,8 @@ void TallQR(double* a, int m, const Finish& finish) {
   // The stacked triangles are nb*N x N; their Q times mult, cut into N x N
   // pieces, is what each block's Q is multiplied by.
   TallQR<N>(stack.data(), nb * N, finish);
-  for (int b = 0; b < nb; ++b) ExpandBlock<N>(start_of(b), rows_of(b), &t[b * kNN], &stack[b * kNN]);
+  for (int b = 0; b < nb; ++b)
+    ExpandBlock<N>(start_of(b), rows_of(b), &t[b * kNN], &stack[b * kNN]);
 }
 
 // The tall path of svdcmp: a (m x N, all finite, largest magnitude amax) in,
@@ -407,8 +407,8 @@ void TallSvd(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v) 
     double rc[N * N], s[N], ur[N * N], vrt[N * N], superb[N];
     for (int i = 0; i < N; ++i)
       for (int j = 0; j < N; ++j) rc[j * N + i] = r[i * N + j];
-    const int info = LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'A', 'A', N, N, rc, N, s, ur, N, vrt,
-                                    N, superb);
+    const int info =
+        LAPACKE_dgesvd(LAPACK_COL_MAJOR, 'A', 'A', N, N, rc, N, s, ur, N, vrt, N, superb);
     if (info != 0) NR::nrerror(kNoConvergence);
     for (int i = 0; i < N; ++i) {
       for (int j = 0; j < N; ++j) {

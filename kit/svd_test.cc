@@ -176,8 +176,8 @@ TEST(Svdcmp, ZeroAndEmptyMatrices) {
 }
 
 TEST(Svdcmp, NonFiniteInputEndsThroughTheKitError) {
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(),
-                     std::numeric_limits<double>::infinity()}) {
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
     const auto r = nms::test_support::RunChild([bad] {
       NRMat<double> a(1.0, 3, 2);
       a[1][1] = bad;
@@ -187,8 +187,7 @@ TEST(Svdcmp, NonFiniteInputEndsThroughTheKitError) {
     });
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
+    EXPECT_EQ(r.err, nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
     EXPECT_EQ(r.out, "");
   }
 }
@@ -214,9 +213,7 @@ TEST(Svbksb, ZeroSingularValuesContributeNothing) {
 
 namespace si = nms::kit::svd;
 
-void General(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
-  si::SvdcmpGeneral(a, w, v);
-}
+void General(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) { si::SvdcmpGeneral(a, w, v); }
 void GeneralQr(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
   si::SvdcmpGeneral(a, w, v, si::Driver::kQrIteration);
 }
@@ -311,18 +308,19 @@ TEST_P(SvdTallPath, AgreesWithTheGeneralPathAndIsChosenByShape) {
 constexpr int kMaxCols = si::kTallMaxColumns;
 constexpr int kMinRows = si::kTallMinRows;
 constexpr int kPerColumn = si::kTallMinRowsPerColumn;
-INSTANTIATE_TEST_SUITE_P(
-    Bounds, SvdTallPath,
-    ::testing::Values(TallCase{kMinRows - 1, 1, false}, TallCase{kMinRows, 1, true},
-                      TallCase{kMinRows + 1, 1, true}, TallCase{4097, 1, true},
-                      TallCase{kMinRows, kMinRows / kPerColumn, true},
-                      TallCase{kMinRows - 1, kMinRows / kPerColumn, false},
-                      TallCase{kPerColumn * kMaxCols - 1, kMaxCols, false},
-                      TallCase{kPerColumn * kMaxCols, kMaxCols, true},
-                      TallCase{kPerColumn * kMaxCols + 1, kMaxCols, true},
-                      TallCase{256, kMaxCols, true}, TallCase{1000, kMaxCols, true},
-                      TallCase{2000, kMaxCols + 1, false}, TallCase{1000, 6, true},
-                      TallCase{70000, 6, true}));
+INSTANTIATE_TEST_SUITE_P(Bounds, SvdTallPath,
+                         ::testing::Values(TallCase{kMinRows - 1, 1, false},
+                                           TallCase{kMinRows, 1, true},
+                                           TallCase{kMinRows + 1, 1, true}, TallCase{4097, 1, true},
+                                           TallCase{kMinRows, kMinRows / kPerColumn, true},
+                                           TallCase{kMinRows - 1, kMinRows / kPerColumn, false},
+                                           TallCase{kPerColumn * kMaxCols - 1, kMaxCols, false},
+                                           TallCase{kPerColumn * kMaxCols, kMaxCols, true},
+                                           TallCase{kPerColumn * kMaxCols + 1, kMaxCols, true},
+                                           TallCase{256, kMaxCols, true},
+                                           TallCase{1000, kMaxCols, true},
+                                           TallCase{2000, kMaxCols + 1, false},
+                                           TallCase{1000, 6, true}, TallCase{70000, 6, true}));
 
 TEST(SvdTallPath, RefusesShapesOutsideIt) {
   const auto r = nms::test_support::RunChild([] {
@@ -427,8 +425,8 @@ TEST(Svdvals, KnownValuesAndDegenerateMatrices) {
 }
 
 TEST(Svdvals, NonFiniteInputEndsThroughTheKitError) {
-  for (double bad : {std::numeric_limits<double>::quiet_NaN(),
-                     -std::numeric_limits<double>::infinity()}) {
+  for (double bad :
+       {std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::infinity()}) {
     const auto r = nms::test_support::RunChild([bad] {
       NRMat<double> a(1.0, 40, 30);
       a[20][10] = bad;
@@ -437,8 +435,7 @@ TEST(Svdvals, NonFiniteInputEndsThroughTheKitError) {
     });
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err,
-              nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
+    EXPECT_EQ(r.err, nms::test_support::KitFailureText("no convergence in 30 svdcmp iterations"));
     EXPECT_EQ(r.out, "");
   }
 }
@@ -468,8 +465,7 @@ std::vector<long double> JacobiValues(std::vector<long double> x, int p, int q) 
         if (std::fabs(g) <= eps * std::sqrt(a) * std::sqrt(b)) continue;
         rotated = true;
         const long double zeta = (b - a) / (2 * g);
-        const long double t =
-            (zeta >= 0 ? 1 : -1) / (std::fabs(zeta) + std::sqrt(1 + zeta * zeta));
+        const long double t = (zeta >= 0 ? 1 : -1) / (std::fabs(zeta) + std::sqrt(1 + zeta * zeta));
         const long double c = 1 / std::sqrt(1 + t * t);
         const long double s = c * t;
         for (int k = 0; k < p; ++k) {
@@ -582,27 +578,26 @@ constexpr Grading kUp = Grading::kUpwards;
 constexpr Grading kShuffled = Grading::kShuffled;
 INSTANTIATE_TEST_SUITE_P(
     Shapes, SvdGraded,
-    ::testing::Values(
-        GradedCase{6, 6, false, kUp}, GradedCase{6, 6, true, kShuffled},
-        GradedCase{12, 12, false, kShuffled}, GradedCase{12, 12, true, kUp},
-        GradedCase{20, 14, false, kUp}, GradedCase{14, 20, true, kShuffled},
-        GradedCase{25, 25, false, kDown}, GradedCase{25, 25, true, kDown},
-        GradedCase{25, 25, false, kUp}, GradedCase{25, 25, true, kUp},
-        GradedCase{25, 25, false, kShuffled}, GradedCase{25, 25, true, kShuffled},
-        GradedCase{26, 26, false, kDown}, GradedCase{26, 26, true, kDown},
-        GradedCase{26, 26, false, kShuffled}, GradedCase{26, 26, true, kShuffled},
-        GradedCase{27, 27, false, kDown}, GradedCase{27, 27, true, kDown},
-        GradedCase{50, 50, false, kShuffled}, GradedCase{50, 50, true, kShuffled},
-        GradedCase{100, 100, false, kDown}, GradedCase{100, 100, true, kDown},
-        GradedCase{100, 100, false, kShuffled}, GradedCase{100, 100, true, kShuffled},
-        GradedCase{60, 40, false, kShuffled}, GradedCase{60, 40, true, kShuffled},
-        GradedCase{40, 60, false, kShuffled}, GradedCase{40, 60, true, kShuffled},
-        GradedCase{1000, 26, false, kShuffled}, GradedCase{300, 26, true, kShuffled},
-        GradedCase{26, 300, false, kShuffled}, GradedCase{1000, 16, false, kDown},
-        GradedCase{300, 16, true, kDown}, GradedCase{1000, 16, false, kUp},
-        GradedCase{1000, 16, false, kShuffled}, GradedCase{300, 16, true, kUp},
-        GradedCase{300, 16, true, kShuffled}, GradedCase{1000, 6, false, kShuffled},
-        GradedCase{200, 6, true, kShuffled}));
+    ::testing::Values(GradedCase{6, 6, false, kUp}, GradedCase{6, 6, true, kShuffled},
+                      GradedCase{12, 12, false, kShuffled}, GradedCase{12, 12, true, kUp},
+                      GradedCase{20, 14, false, kUp}, GradedCase{14, 20, true, kShuffled},
+                      GradedCase{25, 25, false, kDown}, GradedCase{25, 25, true, kDown},
+                      GradedCase{25, 25, false, kUp}, GradedCase{25, 25, true, kUp},
+                      GradedCase{25, 25, false, kShuffled}, GradedCase{25, 25, true, kShuffled},
+                      GradedCase{26, 26, false, kDown}, GradedCase{26, 26, true, kDown},
+                      GradedCase{26, 26, false, kShuffled}, GradedCase{26, 26, true, kShuffled},
+                      GradedCase{27, 27, false, kDown}, GradedCase{27, 27, true, kDown},
+                      GradedCase{50, 50, false, kShuffled}, GradedCase{50, 50, true, kShuffled},
+                      GradedCase{100, 100, false, kDown}, GradedCase{100, 100, true, kDown},
+                      GradedCase{100, 100, false, kShuffled}, GradedCase{100, 100, true, kShuffled},
+                      GradedCase{60, 40, false, kShuffled}, GradedCase{60, 40, true, kShuffled},
+                      GradedCase{40, 60, false, kShuffled}, GradedCase{40, 60, true, kShuffled},
+                      GradedCase{1000, 26, false, kShuffled}, GradedCase{300, 26, true, kShuffled},
+                      GradedCase{26, 300, false, kShuffled}, GradedCase{1000, 16, false, kDown},
+                      GradedCase{300, 16, true, kDown}, GradedCase{1000, 16, false, kUp},
+                      GradedCase{1000, 16, false, kShuffled}, GradedCase{300, 16, true, kUp},
+                      GradedCase{300, 16, true, kShuffled}, GradedCase{1000, 6, false, kShuffled},
+                      GradedCase{200, 6, true, kShuffled}));
 
 // Graded on both sides, H = D*B*D with B symmetric positive definite and D
 // from 1 down to 1e-15 (the smallest value near 1e-30 of the largest): the

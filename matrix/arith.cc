@@ -75,8 +75,8 @@ void matsum(NRMat<double>& A, NRMat<double>& B, NRMat<double>& P) {
   if (A.nrows() != B.nrows() || A.ncols() != B.ncols()) {
     std::ostringstream line;
     line << "Incompatible matrix dimensions/matsum: "
-         << " ma, na= " << A.nrows() << " " << A.ncols()
-         << " mb, nb= " << B.nrows() << " " << B.ncols();
+         << " ma, na= " << A.nrows() << " " << A.ncols() << " mb, nb= " << B.nrows() << " "
+         << B.ncols();
     nms::common::AbortWithLine(line.str());
   }
   for (int i = 0; i < A.nrows(); ++i) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,9 +83,9 @@ TEST(Matmul, BitForBitThePlainLoop) {
   struct Shape {
     int m, n, p;
   };
-  const std::vector<Shape> shapes = {{1, 1, 1},   {2, 3, 2},     {5, 7, 3},   {4, 4, 4},
-                                     {9, 130, 6}, {17, 300, 515}, {64, 129, 1030},
-                                     {3, 1, 8},   {130, 5, 517}};
+  const std::vector<Shape> shapes = {{1, 1, 1},       {2, 3, 2},   {5, 7, 3},
+                                     {4, 4, 4},       {9, 130, 6}, {17, 300, 515},
+                                     {64, 129, 1030}, {3, 1, 8},   {130, 5, 517}};
   std::uint64_t seed = 1;
   for (const Shape& s : shapes) {
     NRMat<double> a = nms::test_support::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
@@ -107,9 +107,9 @@ TEST_P(MatmulFast, BlockedFormBitForBitThePlainLoop) {
   struct Shape {
     int m, n, p;
   };
-  const std::vector<Shape> shapes = {{1, 1, 1},     {4, 1, 8},     {5, 7, 3},      {4, 4, 4},
-                                     {7, 129, 9},   {8, 128, 16},  {13, 300, 515}, {64, 257, 1030},
-                                     {3, 1, 8},     {130, 5, 517}, {12, 3, 1023},  {9, 200, 7}};
+  const std::vector<Shape> shapes = {{1, 1, 1},   {4, 1, 8},     {5, 7, 3},      {4, 4, 4},
+                                     {7, 129, 9}, {8, 128, 16},  {13, 300, 515}, {64, 257, 1030},
+                                     {3, 1, 8},   {130, 5, 517}, {12, 3, 1023},  {9, 200, 7}};
   std::uint64_t seed = 101;
   for (const Shape& s : shapes) {
     NRMat<double> a = nms::test_support::RandomMatrix(s.m, s.n, seed++, -1e3, 1e3);
@@ -207,8 +207,8 @@ TEST(VectorProducts, SumsInAscendingOrder) {
   NRMat<double> a = FromRows({{1, 2}, {1, 1}, {1, 1}});
   NRVec<double> w(2);
   vecmatmul(v, a, w);
-  EXPECT_EQ(w[0], 0.0);        // 1 + 1e16 - 1e16 in this order
-  EXPECT_EQ(w[1], 2.0);        // 2 + 1e16 is exact, minus 1e16
+  EXPECT_EQ(w[0], 0.0);  // 1 + 1e16 - 1e16 in this order
+  EXPECT_EQ(w[1], 2.0);  // 2 + 1e16 is exact, minus 1e16
 
   NRMat<double> row = FromRows({{1, kBig, -kBig}, {1, 2, 3}});
   NRVec<double> ones3 = VecOf({1, 1, 1});
@@ -263,7 +263,7 @@ TEST(Residual, ZeroForAnExactSolutionAndTheNormOtherwise) {
   NRVec<double> x = VecOf({1, -1});
   NRVec<double> b = VecOf({-1, -1, -1});
   EXPECT_EQ(residual(a, x, b), 0.0);
-  NRVec<double> off = VecOf({2, -5, -1});   // A*x - off = (-3, 4, 0)
+  NRVec<double> off = VecOf({2, -5, -1});  // A*x - off = (-3, 4, 0)
   EXPECT_EQ(residual(a, x, off), 5.0);
   EXPECT_TRUE(SameBits(x, VecOf({1, -1})));
   EXPECT_TRUE(SameBits(off, VecOf({2, -5, -1})));
@@ -277,23 +277,65 @@ struct ShapeFailure {
 
 TEST(ShapeChecks, WriteTheirLineAndAbort) {
   const std::vector<ShapeFailure> cases = {
-      {"matsum", [] { NRMat<double> a(2, 3), b(3, 3), p(3, 3); matsum(a, b, p); },
+      {"matsum",
+       [] {
+         NRMat<double> a(2, 3), b(3, 3), p(3, 3);
+         matsum(a, b, p);
+       },
        "Incompatible matrix dimensions/matsum:  ma, na= 2 3 mb, nb= 3 3\n"},
-      {"matsum columns", [] { NRMat<double> a(2, 3), b(2, 4), p(3, 4); matsum(a, b, p); },
+      {"matsum columns",
+       [] {
+         NRMat<double> a(2, 3), b(2, 4), p(3, 4);
+         matsum(a, b, p);
+       },
        "Incompatible matrix dimensions/matsum:  ma, na= 2 3 mb, nb= 2 4\n"},
-      {"matmul", [] { NRMat<double> a(2, 3), b(2, 3), p(3, 3); matmul(a, b, p); },
+      {"matmul",
+       [] {
+         NRMat<double> a(2, 3), b(2, 3), p(3, 3);
+         matmul(a, b, p);
+       },
        "Incompatible matrix dimensions/matmul:  na, mb= 3 2\n"},
-      {"vecmatmul w", [] { NRVec<double> v(2), w(3); NRMat<double> a(2, 2); vecmatmul(v, a, w); },
+      {"vecmatmul w",
+       [] {
+         NRVec<double> v(2), w(3);
+         NRMat<double> a(2, 2);
+         vecmatmul(v, a, w);
+       },
        "Incompatible factors in vecmatmul, ma,na,nv, nb =2, 2, 2, 3\n"},
-      {"vecmatmul v", [] { NRVec<double> v(3), w(3); NRMat<double> a(2, 3); vecmatmul(v, a, w); },
+      {"vecmatmul v",
+       [] {
+         NRVec<double> v(3), w(3);
+         NRMat<double> a(2, 3);
+         vecmatmul(v, a, w);
+       },
        "Incompatible factors in vecmatmul, ma,na,nv, nb =2, 3, 3, 3\n"},
-      {"matvecmul v", [] { NRVec<double> v(2), w(2); NRMat<double> a(2, 3); matvecmul(a, v, w); },
+      {"matvecmul v",
+       [] {
+         NRVec<double> v(2), w(2);
+         NRMat<double> a(2, 3);
+         matvecmul(a, v, w);
+       },
        "Incompatible factors/matvecmul, ma,na,nv, nb =2, 3, 2, 2\n"},
-      {"matvecmul w", [] { NRVec<double> v(3), w(3); NRMat<double> a(2, 3); matvecmul(a, v, w); },
+      {"matvecmul w",
+       [] {
+         NRVec<double> v(3), w(3);
+         NRMat<double> a(2, 3);
+         matvecmul(a, v, w);
+       },
        "Incompatible factors/matvecmul, ma,na,nv, nb =2, 3, 3, 3\n"},
-      {"residual x", [] { NRVec<double> x(3), b(3); NRMat<double> a(3, 2); residual(a, x, b); },
+      {"residual x",
+       [] {
+         NRVec<double> x(3), b(3);
+         NRMat<double> a(3, 2);
+         residual(a, x, b);
+       },
        "Argument error in residual\n"},
-      {"residual b", [] { NRVec<double> x(2), b(2); NRMat<double> a(3, 2); residual(a, x, b); },
+      {"residual b",
+       [] {
+         NRVec<double> x(2), b(2);
+         NRMat<double> a(3, 2);
+         residual(a, x, b);
+       },
        "Argument error in residual\n"},
   };
   for (const auto& c : cases) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -120,10 +120,12 @@ TEST(Detmat, SingularWithoutZeroRowIsTinyNotZero) {
 }
 
 TEST(Detmat, ZeroRowEndsThroughTheKit) {
-  ExpectKitFailure([] {
-    NRMat<double> a = FromRows({{1, 2, 3}, {0, 0, 0}, {4, 5, 6}});
-    detmat(a);
-  }, "Singular matrix in routine ludcmp");
+  ExpectKitFailure(
+      [] {
+        NRMat<double> a = FromRows({{1, 2, 3}, {0, 0, 0}, {4, 5, 6}});
+        detmat(a);
+      },
+      "Singular matrix in routine ludcmp");
 }
 
 TEST(Invmat, InverseTimesAIsTheIdentity) {
@@ -163,11 +165,13 @@ TEST(Invmat, ExactInversesAndInPlace) {
 }
 
 TEST(Invmat, SingularEndsThroughTheKit) {
-  ExpectKitFailure([] {
-    NRMat<double> a = FromRows({{1, 2}, {2, 4}});
-    NRMat<double> inverse(2, 2);
-    invmat(a, inverse);
-  }, "gaussj: Singular Matrix");
+  ExpectKitFailure(
+      [] {
+        NRMat<double> a = FromRows({{1, 2}, {2, 4}});
+        NRMat<double> inverse(2, 2);
+        invmat(a, inverse);
+      },
+      "gaussj: Singular Matrix");
 }
 
 TEST(ShapeChecks, EachOperationRefusesWithItsLine) {
@@ -177,23 +181,59 @@ TEST(ShapeChecks, EachOperationRefusesWithItsLine) {
     const char* line;
   };
   const std::vector<Case> cases = {
-      {"cond 2x3", [] { NRMat<double> a(1.0, 2, 3); cond(a); },
+      {"cond 2x3",
+       [] {
+         NRMat<double> a(1.0, 2, 3);
+         cond(a);
+       },
        "Matrix/vector dimension error in cond. "},
-      {"cond 0x0", [] { NRMat<double> a(0, 0); cond(a); },
+      {"cond 0x0",
+       [] {
+         NRMat<double> a(0, 0);
+         cond(a);
+       },
        "Matrix/vector dimension error in cond. "},
-      {"detmat 1x1", [] { NRMat<double> a(1.0, 1, 1); detmat(a); },
+      {"detmat 1x1",
+       [] {
+         NRMat<double> a(1.0, 1, 1);
+         detmat(a);
+       },
        "Matrix/vector dimension error in detmat. "},
-      {"detmat 0x0", [] { NRMat<double> a(0, 0); detmat(a); },
+      {"detmat 0x0",
+       [] {
+         NRMat<double> a(0, 0);
+         detmat(a);
+       },
        "Matrix/vector dimension error in detmat. "},
-      {"detmat 3x2", [] { NRMat<double> a(1.0, 3, 2); detmat(a); },
+      {"detmat 3x2",
+       [] {
+         NRMat<double> a(1.0, 3, 2);
+         detmat(a);
+       },
        "Matrix/vector dimension error in detmat. "},
-      {"invmat 3x3 into 2x2", [] { NRMat<double> a(1.0, 3, 3), b(2, 2); invmat(a, b); },
+      {"invmat 3x3 into 2x2",
+       [] {
+         NRMat<double> a(1.0, 3, 3), b(2, 2);
+         invmat(a, b);
+       },
        "Matrix/vector dimension error in invmat. "},
-      {"invmat 2x3", [] { NRMat<double> a(1.0, 2, 3), b(2, 2); invmat(a, b); },
+      {"invmat 2x3",
+       [] {
+         NRMat<double> a(1.0, 2, 3), b(2, 2);
+         invmat(a, b);
+       },
        "Matrix/vector dimension error in invmat. "},
-      {"invmat into 2x3", [] { NRMat<double> a(1.0, 2, 2), b(2, 3); invmat(a, b); },
+      {"invmat into 2x3",
+       [] {
+         NRMat<double> a(1.0, 2, 2), b(2, 3);
+         invmat(a, b);
+       },
        "Matrix/vector dimension error in invmat. "},
-      {"invmat 0x0", [] { NRMat<double> a(0, 0), b(0, 0); invmat(a, b); },
+      {"invmat 0x0",
+       [] {
+         NRMat<double> a(0, 0), b(0, 0);
+         invmat(a, b);
+       },
        "Matrix/vector dimension error in invmat. "},
   };
   for (const auto& c : cases) {

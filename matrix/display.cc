@@ -95,8 +95,10 @@ void showmat(NRMat<double>& A) {
 void showmat2(NRMat<double>& A, const char* format) {
   const std::string fault = nms::matutl02::CheckElementFormat(format);
   if (!fault.empty()) {
-    nms::common::AbortWithLine("Format error in showmat2: the element format must convert exactly "
-                       "one double (" + fault + ")");
+    nms::common::AbortWithLine(
+        "Format error in showmat2: the element format must convert exactly "
+        "one double (" +
+        fault + ")");
   }
   WriteMatrixHeader(A);
   const int n = A.ncols();

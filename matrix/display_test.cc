@@ -89,19 +89,40 @@ TEST(Showmat2, ElementsThroughTheFormatInOrderWithTheStream) {
 
 TEST(Showmat2, RefusesFormatsThatDoNotConvertExactlyOneDouble) {
   const std::vector<const char*> bad = {
-      "",       "no conversion", "%d",     "%s",     "%n",      "%f %f", "%Lf",
-      "%*f",    "%.*f",          "%1$f",   "%hf",    "%llf",    "%f%",   "%",
-      "%5.2",   "%%",            "%c",     "%p",     "%10.3x",  "%ls",   nullptr,
+      "",
+      "no conversion",
+      "%d",
+      "%s",
+      "%n",
+      "%f %f",
+      "%Lf",
+      "%*f",
+      "%.*f",
+      "%1$f",
+      "%hf",
+      "%llf",
+      "%f%",
+      "%",
+      "%5.2",
+      "%%",
+      "%c",
+      "%p",
+      "%10.3x",
+      "%ls",
+      nullptr,
       // Widths and precisions that would make printf take gigabytes.
-      "%.999999999f", "%1101f", "%.1101e", "%99999999999999999999g",
+      "%.999999999f",
+      "%1101f",
+      "%.1101e",
+      "%99999999999999999999g",
   };
   for (const char* format : bad) {
     SCOPED_TRACE(format ? format : "(null)");
     EXPECT_NE(nms::matutl02::CheckElementFormat(format), "");
   }
   const std::vector<const char*> good = {
-      "%f", "%10.4f", "%-12.5e ", "%+#0g", "% a", "%E", "%G", "%A", "%F",
-      "%lf", "%'12.2f", "%.f", "x=%5.1f, ", "%%%f%%", "%1100.1100f", "%01100.0e",
+      "%f", "%10.4f", "%-12.5e ", "%+#0g", "% a",       "%E",     "%G",          "%A",
+      "%F", "%lf",    "%'12.2f",  "%.f",   "x=%5.1f, ", "%%%f%%", "%1100.1100f", "%01100.0e",
   };
   for (const char* format : good) {
     SCOPED_TRACE(format);

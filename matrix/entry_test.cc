@@ -18,11 +18,13 @@ const std::string kPrompt15 = "Please enter integer in [1,5]: \n";
 
 // Runs get_int(n, lo, hi) on `input` and prints "n=<n>" when it returns.
 ChildResult GetInt(int lo, int hi, const std::string& input) {
-  return RunChild([=] {
-    int n = 12345;
-    get_int(n, lo, hi);
-    std::cout << "n=" << n;
-  }, input);
+  return RunChild(
+      [=] {
+        int n = 12345;
+        get_int(n, lo, hi);
+        std::cout << "n=" << n;
+      },
+      input);
 }
 
 TEST(GetInt, AcceptsAnInRangeValueWithinThreeAttempts) {
@@ -73,11 +75,13 @@ TEST(GetInt, FailedReadIsNotTakenAsZero) {
 }
 
 TEST(Entermat, PromptsInRowOrderAndEchoes) {
-  auto r = RunChild([] {
-    NRMat<double> a(2, 2);
-    entermat(a);
-    std::cout << "|" << a[0][0] << " " << a[0][1] << " " << a[1][0] << " " << a[1][1];
-  }, "1 2.5\n-3\n0.333333333333\n");
+  auto r = RunChild(
+      [] {
+        NRMat<double> a(2, 2);
+        entermat(a);
+        std::cout << "|" << a[0][0] << " " << a[0][1] << " " << a[1][0] << " " << a[1][1];
+      },
+      "1 2.5\n-3\n0.333333333333\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Enter A[0,0]: The input you gave: 1\n"
@@ -88,15 +92,17 @@ TEST(Entermat, PromptsInRowOrderAndEchoes) {
 }
 
 TEST(Entermat, EchoFollowsTheStreamsPrecisionAndNotation) {
-  auto r = RunChild([] {
-    NRVec<double> v(1);
-    v[0] = 1;
-    showvec(v);
-    NRMat<double> a(1, 1);
-    entermat(a);
-    std::cout << v;
-    entermat(a);
-  }, "0.333333333333 2.5");
+  auto r = RunChild(
+      [] {
+        NRVec<double> v(1);
+        v[0] = 1;
+        showvec(v);
+        NRMat<double> a(1, 1);
+        entermat(a);
+        std::cout << v;
+        entermat(a);
+      },
+      "0.333333333333 2.5");
   EXPECT_EQ(r.out,
             "\nA vector with 1 components:\n1 \n"
             "Enter A[0,0]: The input you gave: 0.33333333\n"
@@ -105,33 +111,39 @@ TEST(Entermat, EchoFollowsTheStreamsPrecisionAndNotation) {
 }
 
 TEST(Entermat, WithoutColumnsAsksAndReadsNothing) {
-  auto r = RunChild([] {
-    NRMat<double> a(2, 0);
-    entermat(a);
-    int next = 0;
-    std::cin >> next;
-    std::cout << "next=" << next;
-  }, "42\n");
+  auto r = RunChild(
+      [] {
+        NRMat<double> a(2, 0);
+        entermat(a);
+        int next = 0;
+        std::cin >> next;
+        std::cout << "next=" << next;
+      },
+      "42\n");
   EXPECT_EQ(r.out, "next=42");
 }
 
 TEST(Entermat, UnreadableElementEndsWithInputFailed) {
   for (const char* input : {"1 x 3 4", "1", "1 1e999"}) {
     SCOPED_TRACE(input);
-    auto r = RunChild([] {
-      NRMat<double> a(2, 2);
-      entermat(a);
-    }, input);
+    auto r = RunChild(
+        [] {
+          NRMat<double> a(2, 2);
+          entermat(a);
+        },
+        input);
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "Enter A[0,0]: The input you gave: 1\nEnter A[0,1]: Input failed.\n");
   }
 }
 
 TEST(Entermat2, SizeThenElements) {
-  auto r = RunChild([] {
-    NRMat<double> a = entermat2(1, 3);
-    std::cout << "|" << a.nrows() << "x" << a.ncols() << " " << a[0][0] << " " << a[1][0];
-  }, "2 1 4.5 -1");
+  auto r = RunChild(
+      [] {
+        NRMat<double> a = entermat2(1, 3);
+        std::cout << "|" << a.nrows() << "x" << a.ncols() << " " << a[0][0] << " " << a[1][0];
+      },
+      "2 1 4.5 -1");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out,
             "Enter matrix size (m,n):Please enter integer in [1,3]: \n"
@@ -142,10 +154,12 @@ TEST(Entermat2, SizeThenElements) {
 }
 
 TEST(Entermat2, EmptySizesWhenTheLowerBoundIsZero) {
-  auto r = RunChild([] {
-    NRMat<double> a = entermat2(0, 3);
-    std::cout << "|" << a.nrows() << "x" << a.ncols();
-  }, "0 2");
+  auto r = RunChild(
+      [] {
+        NRMat<double> a = entermat2(0, 3);
+        std::cout << "|" << a.nrows() << "x" << a.ncols();
+      },
+      "0 2");
   EXPECT_EQ(r.out,
             "Enter matrix size (m,n):Please enter integer in [0,3]: \n"
             "Please enter integer in [0,3]: \n|0x2");
@@ -169,11 +183,13 @@ TEST(Entermat2, TakesAnyBoundsAndRefusesANegativeSizeTypedIn) {
       {"-2 -2", "", nullptr},
   };
   for (const Case& c : cases) {
-    auto r = RunChild([] {
-      NRMat<double> a = entermat2(-2, 3);
-      std::cout << "|" << a.nrows() << "x" << a.ncols();
-      if (a.nrows() > 0 && a.ncols() > 0) std::cout << " " << a[0][0];
-    }, c.input);
+    auto r = RunChild(
+        [] {
+          NRMat<double> a = entermat2(-2, 3);
+          std::cout << "|" << a.nrows() << "x" << a.ncols();
+          if (a.nrows() > 0 && a.ncols() > 0) std::cout << " " << a[0][0];
+        },
+        c.input);
     std::string expected = "Enter matrix size (m,n):" + prompt + prompt;
     if (c.shape) {
       expected += std::string(c.elements) + c.shape;
@@ -203,8 +219,8 @@ TEST(Entermat2, StorageThatCannotBeHadEndsThroughTheKitsErrorRoutine) {
     GTEST_SKIP() << "an address-space cap does not fail allocations under AddressSanitizer";
   }
   constexpr unsigned long long kAddressSpaceCap = 1ULL << 32;  // 4 GiB
-  auto r = nms::test_support::RunChildWithAddressSpaceCap(
-      [] { entermat2(0, 100000); }, kAddressSpaceCap, "100000 100000\n1\n");
+  auto r = nms::test_support::RunChildWithAddressSpaceCap([] { entermat2(0, 100000); },
+                                                          kAddressSpaceCap, "100000 100000\n1\n");
   EXPECT_TRUE(r.exited) << "signal " << r.signal;
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out,

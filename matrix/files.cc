@@ -348,9 +348,9 @@ ParsedMatrix ParseMatrix(const ByteSource& source) {
       result.fault = TokenFault(status, token, where, result.unreadable);
       if (!result.fault.empty()) return result;
       if (status == Tokens::kEnd) {
-        result.fault = "the body holds " + std::to_string(k) + " of the " +
-                       std::to_string(count) + " elements of a " + std::to_string(m) + " x " +
-                       std::to_string(n) + " matrix";
+        result.fault = "the body holds " + std::to_string(k) + " of the " + std::to_string(count) +
+                       " elements of a " + std::to_string(m) + " x " + std::to_string(n) +
+                       " matrix";
         return result;
       }
       double value = 0.0;

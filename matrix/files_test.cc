@@ -40,35 +40,43 @@ constexpr double kNineDigits = 5e-9;
 
 TEST(Putmat, LayoutAndReport) {
   ScratchDir dir;
-  auto r = RunChild([] {
-    NRMat<double> a = FromRows({{1.5, 2}, {3, 4}});
-    putmat(a, "m.txt");
-  }, "", dir.path());
+  auto r = RunChild(
+      [] {
+        NRMat<double> a = FromRows({{1.5, 2}, {3, 4}});
+        putmat(a, "m.txt");
+      },
+      "", dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.Read("m.txt"), "2  2\n             1.5 2 \n3 4 \n");
   EXPECT_EQ(r.out, "\n\nMatrix written in file m.txt\n=======\n");
 
-  auto tall = RunChild([] {
-    NRMat<double> a = FromRows({{1.0 / 3.0, -2e-7}, {123456789012.0, 0.0001}, {-0.0, 1e300}});
-    putmat(a, "tall.txt");
-  }, "", dir.path());
+  auto tall = RunChild(
+      [] {
+        NRMat<double> a = FromRows({{1.0 / 3.0, -2e-7}, {123456789012.0, 0.0001}, {-0.0, 1e300}});
+        putmat(a, "tall.txt");
+      },
+      "", dir.path());
   EXPECT_EQ(dir.Read("tall.txt"),
             "3  2\n     0.333333333 -2e-07 \n1.23456789e+11 0.0001 \n-0 1e+300 \n");
   EXPECT_EQ(tall.out, "\n\n\nMatrix written in file tall.txt\n=======\n");
 
-  auto empty = RunChild([] {
-    NRMat<double> a(2, 0);
-    putmat(a, "e.txt");
-  }, "", dir.path());
+  auto empty = RunChild(
+      [] {
+        NRMat<double> a(2, 0);
+        putmat(a, "e.txt");
+      },
+      "", dir.path());
   EXPECT_EQ(dir.Read("e.txt"), "2  0\n");
   EXPECT_EQ(empty.out, "Matrix written in file e.txt\n=======\n");
 
   // An existing file is emptied first.
   dir.Write("old.txt", std::string(500, 'x'));
-  RunChild([] {
-    NRMat<double> a = FromRows({{7}});
-    putmat(a, "old.txt");
-  }, "", dir.path());
+  RunChild(
+      [] {
+        NRMat<double> a = FromRows({{7}});
+        putmat(a, "old.txt");
+      },
+      "", dir.path());
   EXPECT_EQ(dir.Read("old.txt"), "1  1\n               7 \n");
 }
 
@@ -92,12 +100,14 @@ TEST(Putmat, ElementsAreTheTextOfPercentNineG) {
 TEST(Putmat2, LayoutAndFreeName) {
   ScratchDir dir;
   dir.Write("m.dat", "keep");
-  auto r = RunChild([] {
-    NRMat<double> a = FromRows({{1.5, 2}, {3, -4}});
-    char* chosen = putmat2(a, "m.dat");
-    std::printf("%s", chosen);
-    delete[] chosen;
-  }, "", dir.path());
+  auto r = RunChild(
+      [] {
+        NRMat<double> a = FromRows({{1.5, 2}, {3, -4}});
+        char* chosen = putmat2(a, "m.dat");
+        std::printf("%s", chosen);
+        delete[] chosen;
+      },
+      "", dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "m1.dat");
   EXPECT_EQ(dir.Read("m.dat"), "keep");
@@ -105,10 +115,12 @@ TEST(Putmat2, LayoutAndFreeName) {
             "2 2\n   1.5000000000000000e+00    2.0000000000000000e+00 \n"
             "   3.0000000000000000e+00   -4.0000000000000000e+00 \n");
 
-  RunChild([] {
-    NRMat<double> a(2, 0);
-    delete[] putmat2(a, "e.dat");
-  }, "", dir.path());
+  RunChild(
+      [] {
+        NRMat<double> a(2, 0);
+        delete[] putmat2(a, "e.dat");
+      },
+      "", dir.path());
   EXPECT_EQ(dir.Read("e.dat"), "2 0\n\n\n");
 }
 
@@ -129,18 +141,20 @@ TEST(MatrixWriters, AFailedWriteIsAFailureAndTheOlderFileStaysWhole) {
   ScratchDir dir;
   dir.Write("m.txt", older);
   auto put = RunChild(limited([&] {
-    NRMat<double> a = big;
-    putmat(a, "m.txt");
-  }), "", dir.path());
+                        NRMat<double> a = big;
+                        putmat(a, "m.txt");
+                      }),
+                      "", dir.path());
   EXPECT_EQ(put.signal, SIGABRT);
   EXPECT_EQ(put.out, std::string(200, '\n') + "File  m.txt could not be written.\n\n");
   EXPECT_EQ(put.err, "File m.txt could not be written: File too large\n");
   EXPECT_EQ(dir.Read("m.txt"), older);
 
   auto put2 = RunChild(limited([&] {
-    NRMat<double> a = big;
-    putmat2(a, "m.dat");
-  }), "", dir.path());
+                         NRMat<double> a = big;
+                         putmat2(a, "m.dat");
+                       }),
+                       "", dir.path());
   EXPECT_TRUE(put2.exited);
   EXPECT_EQ(put2.status, 1);
   EXPECT_EQ(put2.err, "Cannot write file m.dat: File too large\n");
@@ -165,13 +179,15 @@ TEST(MatrixWriters, LinksAreWrittenThroughAndAReplacedFileKeepsItsMode) {
   ASSERT_EQ(link(dir.file("one.txt").c_str(), dir.file("two.txt").c_str()), 0);
   dir.Write("private.txt", "old\n");
   ASSERT_EQ(chmod(dir.file("private.txt").c_str(), 0600), 0);
-  auto r = RunChild([] {
-    umask(022);
-    NRMat<double> a = FromRows({{7}});
-    putmat(a, "link.txt");
-    putmat(a, "one.txt");
-    putmat(a, "private.txt");
-  }, "", dir.path());
+  auto r = RunChild(
+      [] {
+        umask(022);
+        NRMat<double> a = FromRows({{7}});
+        putmat(a, "link.txt");
+        putmat(a, "one.txt");
+        putmat(a, "private.txt");
+      },
+      "", dir.path());
   EXPECT_EQ(r.status, 0);
   const std::string written = "1  1\n               7 \n";
   EXPECT_EQ(dir.Read("target.txt"), written);
@@ -188,10 +204,12 @@ TEST(MatrixWriters, LinksAreWrittenThroughAndAReplacedFileKeepsItsMode) {
 
 TEST(Putmat2, CannotOpenEndsWithStatusOne) {
   ScratchDir dir;
-  auto r = RunChild([] {
-    NRMat<double> a = FromRows({{1}});
-    putmat2(a, "nodir/x.dat");
-  }, "", dir.path());
+  auto r = RunChild(
+      [] {
+        NRMat<double> a = FromRows({{1}});
+        putmat2(a, "nodir/x.dat");
+      },
+      "", dir.path());
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "Cannot open file nodir/x.dat\n");
@@ -200,13 +218,24 @@ TEST(Putmat2, CannotOpenEndsWithStatusOne) {
 
 TEST(RoundTrip, Putmat2ThenGetmatIsBitForBit) {
   const double extremes[] = {
-      0.0,          -0.0,           std::numeric_limits<double>::denorm_min(),
-      -DBL_TRUE_MIN * 3, DBL_MIN,   -DBL_MIN,
-      1e308,        -1e308,         DBL_MAX,
-      -DBL_MAX,     1.0 / 3.0,      0.1,
-      HUGE_VAL,     -HUGE_VAL,      std::numeric_limits<double>::quiet_NaN(),
+      0.0,
+      -0.0,
+      std::numeric_limits<double>::denorm_min(),
+      -DBL_TRUE_MIN * 3,
+      DBL_MIN,
+      -DBL_MIN,
+      1e308,
+      -1e308,
+      DBL_MAX,
+      -DBL_MAX,
+      1.0 / 3.0,
+      0.1,
+      HUGE_VAL,
+      -HUGE_VAL,
+      std::numeric_limits<double>::quiet_NaN(),
       -std::numeric_limits<double>::quiet_NaN(),
-      std::nextafter(1.0, 2.0),     4.9406564584124654e-324 * 12345,
+      std::nextafter(1.0, 2.0),
+      4.9406564584124654e-324 * 12345,
   };
   const int n = static_cast<int>(sizeof extremes / sizeof extremes[0]);
   NRMat<double> a = nms::test_support::RandomMatrix(5, n, 2024, -1e6, 1e6);
@@ -215,12 +244,14 @@ TEST(RoundTrip, Putmat2ThenGetmatIsBitForBit) {
   for (int j = 0; j < n; ++j) a[1][j] = std::ldexp(a[1][j], (j * 97) % 2000 - 1000);
 
   ScratchDir dir;
-  auto r = RunChild([&] {
-    char* chosen = putmat2(a, "rt.dat");
-    NRMat<double> b = getmat(chosen);
-    delete[] chosen;
-    std::printf("%s", SameBits(a, b) ? "same" : "different");
-  }, "", dir.path());
+  auto r = RunChild(
+      [&] {
+        char* chosen = putmat2(a, "rt.dat");
+        NRMat<double> b = getmat(chosen);
+        delete[] chosen;
+        std::printf("%s", SameBits(a, b) ? "same" : "different");
+      },
+      "", dir.path());
   EXPECT_EQ(r.out, "same");
 }
 
@@ -245,13 +276,15 @@ TEST(RoundTrip, PutmatThenGetmatKeepsNineDigits) {
 TEST(Getmat, NumbersMaySpreadOverLinesInAnyWay) {
   ScratchDir dir;
   dir.Write("spread.txt", "  2\n3 1 +2\r\n\n3\t4 5\f\v6e0 extra text is ignored");
-  auto r = RunChild([] {
-    NRMat<double> b = getmat("spread.txt");
-    std::printf("%dx%d", b.nrows(), b.ncols());
-    for (int i = 0; i < b.nrows(); ++i) {
-      for (int j = 0; j < b.ncols(); ++j) std::printf(" %g", b[i][j]);
-    }
-  }, "", dir.path());
+  auto r = RunChild(
+      [] {
+        NRMat<double> b = getmat("spread.txt");
+        std::printf("%dx%d", b.nrows(), b.ncols());
+        for (int i = 0; i < b.nrows(); ++i) {
+          for (int j = 0; j < b.ncols(); ++j) std::printf(" %g", b[i][j]);
+        }
+      },
+      "", dir.path());
   EXPECT_EQ(r.out, "2x3 1 2 3 4 5 6");
 
   const auto empty = ParseMatrixText("2 0\n\n\n");
@@ -282,12 +315,13 @@ TEST(Getmat, RefusesTextsThatAreNotMatrixFiles) {
       {"99999999999 1", "the row count \"99999999999\" is too large"},
       {"2147483647 2147483647",
        "the size 2147483647 x 2147483647 has more elements than can be held"},
-      {"2147483647 0", "the size 2147483647 x 0 has more rows than the 65536 a matrix "
-                       "without columns may have"},
-      {"65537 0", "the size 65537 x 0 has more rows than the 65536 a matrix without "
-                  "columns may have"},
-      {"2147483647 1 5",
-       "the body holds 1 of the 2147483647 elements of a 2147483647 x 1 matrix"},
+      {"2147483647 0",
+       "the size 2147483647 x 0 has more rows than the 65536 a matrix "
+       "without columns may have"},
+      {"65537 0",
+       "the size 65537 x 0 has more rows than the 65536 a matrix without "
+       "columns may have"},
+      {"2147483647 1 5", "the body holds 1 of the 2147483647 elements of a 2147483647 x 1 matrix"},
       {"2 2 1 2 3", "the body holds 3 of the 4 elements of a 2 x 2 matrix"},
       {"1 2 1 abc", "element 0,1 \"abc\" is not a number"},
       {"2 2 1 2 3 4x", "element 1,1 \"4x\" is not a number"},
@@ -332,10 +366,12 @@ TEST(Getmat, FailuresEndOnStandardOutputWithAbort) {
     EXPECT_EQ(r.out, c.out);
   }
 
-  auto put = RunChild([] {
-    NRMat<double> a = FromRows({{1}});
-    putmat(a, "nodir/p.txt");
-  }, "", dir.path());
+  auto put = RunChild(
+      [] {
+        NRMat<double> a = FromRows({{1}});
+        putmat(a, "nodir/p.txt");
+      },
+      "", dir.path());
   EXPECT_EQ(put.signal, SIGABRT);
   EXPECT_EQ(put.out, "File  nodir/p.txt could not be opened.\n\n");
 }
@@ -392,8 +428,8 @@ TEST(GetmatCore, OverlongTokensAndReadErrors) {
       {long_digits, "the row count " + shown + " is longer than 65536 characters"},
       {"1 " + long_digits, "the column count " + shown + " is longer than 65536 characters"},
       {"1 2 3 " + long_digits, "element 0,1 " + shown + " is longer than 65536 characters"},
-      {std::string(100000, '\0'), "the row count \"" + std::string(40, '?') +
-                                      "...\" is longer than 65536 characters"},
+      {std::string(100000, '\0'),
+       "the row count \"" + std::string(40, '?') + "...\" is longer than 65536 characters"},
   };
   for (const Case& c : cases) {
     CountingSource source{c.text};
@@ -452,19 +488,23 @@ TEST(Getmat, EndlessInputsEndWithTheMatrixOrTheNotAMatrixFileMessage) {
   ASSERT_EQ(symlink("/dev/zero", dir.file("zero.dat").c_str()), 0);
   ASSERT_EQ(symlink("/dev/urandom", dir.file("random.dat").c_str()), 0);
 
-  auto zero = RunChild([] {
-    alarm(kHangSeconds);
-    getmat("zero.dat");
-  }, "", dir.path());
+  auto zero = RunChild(
+      [] {
+        alarm(kHangSeconds);
+        getmat("zero.dat");
+      },
+      "", dir.path());
   EXPECT_EQ(zero.signal, SIGABRT);
   EXPECT_EQ(zero.out, "File  zero.dat is not a matrix file: the row count \"" +
                           std::string(40, '?') + "...\" is longer than 65536 characters.\n\n");
   EXPECT_EQ(zero.err, "");
 
-  auto random = RunChild([] {
-    alarm(kHangSeconds);
-    getmat("random.dat");
-  }, "", dir.path());
+  auto random = RunChild(
+      [] {
+        alarm(kHangSeconds);
+        getmat("random.dat");
+      },
+      "", dir.path());
   EXPECT_EQ(random.signal, SIGABRT);
   EXPECT_EQ(random.out.rfind("File  random.dat is not a matrix file: ", 0), 0u) << random.out;
   EXPECT_EQ(random.err, "");
@@ -473,11 +513,13 @@ TEST(Getmat, EndlessInputsEndWithTheMatrixOrTheNotAMatrixFileMessage) {
   // returned without waiting for an end that never comes.
   ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
   const pid_t writer = StartEndlessWriter(dir.file("pipe"), "2 2\n1 2\n3 4.5\n", "junk ");
-  auto piped = RunChild([] {
-    alarm(kHangSeconds);
-    NRMat<double> a = getmat("pipe");
-    std::printf("%d %d %g", a.nrows(), a.ncols(), a[1][1]);
-  }, "", dir.path());
+  auto piped = RunChild(
+      [] {
+        alarm(kHangSeconds);
+        NRMat<double> a = getmat("pipe");
+        std::printf("%d %d %g", a.nrows(), a.ncols(), a[1][1]);
+      },
+      "", dir.path());
   StopWriter(writer);
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, "2 2 4.5");
@@ -497,13 +539,15 @@ TEST(Getmat, InputBeyondTheMemoryAtHandEndsWithTheNotAMatrixFileMessage) {
   ScratchDir dir;
   ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
   const pid_t writer = StartEndlessWriter(dir.file("pipe"), "100000 100000\n", "1 2 3 4 5 6 7 ");
-  auto r = RunChild([] {
-    alarm(kHangSeconds);
-    const rlim_t limit = rlim_t{1} << 28;
-    const struct rlimit as = {limit, limit};
-    if (setrlimit(RLIMIT_AS, &as) != 0) _exit(98);
-    getmat("pipe");
-  }, "", dir.path());
+  auto r = RunChild(
+      [] {
+        alarm(kHangSeconds);
+        const rlim_t limit = rlim_t{1} << 28;
+        const struct rlimit as = {limit, limit};
+        if (setrlimit(RLIMIT_AS, &as) != 0) _exit(98);
+        getmat("pipe");
+      },
+      "", dir.path());
   StopWriter(writer);
   EXPECT_EQ(r.signal, SIGABRT);
   EXPECT_EQ(r.out,
@@ -594,13 +638,15 @@ TEST(Getfname, ProbesTheFileSystemAndReturnsAnOwnedString) {
   dir.Write("m.dat", "");
   dir.Write("m1.dat", "");
   dir.Write("1.dat", "");
-  auto r = RunChild([] {
-    for (const char* name : {"m.dat", "x.dat", "./m.dat"}) {
-      char* chosen = getfname(name);
-      std::printf("%s|", chosen);
-      delete[] chosen;
-    }
-  }, "", dir.path());
+  auto r = RunChild(
+      [] {
+        for (const char* name : {"m.dat", "x.dat", "./m.dat"}) {
+          char* chosen = getfname(name);
+          std::printf("%s|", chosen);
+          delete[] chosen;
+        }
+      },
+      "", dir.path());
   EXPECT_EQ(r.out, "m2.dat|x.dat|2.dat|");
 }
 
@@ -609,10 +655,12 @@ TEST(Getfname, ProbesTheFileSystemAndReturnsAnOwnedString) {
 nms::test_support::ChildResult RunUnprivileged(const ScratchDir& dir,
                                                const std::function<void()>& body) {
   if (geteuid() == 0) chmod(dir.path().c_str(), 0755);
-  return RunChild([&] {
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
-    body();
-  }, "", dir.path());
+  return RunChild(
+      [&] {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+        body();
+      },
+      "", dir.path());
 }
 
 TEST(Getfname, UnreadableFileCountsAsFree) {
@@ -651,10 +699,12 @@ TEST(Putmat, TargetThatIsAFileReadByGetmatIsRefusedAndKept) {
     } else {
       ASSERT_EQ(symlink("in.dat", dir.file("out.dat").c_str()), 0);
     }
-    auto r = RunChild([] {
-      NRMat<double> a = getmat("in.dat");
-      putmat(a, "out.dat");
-    }, "", dir.path());
+    auto r = RunChild(
+        [] {
+          NRMat<double> a = getmat("in.dat");
+          putmat(a, "out.dat");
+        },
+        "", dir.path());
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, "File  out.dat could not be opened.\n\n");
     EXPECT_EQ(r.err, "File out.dat is the same file as in.dat, read by getmat\n");
@@ -664,10 +714,12 @@ TEST(Putmat, TargetThatIsAFileReadByGetmatIsRefusedAndKept) {
   // Writing any other file, or the same name before it was read, goes on.
   ScratchDir dir;
   dir.Write("in.dat", original);
-  auto r = RunChild([] {
-    NRMat<double> a = getmat("in.dat");
-    putmat(a, "other.dat");
-  }, "", dir.path());
+  auto r = RunChild(
+      [] {
+        NRMat<double> a = getmat("in.dat");
+        putmat(a, "other.dat");
+      },
+      "", dir.path());
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(dir.Read("other.dat"), "1  2\n             0.5 0.25 \n");
 }
@@ -679,14 +731,16 @@ TEST(Putmat2, TargetThatIsAFileReadByGetmatIsRefusedAndKept) {
   ScratchDir dir;
   chmod(dir.path().c_str(), 0777);
   const std::string original = "1 1\n2.5\n";
-  auto r = RunChild([&] {
-    if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
-    nms::test_support::WriteFile("in.dat", original);
-    if (link("in.dat", "out.dat") != 0) _exit(98);
-    NRMat<double> a = getmat("in.dat");
-    if (chmod("in.dat", 0200) != 0) _exit(97);
-    putmat2(a, "out.dat");
-  }, "", dir.path());
+  auto r = RunChild(
+      [&] {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(99);
+        nms::test_support::WriteFile("in.dat", original);
+        if (link("in.dat", "out.dat") != 0) _exit(98);
+        NRMat<double> a = getmat("in.dat");
+        if (chmod("in.dat", 0200) != 0) _exit(97);
+        putmat2(a, "out.dat");
+      },
+      "", dir.path());
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err,

@@ -37,9 +37,8 @@ TEST(PlotGnuplot, DrawsTheCommandFileWithoutComplaint) {
   ScratchDir dir;
   dir.Write("zsteep.dat", "0 1\n0.04 0.9\n0.08 1.3\n");
   dir.Write("zsteep2.dat", "1 0.77111\n");
-  const ChildResult r = RunWithRealGnuplot(dir, [] {
-    plot("zsteep.dat", "-r3", "zsteep2.dat", ".g4", "zsteep.dat", "xk", nullptr);
-  });
+  const ChildResult r = RunWithRealGnuplot(
+      dir, [] { plot("zsteep.dat", "-r3", "zsteep2.dat", ".g4", "zsteep.dat", "xk", nullptr); });
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
   EXPECT_NE(r.out.find("+----"), std::string::npos) << "no text picture:\n" << r.out;

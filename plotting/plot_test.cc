@@ -135,13 +135,13 @@ TEST(ReadPairs, ScanfPairSemantics) {
   const Case cases[] = {
       {"0 2\n1 4\n", 2},
       {"0 2\n1 4\nthird line\n5 5\n", 2},
-      {"1 2 3", 1},             // the third number has no partner
-      {"1\n2\n\n3\t4", 2},      // any white space separates, line ends included
+      {"1 2 3", 1},         // the third number has no partner
+      {"1\n2\n\n3\t4", 2},  // any white space separates, line ends included
       {"1e3 -2.5e-1\n", 1},
       {"1,2\n", 0},
       {"text first\n1 2\n", 0},
       {"  \n", 0},
-      {"5 x\n6 7\n", 0},        // half a pair ends the reading
+      {"5 x\n6 7\n", 0},  // half a pair ends the reading
   };
   for (const Case& c : cases) {
     std::vector<int> counts;
@@ -171,8 +171,7 @@ TEST(Bounds, FirstFileWithoutPairsTakesThemFromTheOthers) {
   // No pair anywhere: the unit square.
   EXPECT_EQ(nms::plot::BoundsText(BoundsOf({"", "x y\n"}, nullptr)),
             "1.080000 1.080000\n-0.080000 -0.080000\n");
-  EXPECT_EQ(nms::plot::BoundsText(nms::plot::Bounds{}),
-            "1.080000 1.080000\n-0.080000 -0.080000\n");
+  EXPECT_EQ(nms::plot::BoundsText(nms::plot::Bounds{}), "1.080000 1.080000\n-0.080000 -0.080000\n");
 }
 
 TEST(Bounds, HugeValuesAreWrittenInFull) {
@@ -229,9 +228,9 @@ TEST(Plot, LaterFileWithoutPairsStillGetsItsClause) {
   FakeRun run;
   RunWithFake(run, dir, [] { plot("a.dat", "-r3", "empty.dat", ".g4", nullptr); });
   EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(dir.Read("plot.cmd"),
-            kHeader + "'a.dat' notitle w l lt 1 lw 3,'empty.dat' notitle w p lt 2 pt 1 ps 4" +
-                kPause);
+  EXPECT_EQ(
+      dir.Read("plot.cmd"),
+      kHeader + "'a.dat' notitle w l lt 1 lw 3,'empty.dat' notitle w p lt 2 pt 1 ps 4" + kPause);
   EXPECT_EQ(dir.Read("mnmx.dat"), "1.080000 4.160000\n-0.080000 1.840000\n");
 }
 
@@ -303,9 +302,9 @@ TEST(Plot, SingleQuoteInANameIsDoubled) {
   FakeRun run;
   RunWithFake(run, dir, [] { plot("it's.dat", "-r3", "''.dat", ".", nullptr); });
   EXPECT_EQ(run.result.status, 0);
-  EXPECT_EQ(dir.Read("plot.cmd"),
-            kHeader + "'it''s.dat' notitle w l lt 1 lw 3,'''''.dat' notitle w p lt 1 pt 1 ps 1" +
-                kPause);
+  EXPECT_EQ(
+      dir.Read("plot.cmd"),
+      kHeader + "'it''s.dat' notitle w l lt 1 lw 3,'''''.dat' notitle w p lt 1 pt 1 ps 1" + kPause);
   EXPECT_EQ(nms::plot::QuotedName("zsteep.dat"), "'zsteep.dat'");
   EXPECT_EQ(nms::plot::QuotedName("a b\\c\"d`e"), "'a b\\c\"d`e'");
   EXPECT_EQ(nms::plot::QuotedName(""), "''");
@@ -348,8 +347,7 @@ TEST(Plot, NamesGnuplotWouldNotReadAsAFileGetDotSlash) {
     FakeRun run;
     RunWithFake(run, dir, [&] { plot(c.name, "-r3", nullptr); });
     EXPECT_EQ(run.result.status, 0) << c.name << run.result.err;
-    EXPECT_EQ(dir.Read("plot.cmd"),
-              kHeader + c.quoted + " notitle w l lt 1 lw 3" + kPause)
+    EXPECT_EQ(dir.Read("plot.cmd"), kHeader + c.quoted + " notitle w l lt 1 lw 3" + kPause)
         << c.name;
   }
 }

@@ -8,8 +8,8 @@ namespace {
 
 // The shape tests shared by the square solves, in this order: A square, b as
 // long as A has rows, x as long as A has rows. Fails with `message`.
-void CheckSquareSystem(const NRMat<double>& A, const NRVec<double>& b,
-                       const NRVec<double>& x, const char* message) {
+void CheckSquareSystem(const NRMat<double>& A, const NRVec<double>& b, const NRVec<double>& x,
+                       const char* message) {
   const int n = A.nrows();
   if (A.ncols() != n || b.size() != n || x.size() != n) nms::common::AbortWithLine(message);
 }

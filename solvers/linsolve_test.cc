@@ -3,8 +3,8 @@
 // with SVDsolve, and the shape and singularity failures as a user sees them.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -62,8 +62,7 @@ struct NamedSolver {
   Solver solve;
 };
 
-const NamedSolver kSolvers[] = {
-    {"LUsolve", LUsolve}, {"GJsolve", GJsolve}, {"QRsolve", QRsolve}};
+const NamedSolver kSolvers[] = {{"LUsolve", LUsolve}, {"GJsolve", GJsolve}, {"QRsolve", QRsolve}};
 
 NRMat<double> DiagonallyDominant(int n, std::uint64_t seed) {
   NRMat<double> a = RandomMatrix(n, n, seed);
@@ -80,8 +79,7 @@ NRMat<double> RankDeficient(int n, std::uint64_t seed) {
   return nms::test_support::LowRank(n, n, n - 1, seed);
 }
 
-double BackwardErrorRatio(const NRMat<double>& a, const NRVec<double>& x,
-                          const NRVec<double>& b) {
+double BackwardErrorRatio(const NRMat<double>& a, const NRVec<double>& x, const NRVec<double>& b) {
   const int n = a.nrows();
   return static_cast<double>(ResidualNorm(a, x, b) / Norm(x)) / (Frobenius(a) * n * kEps);
 }
@@ -111,9 +109,9 @@ void ExpectAbortAfter(const nms::test_support::ChildResult& r, const std::string
 struct System {
   std::string name;
   NRMat<double> a;
-  bool regular;       // nonsingular, so the solution is unique
-  NRVec<double> x;    // the built-in solution (1, 1.25, 1.5, ...)
-  NRVec<double> b;    // A * x, rounded once from long double
+  bool regular;     // nonsingular, so the solution is unique
+  NRVec<double> x;  // the built-in solution (1, 1.25, 1.5, ...)
+  NRVec<double> b;  // A * x, rounded once from long double
 };
 
 System MakeSystem(std::string name, NRMat<double> a, bool regular = true) {
@@ -217,10 +215,9 @@ TEST(SquareSolves, WrongShapesAbortWithTheSolvesMessage) {
     int rows, cols, nb, nx;
   };
   const Shape shapes[] = {
-      {"A 2 x 3", 2, 3, 2, 3},     {"A 3 x 2", 3, 2, 3, 2},
-      {"A 0 x 3", 0, 3, 0, 3},     {"b too long", 2, 2, 3, 2},
-      {"b too short", 2, 2, 1, 2}, {"x one too long", 2, 2, 2, 3},
-      {"x empty", 2, 2, 2, 0},     {"empty A, b of one", 0, 0, 1, 0},
+      {"A 2 x 3", 2, 3, 2, 3},    {"A 3 x 2", 3, 2, 3, 2},           {"A 0 x 3", 0, 3, 0, 3},
+      {"b too long", 2, 2, 3, 2}, {"b too short", 2, 2, 1, 2},       {"x one too long", 2, 2, 2, 3},
+      {"x empty", 2, 2, 2, 0},    {"empty A, b of one", 0, 0, 1, 0},
   };
   for (const NamedSolver& solver : kSolvers) {
     const std::string expected =

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -110,8 +110,7 @@ TEST(Pseudoinv, MoorePenroseConditionsTallSquareAndWide) {
     pseudoinv(a, p);
     EXPECT_TRUE(SameBits(a, c.a));
     const bool wide = a.nrows() < a.ncols();
-    const double limit =
-        wide ? kWidePathLimitPerCond * ConditionBound(c.a, p) : kMoorePenroseLimit;
+    const double limit = wide ? kWidePathLimitPerCond * ConditionBound(c.a, p) : kMoorePenroseLimit;
     const MoorePenrose mp = Conditions(c.a, p);
     EXPECT_LT(mp.apa, limit);
     EXPECT_LT(mp.pap, limit);

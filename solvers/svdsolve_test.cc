@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cmath>
 #include <algorithm>
+#include <cmath>
+#include <csignal>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -334,8 +334,10 @@ TEST_P(SvdSolveSizes, MismatchPrintsTheMessageAndAborts) {
       NRMat<double> a(1.0, 3, 2);
       NRVec<double> b(1.0, s.b_size);
       NRVec<double> x(5.0, s.x_size);
-      if (which == 0) SVDsolve(a, b, x);
-      else SVDsolve2(a, b, x, 1e-6);
+      if (which == 0)
+        SVDsolve(a, b, x);
+      else
+        SVDsolve2(a, b, x, 1e-6);
     });
     EXPECT_EQ(r.signal, SIGABRT);
     EXPECT_EQ(r.out, which == 0 ? "Matrix/vector dimension error in SVDsolve. \n"

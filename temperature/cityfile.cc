@@ -31,11 +31,16 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 const char* FieldName(int field) {
   switch (field) {
-    case 1: return "name";
-    case 2: return "x coordinate";
-    case 3: return "y coordinate";
-    case 4: return "temperature";
-    default: return "record count";
+    case 1:
+      return "name";
+    case 2:
+      return "x coordinate";
+    case 3:
+      return "y coordinate";
+    case 4:
+      return "temperature";
+    default:
+      return "record count";
   }
 }
 
@@ -104,8 +109,7 @@ Problem ParseRecordsWith(std::string_view text, long long expected, RecordSink s
 
 }  // namespace parse
 
-Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink,
-                         void* context) {
+Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context) {
   return parse::ParseRecordsWithFast(text, count, sink, context);
 }
 
@@ -189,8 +193,7 @@ std::string Describe(const char* file, const Problem& p) {
     case Fault::kNoDataCities:
       return where + "the record count is 0, there are no cities to fit";
     case Fault::kMissingRecord:
-      return where + "missing; the file holds " + std::to_string(p.found) +
-             " complete records";
+      return where + "missing; the file holds " + std::to_string(p.found) + " complete records";
     case Fault::kNameTooLong:
       return where + "the name is longer than " + std::to_string(kMaxNameLength) + " bytes";
     case Fault::kNameControl:
@@ -235,7 +238,8 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
   if (needed_ < 0) {
     // The count: the first token after the byte-order mark, once a white
     // space byte has ended it.
-    const std::size_t pos = nms::common::text::SkipSpace(text, size - SkipByteOrderMark(text).size());
+    const std::size_t pos =
+        nms::common::text::SkipSpace(text, size - SkipByteOrderMark(text).size());
     const std::size_t end = nms::common::text::SkipToken(text, pos);
     if (end == size) return size > allowance_ ? State::kTooLarge : State::kMore;
     int count = 0;

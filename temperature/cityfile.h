@@ -36,26 +36,26 @@ std::size_t TextAllowance(long long count);
 
 enum class Fault {
   kNone,
-  kCountNotInteger,   // the first token is missing or not a whole int
+  kCountNotInteger,  // the first token is missing or not a whole int
   kCountNegative,
-  kNoDataCities,      // a count of 0 where cities are needed to fit
-  kMissingRecord,     // the text ends before the count's last record
+  kNoDataCities,   // a count of 0 where cities are needed to fit
+  kMissingRecord,  // the text ends before the count's last record
   kNameTooLong,
-  kNotANumber,        // a coordinate or temperature does not read as a number
-  kNotFinite,         // it reads as inf or nan, or overflows single precision
-  kNameControl,       // the name holds a byte below 0x20 or 0x7f
-  kFileChanged,       // a second read finds another count, or a record gone
-  kTooLarge,          // more text than the allowance, or than memory holds
+  kNotANumber,   // a coordinate or temperature does not read as a number
+  kNotFinite,    // it reads as inf or nan, or overflows single precision
+  kNameControl,  // the name holds a byte below 0x20 or 0x7f
+  kFileChanged,  // a second read finds another count, or a record gone
+  kTooLarge,     // more text than the allowance, or than memory holds
 };
 
 struct Problem {
   Fault fault = Fault::kNone;
-  long long record = 0;   // 1-based record number; 0 for the count
-  int field = 0;          // 1 name, 2 x, 3 y, 4 temperature; 0 for the count
-  long long found = 0;    // kMissingRecord: how many whole records there are;
-                          // kFileChanged: the count now read; kTooLarge: the
-                          // allowance exceeded (0: memory ran out)
-  long long expected = 0; // kFileChanged: the count of the first read
+  long long record = 0;    // 1-based record number; 0 for the count
+  int field = 0;           // 1 name, 2 x, 3 y, 4 temperature; 0 for the count
+  long long found = 0;     // kMissingRecord: how many whole records there are;
+                           // kFileChanged: the count now read; kTooLarge: the
+                           // allowance exceeded (0: memory ran out)
+  long long expected = 0;  // kFileChanged: the count of the first read
 
   bool ok() const { return fault == Fault::kNone; }
 };
@@ -75,8 +75,7 @@ struct Record {
 // huge count in a short text costs one pass over the text; none when
 // `records_seen`, ReadCityText's word that it saw them all in this text. On
 // success stores the count and returns an ok Problem.
-Problem ScanCount(std::string_view text, bool need_cities, int& count,
-                  bool records_seen = false);
+Problem ScanCount(std::string_view text, bool need_cities, int& count, bool records_seen = false);
 
 // Walks the records of `text` and calls visit(i, record) for i = 0 ..
 // count - 1 in order. The count at its head is read again and must be
@@ -114,9 +113,9 @@ class RecordsExtent {
   bool records_seen() const { return needed_ == 0; }
 
  private:
-  std::size_t seen_ = 0;      // bytes of text already looked at
-  std::size_t scanned_ = 0;   // bytes whose tokens have been counted
-  long long needed_ = -1;     // tokens still wanted; -1 until the count is read
+  std::size_t seen_ = 0;     // bytes of text already looked at
+  std::size_t scanned_ = 0;  // bytes whose tokens have been counted
+  long long needed_ = -1;    // tokens still wanted; -1 until the count is read
   std::size_t allowance_ = kCountAllowance;
 };
 
@@ -191,8 +190,7 @@ bool ParseFloat(std::string_view token, float& value);
 
 // The core of ParseRecords: sink(context, i, record) is its visit.
 using RecordSink = void (*)(void* context, int index, const Record& record);
-Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink,
-                         void* context);
+Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
 
 template <class Visit>
 Problem ParseRecords(std::string_view text, long long count, Visit visit) {

@@ -2,8 +2,8 @@
 // white-space masks, short decimals read a word at a time, and the loop over
 // the records with all of it inlined. It must give the plain form's results
 // (cityfile.cc) for every text; cityfile_test and cityfile_fuzz compare them.
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -120,7 +120,7 @@ bool ParseShortDecimal(const char* token, std::size_t len, float& value) {
   const bool negative = token[0] == '-';
   const std::size_t skip = (negative || token[0] == '+') ? 1 : 0;
   const std::size_t n = len - skip;
-  if (n - 1 > 7) return false;  // n == 0 or n > 8
+  if (n - 1 > 7) return false;                        // n == 0 or n > 8
   const std::uint64_t keep = ~0ull >> (8 * (8 - n));  // the token's n bytes
   const std::uint64_t w = Load8(token + skip) & keep;
   // x = w - '0' bytewise (w ^ 0x30 is that for digits); a byte of x above 9
@@ -166,8 +166,8 @@ int Popcount64(std::uint64_t x) {
 // The word-at-a-time path where the text ending at `end` has the bytes it
 // reads: true with `value` set, or false with nothing decided. What it reads
 // is below 2^24 in magnitude, so finite. (Forced inline, as ReadNumber.)
-__attribute__((always_inline)) inline bool ReadShortNumber(std::string_view token,
-                                                           const char* end, float& value) {
+__attribute__((always_inline)) inline bool ReadShortNumber(std::string_view token, const char* end,
+                                                           float& value) {
   return nms::common::swar::kLittleEndian && token.data() + kShortDecimalReach <= end &&
          ParseShortDecimal(token.data(), token.size(), value);
 }
@@ -256,7 +256,7 @@ Tokenizer::Number Tokenizer::NextFloat(float& value) {
   const std::string_view token = Next();
   if (token.empty()) return Number::kEnd;
   return ReadNumber(token, text_.data() + text_.size(), value) ? Number::kRead
-                                                                : Number::kNotANumber;
+                                                               : Number::kNotANumber;
 }
 
 // (Flattened: the tokenizer's window steps and the number reader are

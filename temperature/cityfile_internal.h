@@ -90,7 +90,7 @@ constexpr int kMaxReciprocalPower = 7;
 // against the float division for every M < 2^24 and k = 1 .. 7.)
 // (Forced inline: it is the last step of the hottest loop of the readers.)
 __attribute__((always_inline)) inline float ScaleExactly(std::uint32_t significand, int exponent,
-                                                       bool negative) {
+                                                         bool negative) {
   float v;
   if (exponent < 0 && exponent >= -kMaxReciprocalPower) {
     v = static_cast<float>(static_cast<double>(significand) * kReciprocalPowersOfTen[-exponent]);
@@ -143,10 +143,10 @@ class Tokenizer {
 
   std::string_view text_;
   std::size_t pos_ = 0;
-  std::size_t base_ = 0;              // offset of the current window
-  std::uint64_t starts_ = 0;          // bit i: a token starts at base_ + i
-  std::uint64_t ends_ = 0;            // bit i: a token ends just before base_ + i
-  bool space_before_ = true;          // the byte before the window is white space
+  std::size_t base_ = 0;      // offset of the current window
+  std::uint64_t starts_ = 0;  // bit i: a token starts at base_ + i
+  std::uint64_t ends_ = 0;    // bit i: a token ends just before base_ + i
+  bool space_before_ = true;  // the byte before the window is white space
 };
 
 }  // namespace parse

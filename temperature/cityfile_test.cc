@@ -84,7 +84,8 @@ Parsed ParseBoth(const std::string& text, long long count) {
   return plain;
 }
 
-std::vector<nms::varmik::cityfile::Record> ParseAll(const std::string& text, nms::varmik::cityfile::Problem* problem) {
+std::vector<nms::varmik::cityfile::Record> ParseAll(const std::string& text,
+                                                    nms::varmik::cityfile::Problem* problem) {
   Parsed parsed = ParseBoth(text, HeadCount(text));
   *problem = parsed.problem;
   return parsed.records;
@@ -167,8 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"1 Ab\x1f 1 2 3", Fault::kNameControl, 1, 1},
                       BadText{"1 A\x7f 1 2 3", Fault::kNameControl, 1, 1},
                       // A byte-order mark is skipped only at the head.
-                      BadText{"\xEF\xBB\xBF" "x 1 2 3", Fault::kCountNotInteger, 0, 0},
-                      BadText{" \xEF\xBB\xBF" "1 A 1 2 3", Fault::kCountNotInteger, 0, 0}));
+                      BadText{"\xEF\xBB\xBF"
+                              "x 1 2 3",
+                              Fault::kCountNotInteger, 0, 0},
+                      BadText{" \xEF\xBB\xBF"
+                              "1 A 1 2 3",
+                              Fault::kCountNotInteger, 0, 0}));
 
 TEST(CityFile, NulInANameIsAControlCharacter) {
   const std::string text("1 A\0B 1 2 3", 11);
@@ -182,7 +187,10 @@ TEST(CityFile, NulInANameIsAControlCharacter) {
 }
 
 TEST(CityFile, AByteOrderMarkAtTheHeadIsSkipped) {
-  const std::string text = "\xEF\xBB\xBF" "2\nAlpha 2.5 7.25 -3\n\xC3\x85" "bo 1 2 3\n";
+  const std::string text =
+      "\xEF\xBB\xBF"
+      "2\nAlpha 2.5 7.25 -3\n\xC3\x85"
+      "bo 1 2 3\n";
   int count = 0;
   ASSERT_TRUE(nms::varmik::cityfile::ScanCount(text, true, count).ok());
   EXPECT_EQ(count, 2);
@@ -191,9 +199,14 @@ TEST(CityFile, AByteOrderMarkAtTheHeadIsSkipped) {
   ASSERT_TRUE(p.ok());
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_STREQ(recs[0].name, "Alpha");
-  EXPECT_STREQ(recs[1].name, "\xC3\x85" "bo");  // bytes above 0x7f are kept
+  EXPECT_STREQ(recs[1].name,
+               "\xC3\x85"
+               "bo");  // bytes above 0x7f are kept
   // Only a whole mark is skipped.
-  EXPECT_EQ(nms::varmik::cityfile::SkipByteOrderMark("\xEF\xBB" "1"), "\xEF\xBB" "1");
+  EXPECT_EQ(nms::varmik::cityfile::SkipByteOrderMark("\xEF\xBB"
+                                                     "1"),
+            "\xEF\xBB"
+            "1");
   EXPECT_EQ(nms::varmik::cityfile::SkipByteOrderMark("\xEF\xBB\xBF"), "");
 }
 
@@ -202,7 +215,8 @@ TEST(CityFile, CountIsCheckedAgainstTheRecordsBeforeAnythingIsSized) {
   EXPECT_TRUE(nms::varmik::cityfile::ScanCount("2 A 1 2 3 B 4 5 6", true, count).ok());
   EXPECT_EQ(count, 2);
 
-  nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ScanCount("1000000000 A 1 2 3 B 4 5", true, count);
+  nms::varmik::cityfile::Problem p =
+      nms::varmik::cityfile::ScanCount("1000000000 A 1 2 3 B 4 5", true, count);
   EXPECT_EQ(p.fault, Fault::kMissingRecord);
   EXPECT_EQ(p.record, 2);
   EXPECT_EQ(p.found, 1);
@@ -219,7 +233,8 @@ TEST(CityFile, ACountOtherThanTheOneCountedBeforeIsAChangedFile) {
   for (const long long expected : {2, 4}) {
     int visited = 0;
     const nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ParseRecords(
-        "3 A 1 2 3 B 1 2 3 C 1 2 3", expected, [&](int, const nms::varmik::cityfile::Record&) { ++visited; });
+        "3 A 1 2 3 B 1 2 3 C 1 2 3", expected,
+        [&](int, const nms::varmik::cityfile::Record&) { ++visited; });
     EXPECT_EQ(p.fault, Fault::kFileChanged) << expected;
     EXPECT_EQ(p.record, 0);
     EXPECT_EQ(p.found, 3);
@@ -281,16 +296,92 @@ bool StrtofWhole(const std::string& token, float* value) {
 // overflow and underflow, and broken numbers.
 std::vector<std::string> FloatTokens() {
   std::vector<std::string> tokens = {
-      "0", "-0", "+0", "0.", ".0", "-.0", "+.5", ".", "-", "+", "+-1", "-+1", "--1", "++1",
-      "1e", "1e+", "1e-", "1E5", "1.5e-3", "-2.5E+2", "1e10", "1e11", "1e-10", "1e-11",
-      "16777215", "16777216", "16777217", "16777219", "1677721.5", "1677721.6", "167772.17",
-      "0.1", "0.2", "0.3", "-0.35", "12.34", "99999999", "9999999.9", ".12345678",
-      "1234.5678", "00000001", "0000000.1", "00000000", "0.00000001", "5.", "-5.",
-      "3.4028235e38", "3.4028236e38", "3.40282357e38", "1e39", "-1e39", "1e-46", "1e-45",
-      "1.4e-45", "7e-46", "0.000000059604644775390625", "1.00000005960464477539",
-      "0x1p-1", "0X1P3", "0x", "inf", "-inf", "+inf", "INF", "nan", "-nan", "infinity",
-      "nan(1)", "1.2.3", "1..2", "..", "1,5", "1_0", "١", "\x80", "\xff" "1", "12a", "a12",
-      "1e5x", "1.5f", "2.5abc", "0e999", "-0e-999", "1e99999", "123456789012345678901234",
+      "0",
+      "-0",
+      "+0",
+      "0.",
+      ".0",
+      "-.0",
+      "+.5",
+      ".",
+      "-",
+      "+",
+      "+-1",
+      "-+1",
+      "--1",
+      "++1",
+      "1e",
+      "1e+",
+      "1e-",
+      "1E5",
+      "1.5e-3",
+      "-2.5E+2",
+      "1e10",
+      "1e11",
+      "1e-10",
+      "1e-11",
+      "16777215",
+      "16777216",
+      "16777217",
+      "16777219",
+      "1677721.5",
+      "1677721.6",
+      "167772.17",
+      "0.1",
+      "0.2",
+      "0.3",
+      "-0.35",
+      "12.34",
+      "99999999",
+      "9999999.9",
+      ".12345678",
+      "1234.5678",
+      "00000001",
+      "0000000.1",
+      "00000000",
+      "0.00000001",
+      "5.",
+      "-5.",
+      "3.4028235e38",
+      "3.4028236e38",
+      "3.40282357e38",
+      "1e39",
+      "-1e39",
+      "1e-46",
+      "1e-45",
+      "1.4e-45",
+      "7e-46",
+      "0.000000059604644775390625",
+      "1.00000005960464477539",
+      "0x1p-1",
+      "0X1P3",
+      "0x",
+      "inf",
+      "-inf",
+      "+inf",
+      "INF",
+      "nan",
+      "-nan",
+      "infinity",
+      "nan(1)",
+      "1.2.3",
+      "1..2",
+      "..",
+      "1,5",
+      "1_0",
+      "١",
+      "\x80",
+      "\xff"
+      "1",
+      "12a",
+      "a12",
+      "1e5x",
+      "1.5f",
+      "2.5abc",
+      "0e999",
+      "-0e-999",
+      "1e99999",
+      "123456789012345678901234",
   };
   std::mt19937 gen(20240607);
   auto digits = [&](int n) {
@@ -403,11 +494,36 @@ TEST(CityFileFastPaths, ShortDecimalScalingIsTheFloatDivisionForEverySignificand
 }
 
 TEST(CityFileFastPaths, CoordinateLinesArePrintfsBitForBit) {
-  std::vector<float> values = {0.0f, -0.0f, 0.001f, -0.001f, 0.004f, 0.005f, -0.005f, 0.015f,
-                               0.125f, 0.375f, 2.625f, -2.625f, 1.0f / 3, 99999.99f, 99999.995f,
-                               100000.0f, 9999.99f, -9999.99f, -9999.995f, -10000.0f, 999.995f,
-                               123456.78f, 1e-40f, -1e-40f, 16777216.0f, 3.4028235e38f,
-                               -3.4028235e38f, 4.5e13f, 9.0e13f, -8.0e15f,
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               0.001f,
+                               -0.001f,
+                               0.004f,
+                               0.005f,
+                               -0.005f,
+                               0.015f,
+                               0.125f,
+                               0.375f,
+                               2.625f,
+                               -2.625f,
+                               1.0f / 3,
+                               99999.99f,
+                               99999.995f,
+                               100000.0f,
+                               9999.99f,
+                               -9999.99f,
+                               -9999.995f,
+                               -10000.0f,
+                               999.995f,
+                               123456.78f,
+                               1e-40f,
+                               -1e-40f,
+                               16777216.0f,
+                               3.4028235e38f,
+                               -3.4028235e38f,
+                               4.5e13f,
+                               9.0e13f,
+                               -8.0e15f,
                                std::numeric_limits<float>::infinity(),
                                -std::numeric_limits<float>::infinity()};
   // Every multiple of 1/8 near the field-width limits: exact ties.
@@ -435,11 +551,17 @@ TEST(CityFileFastPaths, CoordinateLinesArePrintfsBitForBit) {
 // Texts of random bytes with every kind of white space, long tokens and
 // lengths around the 64-byte windows of the tokenizer.
 std::vector<std::string> RandomTexts() {
-  std::vector<std::string> texts = {"", " ", "a", " a ", std::string(64, 'x'),
-                                    std::string(63, ' ') + "y", std::string(64, ' ') + "z",
-                                    std::string(200, 'w') + " v", std::string(1, '\0')};
-  const char alphabet[] = {'a', '1', '.', '-', ' ', ' ', '\t', '\n', '\v', '\f', '\r', '\0',
-                           '\x80', '\xff', '\x08', '\x0e', '\x1f'};
+  std::vector<std::string> texts = {"",
+                                    " ",
+                                    "a",
+                                    " a ",
+                                    std::string(64, 'x'),
+                                    std::string(63, ' ') + "y",
+                                    std::string(64, ' ') + "z",
+                                    std::string(200, 'w') + " v",
+                                    std::string(1, '\0')};
+  const char alphabet[] = {'a',  '1',  '.',  '-',    ' ',    ' ',    '\t',   '\n',  '\v',
+                           '\f', '\r', '\0', '\x80', '\xff', '\x08', '\x0e', '\x1f'};
   std::mt19937 gen(11);
   for (int k = 0; k < 3000; ++k) {
     std::string t;
@@ -525,9 +647,9 @@ TEST(CityFileFastPaths, ScanCountAndParseRecordsAgreeOnLongFiles) {
     for (int i = 0; i < n; ++i) {
       const std::string name = "C" + std::string(gen() % 19, 'n');
       want.push_back(name);
-      text += (gen() % 2 ? "\n" : " \t ") + name + " " + std::to_string(gen() % 900 / 100.0) +
-              " " + std::to_string(-static_cast<int>(gen() % 500)) + "." +
-              std::to_string(gen() % 10) + " " + std::to_string(gen() % 10);
+      text += (gen() % 2 ? "\n" : " \t ") + name + " " + std::to_string(gen() % 900 / 100.0) + " " +
+              std::to_string(-static_cast<int>(gen() % 500)) + "." + std::to_string(gen() % 10) +
+              " " + std::to_string(gen() % 10);
     }
     int count = 0;
     ASSERT_TRUE(nms::varmik::cityfile::ScanCount(text, true, count).ok());

@@ -37,8 +37,9 @@ std::string LeaveOneOutLine(const FitStats& stats, NameTable datnames) {
     return "leave-one-out:" + ErrorsText("error", stats.loo, datnames).substr(1);
   }
   const int more = stats.leverage_one - 1;
-  std::string line = std::string("leave-one-out: not defined: the other data cities do not "
-                                 "determine the fit without ") +
+  std::string line = std::string(
+                         "leave-one-out: not defined: the other data cities do not "
+                         "determine the fit without ") +
                      datnames[stats.first_leverage_one];
   if (more > 0) line += " and " + std::to_string(more) + " more";
   line += more > 0 ? " (their leverage is 1" : " (its leverage is 1";
@@ -97,8 +98,7 @@ FitStats ComputeFitStats(int ndat, int nres, const NRVec<double>& xdat, const NR
   return stats;
 }
 
-std::vector<std::string> StatsLines(const FitStats& stats, NameTable datnames,
-                                    NameTable resnames) {
+std::vector<std::string> StatsLines(const FitStats& stats, NameTable datnames, NameTable resnames) {
   std::vector<std::string> lines;
   lines.push_back("data cities: " + std::to_string(stats.data.count) +
                   ErrorsText("residual", stats.data, datnames));

@@ -38,12 +38,12 @@ struct ErrorSum {
 
 // The statistics of a fit.
 struct FitStats {
-  Errors data;          // t_i - T(x_i, y_i) at the data cities
-  Errors check;         // T(x_i, y_i) - t_i at the check cities
-  Errors loo;           // e_i / (1 - h_i) at the data cities; count 0 when not defined
-  int leverage_one = 0; // data cities whose leverage is 1 (leave-one-out not defined)
-  int first_leverage_one = -1;  // the first of them
-  maparea::Range area;  // the surface over the map area
+  Errors data;                      // t_i - T(x_i, y_i) at the data cities
+  Errors check;                     // T(x_i, y_i) - t_i at the check cities
+  Errors loo;                       // e_i / (1 - h_i) at the data cities; count 0 when not defined
+  int leverage_one = 0;             // data cities whose leverage is 1 (leave-one-out not defined)
+  int first_leverage_one = -1;      // the first of them
+  maparea::Range area;              // the surface over the map area
   double data_lo = 0, data_hi = 0;  // the data cities' temperatures
   std::vector<double> levels;       // IsothermLevels(area.lo, area.hi)
 };
@@ -79,8 +79,7 @@ FitStats ComputeFitStats(int ndat, int nres, const NRVec<double>& xdat, const NR
 //   surface)
 // with every number "%.2f" and UTF-8 "°C".
 //   datnames, resnames  in  the name tables of ComputeFitStats' cities.
-std::vector<std::string> StatsLines(const FitStats& stats, NameTable datnames,
-                                    NameTable resnames);
+std::vector<std::string> StatsLines(const FitStats& stats, NameTable datnames, NameTable resnames);
 
 // ExtrapolationWarning: the warning line when the surface over the map area
 // goes beyond the data's temperatures [data_lo, data_hi] by more than

@@ -41,18 +41,37 @@ class Marcher {
     const std::size_t p0 = Index(i, j), p1 = Index(i + 1, j);
     const std::size_t p2 = Index(i + 1, j + 1), p3 = Index(i, j + 1);
     if (!g_.inside[p0] || !g_.inside[p1] || !g_.inside[p2] || !g_.inside[p3]) return;
-    const int code = (Above(p0) ? 1 : 0) | (Above(p1) ? 2 : 0) | (Above(p2) ? 4 : 0) |
-                     (Above(p3) ? 8 : 0);
+    const int code =
+        (Above(p0) ? 1 : 0) | (Above(p1) ? 2 : 0) | (Above(p2) ? 4 : 0) | (Above(p3) ? 8 : 0);
     if (code == 0 || code == 15) return;
     const EdgeId bottom = 2 * p0, right = 2 * p1 + 1, top = 2 * p3, left = 2 * p0 + 1;
     switch (code) {
-      case 1: case 14: Add(left, bottom); break;
-      case 2: case 13: Add(bottom, right); break;
-      case 3: case 12: Add(left, right); break;
-      case 4: case 11: Add(right, top); break;
-      case 6: case 9: Add(bottom, top); break;
-      case 7: case 8: Add(left, top); break;
-      case 5: case 10: {
+      case 1:
+      case 14:
+        Add(left, bottom);
+        break;
+      case 2:
+      case 13:
+        Add(bottom, right);
+        break;
+      case 3:
+      case 12:
+        Add(left, right);
+        break;
+      case 4:
+      case 11:
+        Add(right, top);
+        break;
+      case 6:
+      case 9:
+        Add(bottom, top);
+        break;
+      case 7:
+      case 8:
+        Add(left, top);
+        break;
+      case 5:
+      case 10: {
         const double mean = (g_.t[p0] + g_.t[p1] + g_.t[p2] + g_.t[p3]) / 4.0;
         // The upper corners are p0 and p2 (code 5) or p1 and p3 (code 10):
         // joined through the middle, the lower ones are cut off.
@@ -66,7 +85,8 @@ class Marcher {
         }
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
 

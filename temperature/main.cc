@@ -17,14 +17,13 @@
 
 namespace {
 
-#define NMS_VARMIK_USAGE                                                        \
+#define NMS_VARMIK_USAGE                                                           \
   "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n" \
   "              [--km-per-unit S] [--stats] [--help] [--version]\n"
 
 constexpr const char* kUsage = NMS_VARMIK_USAGE;
 
-constexpr const char* kHelp =
-    NMS_VARMIK_USAGE
+constexpr const char* kHelp = NMS_VARMIK_USAGE
     "\n"
     "Fits the quadratic temperature surface\n"
     "  T(x, y) = c0*x^2 + c1*y^2 + c2*x*y + c3*x + c4*y + c5\n"

@@ -43,10 +43,9 @@ inline std::string CityFile(const std::vector<City>& cities) {
 // (integer coordinates, so every value is exact in single precision), in
 // general position: the fit gives that surface back up to rounding.
 inline std::vector<City> ExactDataCities() {
-  return {{"Bravo", "1", "1", "3"},       {"Charlie", "2", "5", "-0.25"},
-          {"Delta", "4", "3", "13.25"},   {"Echo", "6", "8", "18"},
-          {"Foxtrot", "3", "12", "-23.5"}, {"Golf", "7", "14", "2"},
-          {"Hotel", "5", "2", "20"},      {"India", "8", "10", "32"}};
+  return {{"Bravo", "1", "1", "3"},  {"Charlie", "2", "5", "-0.25"},  {"Delta", "4", "3", "13.25"},
+          {"Echo", "6", "8", "18"},  {"Foxtrot", "3", "12", "-23.5"}, {"Golf", "7", "14", "2"},
+          {"Hotel", "5", "2", "20"}, {"India", "8", "10", "32"}};
 }
 
 // Check cities for that surface. Estimates: Alpha -4.609375, Minus -3.25,

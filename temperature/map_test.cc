@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 #include <filesystem>
+#include <limits>
 #include <random>
 #include <string>
 #include <vector>
@@ -211,8 +211,8 @@ TEST(WriteLabelLine, MatchesPrintfOnRandomNamesAndPositions) {
 TEST(WriteLabelLine, MatchesPrintfOnTiesAndNonFiniteValues) {
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  for (double v : {0.0, -0.0, 0.125, -0.125, 0.375, 2.805, 9.995, -0.004, 1e300, -1e308, inf,
-                   -inf, nan, 4294967296.0}) {
+  for (double v : {0.0, -0.0, 0.125, -0.125, 0.375, 2.805, 9.995, -0.004, 1e300, -1e308, inf, -inf,
+                   nan, 4294967296.0}) {
     EXPECT_EQ(WrittenLabelLine("Alpha", v, v), PrintfLabelLine("Alpha", v, v)) << v;
   }
   EXPECT_EQ(WrittenLabelLine("Alpha", 2.5 + 0.3, 7.25), "set label \"Alpha\" at 2.80,7.25\n");
@@ -296,8 +296,8 @@ const char kPlotLine[] =
     "\"bordala.dat\" notitle w l lt 1 lw 2,\"rescrd\" notitle w p lt 1 pt 1 ps 2,"
     "\"datcrd\" notitle w p lt 2 pt 6 ps 2\n";
 
-const std::string kMapTail = std::string("set xtics 1\nset ytics 1\nset grid\n") + kPlotLine +
-                             "pause -1\n";
+const std::string kMapTail =
+    std::string("set xtics 1\nset ytics 1\nset grid\n") + kPlotLine + "pause -1\n";
 
 TEST(DrawMap, WritesTheWholeScriptCheckCityLabelsFirst) {
   FakeRun run;
@@ -352,15 +352,13 @@ TEST(DrawMap, RunsGnuplotOnceOnTheCompleteScriptInTheWorkingFolder) {
   ASSERT_TRUE(run.Ran(1)) << r.err;
   EXPECT_FALSE(run.Ran(2));
   EXPECT_EQ(run.Logged(1, "args"), "map.cmd\n");
-  EXPECT_EQ(run.Logged(1, "cwd"),
-            std::filesystem::canonical(run.dir.path()).string() + "\n");
+  EXPECT_EQ(run.Logged(1, "cwd"), std::filesystem::canonical(run.dir.path()).string() + "\n");
   // What gnuplot found when it started: the script and the files it names,
   // complete.
   const std::string script = run.dir.Read("map.cmd");
   ASSERT_FALSE(script.empty());
   EXPECT_EQ(run.Logged(1, "files/map.cmd"), script);
-  EXPECT_EQ(Lines(run.Logged(1, "files/griddat.dat")).size(),
-            static_cast<std::size_t>(kGridLines));
+  EXPECT_EQ(Lines(run.Logged(1, "files/griddat.dat")).size(), static_cast<std::size_t>(kGridLines));
   EXPECT_EQ(run.Logged(1, "files/datcrd"), run.dir.Read("datcrd"));
   EXPECT_EQ(run.Logged(1, "files/rescrd"), run.dir.Read("rescrd"));
   // The program writes no contour table of its own and cleans nothing up.
@@ -425,8 +423,9 @@ ChildResult RunWithFileSizeLimit(FakeRun& run, int blocks) {
   auto env = nms::varmik::map_fixture::RunEnv(run.dir, nms::test_support::PathWithFakeGnuplot());
   env["FAKE_GNUPLOT_LOG"] = run.log();
   return nms::test_support::RunProgram(
-      "/bin/sh", {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$0\"",
-                  nms::varmik::map_fixture::kVarmik},
+      "/bin/sh",
+      {"-c", "trap '' XFSZ; ulimit -f " + std::to_string(blocks) + "; exec \"$0\"",
+       nms::varmik::map_fixture::kVarmik},
       run.dir.path(), env);
 }
 
@@ -517,8 +516,8 @@ TEST(VarmikMapFailure, AGridOrScriptThatIsAnInputIsRefusedAndNothingIsTouched) {
   for (const char* output : {"griddat.dat", "map.cmd"}) {
     for (const char* input : inputs) {
       for (const bool hard : {false, true}) {
-        const std::string what = std::string(output) + (hard ? " hard" : " soft") +
-                                 "-linked to " + input;
+        const std::string what =
+            std::string(output) + (hard ? " hard" : " soft") + "-linked to " + input;
         FakeRun run;
         nms::varmik::map_fixture::WriteCities(run.dir, nms::varmik::map_fixture::ExactDataCities(),
                                               nms::varmik::map_fixture::ExactCheckCities());

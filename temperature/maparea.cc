@@ -194,8 +194,8 @@ Grid SurfaceGrid(const NRVec<double>& c, const Rings& rings) {
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i < nx; ++i) {
       grid.t[j * nx + i] = QuadraticAt(grid.x[i], grid.y[j], c);
-      const auto right = crossings.end() -
-                         std::upper_bound(crossings.begin(), crossings.end(), grid.x[i]);
+      const auto right =
+          crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), grid.x[i]);
       grid.inside[j * nx + i] = rings.empty() || right % 2 == 1 ? 1 : 0;
     }
   }

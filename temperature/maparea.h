@@ -45,9 +45,9 @@ bool Inside(const Rings& rings, double x, double y);
 // ... while y <= 16.0, both running sums of 0.1 (the same doubles as the
 // grid file's), with the surface and the map area at every point.
 struct Grid {
-  std::vector<double> x, y;   // 91 x values, 166 y values
-  std::vector<double> t;      // t[j * x.size() + i] = Quadratic((x[i], y[j]), c), unrounded
-  std::vector<char> inside;   // same index: 1 where Inside(rings, x[i], y[j]), else 0
+  std::vector<double> x, y;  // 91 x values, 166 y values
+  std::vector<double> t;     // t[j * x.size() + i] = Quadratic((x[i], y[j]), c), unrounded
+  std::vector<char> inside;  // same index: 1 where Inside(rings, x[i], y[j]), else 0
 };
 
 // SurfaceGrid: the grid with the surface of coefficients c and the map area

@@ -83,10 +83,10 @@ TEST(MapAreaRings, EvenOddOverAllRings) {
     bool inside;
   };
   const Case cases[] = {
-      {&holed, 0.5, 0.5, true},  {&holed, 3.5, 2.0, true},  {&holed, 2.0, 2.0, false},
-      {&holed, 5.0, 2.0, false}, {&holed, -1, 2.0, false},  {&holed, 2.0, 4.5, false},
+      {&holed, 0.5, 0.5, true},    {&holed, 3.5, 2.0, true},    {&holed, 2.0, 2.0, false},
+      {&holed, 5.0, 2.0, false},   {&holed, -1, 2.0, false},    {&holed, 2.0, 4.5, false},
       {&holed, 0.5, 1.0, true},  // level with the hole's corners, left of it
-      {&overlapping, 1, 1, true}, {&overlapping, 3, 1, false}, {&overlapping, 5, 1, true},
+      {&overlapping, 1, 1, true},  {&overlapping, 3, 1, false}, {&overlapping, 5, 1, true},
       {&overlapping, 7, 1, false},
   };
   for (const Case& c : cases) {
@@ -219,7 +219,7 @@ TEST(MapAreaLevels, RoundStepsWithinTheRange) {
   // No isotherms of a flat, empty or not finite range.
   EXPECT_TRUE(IsothermLevels(20, 20).empty());
   EXPECT_TRUE(IsothermLevels(5, 5.000000000000018).empty());  // flat up to rounding
-  EXPECT_EQ(IsothermLevels(1e-12, 2e-12).size(), 6u);          // small, but not rounding
+  EXPECT_EQ(IsothermLevels(1e-12, 2e-12).size(), 6u);         // small, but not rounding
   EXPECT_TRUE(IsothermLevels(3, 2).empty());
   EXPECT_TRUE(IsothermLevels(NAN, 2).empty());
   EXPECT_TRUE(IsothermLevels(0, INFINITY).empty());
@@ -262,8 +262,8 @@ TEST(MapAreaLevels, LevelText) {
     const char* text;
   };
   const Case cases[] = {
-      {-1, "-1"},   {2.5, "2.5"},   {0.25, "0.25"},    {-0.0, "0"},
-      {0.0, "0"},   {8.6, "8.6"},   {-500, "-500"},    {0.1 + 0.2, "0.30000000000000004"},
+      {-1, "-1"},      {2.5, "2.5"},       {0.25, "0.25"}, {-0.0, "0"},
+      {0.0, "0"},      {8.6, "8.6"},       {-500, "-500"}, {0.1 + 0.2, "0.30000000000000004"},
       {1e20, "1e+20"}, {-3e-12, "-3e-12"},
   };
   for (const Case& c : cases) EXPECT_EQ(LevelText(c.level), c.text) << c.level;

@@ -38,13 +38,19 @@ TEST(HasTextMarkup, MarksTheEnhancedTextCharactersOnly) {
     bool markup;
   };
   const Case cases[] = {
-      {"Helsinki", false},          {"", false},
-      {"Pedersore_Kronoby", true},  {"A^2", true},
-      {"F&G", true},                {"x@y", true},
-      {"{b}", true},                {"a}", true},
-      {"~z", true},                 {"Back\\slash", true},
+      {"Helsinki", false},
+      {"", false},
+      {"Pedersore_Kronoby", true},
+      {"A^2", true},
+      {"F&G", true},
+      {"x@y", true},
+      {"{b}", true},
+      {"a}", true},
+      {"~z", true},
+      {"Back\\slash", true},
       {"Say\"hi\"`date`'$%#!", false},  // escaped or harmless, but no markup
-      {"Mariehamn-Jomala.", false}, {"Abcdefghijklmnopqr_", true},  // in the tail after a word
+      {"Mariehamn-Jomala.", false},
+      {"Abcdefghijklmnopqr_", true},  // in the tail after a word
       {"Abcdefg_ijklmnopqrs", true},  // in the first word
       {"\xe4\xf6\xc5\x7f\x80\xff", false},
   };

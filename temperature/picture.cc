@@ -183,8 +183,7 @@ std::string BandColour(std::size_t k, std::size_t n) {
 // shaded, and each box has its band's colour exactly. Each box reaches
 // kSeamCover of a step into its right and upper neighbours, which are drawn
 // after it, so that no hairline of paper shows between boxes.
-std::string BandsData(const maparea::Grid& grid, const std::vector<double>& levels,
-                      double step) {
+std::string BandsData(const maparea::Grid& grid, const std::vector<double>& levels, double step) {
   std::string script;
   const std::size_t nx = grid.x.size();
   for (std::size_t j = 0; j < grid.y.size(); ++j) {
@@ -495,12 +494,12 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
               "fillcolor palette fillstyle solid 1.0 noborder notitle");
   AppendBlock(s, plot, "$iso", PiecesData(lines), "with lines lc rgb \"#404040\" lw 1 notitle");
   AppendBlock(s, plot, "$border", RingsData(rings), "with lines lc rgb \"black\" lw 2 notitle");
-  AppendBlock(s, plot, "$check", PointsData(nres, xres, yres),
-              "with points lc rgb \"black\" pt 1 ps " + Number(kMarkSize) +
-                  " title \"check cities\"");
-  AppendBlock(s, plot, "$data", PointsData(ndat, xdat, ydat),
-              "with points lc rgb \"#1f4e9a\" pt 6 ps " + Number(kMarkSize) +
-                  " title \"data cities\"");
+  AppendBlock(
+      s, plot, "$check", PointsData(nres, xres, yres),
+      "with points lc rgb \"black\" pt 1 ps " + Number(kMarkSize) + " title \"check cities\"");
+  AppendBlock(
+      s, plot, "$data", PointsData(ndat, xdat, ydat),
+      "with points lc rgb \"#1f4e9a\" pt 6 ps " + Number(kMarkSize) + " title \"data cities\"");
 
   const Box& v = layout.view;
   const auto screen_x = [&](double px) { return Number(px / layout.width, "%.6f"); };

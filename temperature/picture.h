@@ -78,10 +78,10 @@ Box MarkBox(const Layout& layout, double x, double y);
 // A city name as the picture places it.
 struct NameLabel {
   std::string name;
-  double x, y;      // the text's reference point
-  int align;        // as in TextBox
+  double x, y;  // the text's reference point
+  int align;    // as in TextBox
   Box box;
-  bool clear;       // false: no place was free, the best one was kept
+  bool clear;  // false: no place was free, the best one was kept
 };
 
 // PlaceNames: places the name of each city (in the order given), trying the
@@ -92,13 +92,12 @@ struct NameLabel {
 //   names   in  the cities' names.
 //   xs, ys  in  their coordinates, the same size.
 std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::string>& names,
-                                  const std::vector<double>& xs,
-                                  const std::vector<double>& ys);
+                                  const std::vector<double>& xs, const std::vector<double>& ys);
 
 // An isotherm's value placed on one of its pieces.
 struct ValueLabel {
   std::string text;
-  double x, y;   // the centre of the text, a point of the piece
+  double x, y;  // the centre of the text, a point of the piece
   Box box;
 };
 
@@ -142,8 +141,8 @@ enum class Target { kPng, kSvg, kPdf, kWindow };
 //   coef      in  the surface's coefficients, size >= 6.
 //   the cities and their names as in DrawMap; check cities first.
 //   unplaced  out the names that could not be placed clear, in order.
-std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef,
-                      int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef, int ndat,
+                      int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
                       NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
                       NameTable resnames, std::vector<std::string>& unplaced);
 

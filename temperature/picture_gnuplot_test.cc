@@ -28,9 +28,7 @@ using nms::test_support::gnuplot_svg::Texts;
 using nms::test_support::Lines;
 using nms::test_support::ScratchDir;
 
-void CopySample(const ScratchDir& dir) {
-  nms::varmik::map_fixture::CopyExample(dir, "finland");
-}
+void CopySample(const ScratchDir& dir) { nms::varmik::map_fixture::CopyExample(dir, "finland"); }
 
 ChildResult Varmik(const ScratchDir& dir, const std::vector<std::string>& args) {
   return nms::varmik::map_fixture::RunVarmikWith(dir, args, real_gnuplot::kSystemPath);
@@ -107,8 +105,8 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
   std::vector<nms::varmik::map_fixture::City> data = nms::varmik::map_fixture::ExactDataCities();
-  const std::vector<std::string> odd = {"Pedersore_Kronoby", "A^2", "F&G", "x@y{z}~w",
-                                        "Back\\slash", "Q\"u'o", "a\\140b"};
+  const std::vector<std::string> odd = {"Pedersore_Kronoby", "A^2",    "F&G",    "x@y{z}~w",
+                                        "Back\\slash",       "Q\"u'o", "a\\140b"};
   for (std::size_t i = 0; i < odd.size(); ++i) data[i].name = odd[i];
   nms::varmik::map_fixture::WriteCities(dir, data, nms::varmik::map_fixture::ExactCheckCities());
   const ChildResult r = Varmik(dir, {"--picture", "names.svg"});
@@ -140,8 +138,8 @@ TEST(VarmikPicture, PictureNamesNeverRunCommands) {
                                         nms::varmik::map_fixture::ExactCheckCities());
   // A leading '|' would be a pipe to a command in "set output"; quotes and
   // backquotes would end or substitute a gnuplot string.
-  const std::vector<std::string> names = {"|touch PWNED1 #.png", "it's `touch PWNED2`.svg",
-                                          "~x.pdf", "\"q\".png", "a''b.svg", "-.png"};
+  const std::vector<std::string> names = {
+      "|touch PWNED1 #.png", "it's `touch PWNED2`.svg", "~x.pdf", "\"q\".png", "a''b.svg", "-.png"};
   for (const std::string& name : names) {
     const ChildResult r = Varmik(dir, {"--picture", name});
     ASSERT_TRUE(r.exited) << name;

@@ -39,11 +39,10 @@ struct CityText {
     struct stat now;
     if (!regular || fstat(fileno(f), &now) != 0) return false;
     const struct stat& then = stat_at_read;
-    return now.st_dev == then.st_dev && now.st_ino == then.st_ino &&
-           now.st_size == then.st_size && now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
+    return now.st_dev == then.st_dev && now.st_ino == then.st_ino && now.st_size == then.st_size &&
+           now.st_mtim.tv_sec == then.st_mtim.tv_sec &&
            now.st_mtim.tv_nsec == then.st_mtim.tv_nsec &&
-           now.st_ctim.tv_sec == then.st_ctim.tv_sec &&
-           now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
+           now.st_ctim.tv_sec == then.st_ctim.tv_sec && now.st_ctim.tv_nsec == then.st_ctim.tv_nsec;
   }
 };
 
@@ -110,16 +109,18 @@ class CoordinateWriter {
 int CountRecords(const char* file, bool need_cities,
                  std::initializer_list<const char*> missing_lines) {
   std::FILE* f = std::fopen(file, "r");
-  if (!f) nms::common::ExitWithStdoutLines(missing_lines, SystemDetail(file, "cannot be opened", errno));
+  if (!f)
+    nms::common::ExitWithStdoutLines(missing_lines, SystemDetail(file, "cannot be opened", errno));
   std::unique_ptr<CityText> text(new CityText);
   const std::string detail = ReadText(f, file, *text);
   std::fclose(f);
   if (!detail.empty()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, detail);
   int count = 0;
   const nms::varmik::cityfile::Problem p =
-      nms::varmik::cityfile::ScanCount(text->text.view(), need_cities, count,
-                                       text->records_seen);
-  if (!p.ok()) nms::common::ExitWithStdoutLines({*missing_lines.begin()}, nms::varmik::cityfile::Describe(file, p));
+      nms::varmik::cityfile::ScanCount(text->text.view(), need_cities, count, text->records_seen);
+  if (!p.ok())
+    nms::common::ExitWithStdoutLines({*missing_lines.begin()},
+                                     nms::varmik::cityfile::Describe(file, p));
   Counted& counted = CountedFile(file);
   counted.count = count;
   counted.text = std::move(text);
@@ -131,8 +132,8 @@ int CountRecords(const char* file, bool need_cities,
 // written under a temporary name and replaces the older one once complete;
 // after a failure the older one stays, except that it is replaced by an empty
 // one when the city file cannot be opened.
-void ReadCities(const char* file, const char* coord_file, const char* error_line,
-                NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable names) {
+void ReadCities(const char* file, const char* coord_file, const char* error_line, NRVec<double>& x,
+                NRVec<double>& y, NRVec<double>& t, NameTable names) {
   nms::varmik::outputs::RefuseIfInput(coord_file, error_line);
   // Both opens come before either is tested, so the coordinate file exists
   // (empty) even when the city file cannot be opened.
@@ -143,7 +144,8 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
   std::unique_ptr<CityText> text = std::move(counted.text);
   if (!in) {
     out.Commit();
-    nms::common::ExitWithStdoutLines({error_line}, SystemDetail(file, "cannot be opened", open_error));
+    nms::common::ExitWithStdoutLines({error_line},
+                                     SystemDetail(file, "cannot be opened", open_error));
   }
   if (out.failure() != nms::common::ReplacingFile::Failure::kNone) {
     nms::common::ExitWithStdoutLines({error_line}, std::string(coord_file) + ": cannot be created");
@@ -186,9 +188,9 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
   lines->Flush();
   if (!out.Commit()) {
     const bool write_failed = out.failure() == nms::common::ReplacingFile::Failure::kWrite;
-    nms::common::ExitWithStdoutLines({error_line},
-                             std::string(coord_file) +
-                                 (write_failed ? ": cannot be written" : ": cannot be created"));
+    nms::common::ExitWithStdoutLines(
+        {error_line},
+        std::string(coord_file) + (write_failed ? ": cannot be written" : ": cannot be created"));
   }
 }
 

@@ -12,7 +12,6 @@ void PrintResult(int n, NRVec<double> x, NRVec<double> y, NRVec<double> t, NRVec
     point[0] = x[i];
     point[1] = y[i];
     const double estimate = Quadratic(point, c);
-    std::printf("%-15s % 5.2lf % 5.2lf % 8.2lf % 10.2lf\n", names[i], x[i], y[i], t[i],
-                estimate);
+    std::printf("%-15s % 5.2lf % 5.2lf % 8.2lf % 10.2lf\n", names[i], x[i], y[i], t[i], estimate);
   }
 }

@@ -65,14 +65,29 @@ TEST(PrintResult, RowCases) {
   const Case cases[] = {
       {"a negative x takes the sign position, the row keeps its width", "Neg", -1.5, 3, -3.5,
        kSurface, "Neg             -1.50  3.00    -3.50      -3.25\n"},
-      {"a name of 19 characters is printed whole and shifts the row", "Abcdefghijklmnopqrs", 4,
-       4, 11.5, kSurface, "Abcdefghijklmnopqrs  4.00  4.00    11.50      12.00\n"},
-      {"a value wider than its field widens the row", "Wide", 123.5, 0.25, 1, {0, 0, 0, 0, 0, 1},
+      {"a name of 19 characters is printed whole and shifts the row", "Abcdefghijklmnopqrs", 4, 4,
+       11.5, kSurface, "Abcdefghijklmnopqrs  4.00  4.00    11.50      12.00\n"},
+      {"a value wider than its field widens the row",
+       "Wide",
+       123.5,
+       0.25,
+       1,
+       {0, 0, 0, 0, 0, 1},
        "Wide             123.50  0.25     1.00       1.00\n"},
-      {"the estimate at (1, 0) is c0 + c3 + c5", "Unit", 1, 0, 0, {1, 2, 3, 4, 5, 6},
+      {"the estimate at (1, 0) is c0 + c3 + c5",
+       "Unit",
+       1,
+       0,
+       0,
+       {1, 2, 3, 4, 5, 6},
        "Unit             1.00  0.00     0.00      11.00\n"},
-      {"large positive values get a blank sign position", "Big", 9, 16, 99.99,
-       {0, 0, 0, 0, 0, 1234.5}, "Big              9.00  16.00    99.99    1234.50\n"},
+      {"large positive values get a blank sign position",
+       "Big",
+       9,
+       16,
+       99.99,
+       {0, 0, 0, 0, 0, 1234.5},
+       "Big              9.00  16.00    99.99    1234.50\n"},
   };
   for (const Case& k : cases) {
     EXPECT_EQ(PrintTable({k.name}, {k.x}, {k.y}, {k.t}, k.c), kHeader + k.row) << k.what;
@@ -80,8 +95,8 @@ TEST(PrintResult, RowCases) {
 }
 
 TEST(PrintResult, RowsComeInRecordOrder) {
-  const std::string out = PrintTable({"First", "Second", "Third"}, {1, 2, 3}, {4, 5, 6},
-                                     {7, 8, 9}, {0, 0, 0, 0, 0, 0});
+  const std::string out =
+      PrintTable({"First", "Second", "Third"}, {1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {0, 0, 0, 0, 0, 0});
   EXPECT_EQ(out, kHeader +
                      "First            1.00  4.00     7.00       0.00\n"
                      "Second           2.00  5.00     8.00       0.00\n"

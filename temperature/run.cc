@@ -7,9 +7,9 @@
 
 #include "common/hugepages.h"
 #include "kit/nrtypes.h"
+#include "matrix/matutl02.h"
 #include "solvers/solve.h"
 #include "solvers/svdsolve_internal.h"
-#include "matrix/matutl02.h"
 #include "temperature/fitstats.h"
 #include "temperature/maparea.h"
 #include "temperature/model_internal.h"
@@ -30,9 +30,7 @@ std::vector<char> NameTableStorage(int n) {
   return records;
 }
 
-NameTable Names(std::vector<char>& records) {
-  return reinterpret_cast<NameTable>(records.data());
-}
+NameTable Names(std::vector<char>& records) { return reinterpret_cast<NameTable>(records.data()); }
 
 // Writes the fit's statistics after an empty line.
 void PrintStats(const std::vector<std::string>& lines) {
@@ -81,10 +79,10 @@ int RunVarmik(const RunOptions& options) {
 
   PrintResult(nres, xres, yres, tres, coef, Names(resnames));
   if (options.stats) {
-    PrintStats(fitstats::StatsLines(fitstats::ComputeFitStats(ndat, nres, xdat, ydat, tdat,
-                                                               leverage, xres, yres, tres, coef,
-                                                               area),
-                                    Names(datnames), Names(resnames)));
+    PrintStats(
+        fitstats::StatsLines(fitstats::ComputeFitStats(ndat, nres, xdat, ydat, tdat, leverage, xres,
+                                                       yres, tres, coef, area),
+                             Names(datnames), Names(resnames)));
   }
   MakeIsoFile(coef);
   if (options.picture || options.show) {

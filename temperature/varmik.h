@@ -90,8 +90,8 @@ double QuadraticAt(double x, double y, const NRVec<double>& c);
 //   c        in  size >= 6, the coefficients.
 //   names    in  >= n records.
 // Nothing is checked against n.
-void PrintResult(int n, NRVec<double> x, NRVec<double> y, NRVec<double> t,
-                 NRVec<double> c, NameTable names);
+void PrintResult(int n, NRVec<double> x, NRVec<double> y, NRVec<double> t, NRVec<double> c,
+                 NameTable names);
 
 // MakeIsoFile: samples the surface with coefficients c (size >= 6) on the map
 // area and writes "griddat.dat" in gnuplot's grid layout: for y = -0.5, -0.4,
@@ -121,9 +121,8 @@ void MakeIsoFile(NRVec<double> c);
 // error), exit 1, and gnuplot is not run. gnuplot's outcome is not
 // examined: a missing gnuplot or border file is reported by the shell or by
 // gnuplot only.
-void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat,
-             NameTable datnames, NRVec<double> xres, NRVec<double> yres,
-             NameTable resnames);
+void DrawMap(int ndat, int nres, NRVec<double> xdat, NRVec<double> ydat, NameTable datnames,
+             NRVec<double> xres, NRVec<double> yres, NameTable resnames);
 
 // WriteMapScript: writes "map.cmd", the script DrawMap runs, and nothing
 // else. Arguments and failures as in DrawMap.

@@ -49,8 +49,8 @@ TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u) << help.out;
   for (const char* word : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "datcrd",
-                           "rescrd", "griddat.dat", "map.cmd", "tempfile", "--picture",
-                           "--show", "--title", "--km-per-unit", "--version", "standard error"}) {
+                           "rescrd", "griddat.dat", "map.cmd", "tempfile", "--picture", "--show",
+                           "--title", "--km-per-unit", "--version", "standard error"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const ChildResult version = Varmik(dir, {"--version"});
@@ -162,7 +162,8 @@ TEST(VarmikWarnings, UntrustworthyFitsAreNamedOnStandardErrorOnly) {
   const std::string box = "(x 0.00 to 9.00, y -0.50 to 16.00)";
   const std::string causes =
       "varmik: warning: likely causes: data cities on one line or repeated, or coordinates far "
-      "outside the map box " + box + "\n";
+      "outside the map box " +
+      box + "\n";
   std::vector<City> five = nms::varmik::map_fixture::ExactDataCities();
   five.resize(5);
   std::vector<City> line;

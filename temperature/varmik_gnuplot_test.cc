@@ -1,8 +1,8 @@
 // varmik with the real gnuplot: the contour table it has gnuplot write, city
 // names that must not run commands, and the map window under a virtual X
 // server, closed by Return.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -114,8 +114,7 @@ TEST(VarmikGnuplot, BackquotesInCityNamesRunNothing) {
   EXPECT_EQ(r.status, 0) << r.err;
   ASSERT_TRUE(dir.Exists("tempfile")) << r.err;  // gnuplot did read the script
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    EXPECT_EQ(entry.path().filename().string().find("PWNED"), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find("PWNED"), std::string::npos) << entry.path();
   }
 
   // And gnuplot shows each name as it is: draw the labels as text.
@@ -134,8 +133,7 @@ TEST(VarmikGnuplot, BackquotesInCityNamesRunNothing) {
     EXPECT_NE(drawn.out.find(c.name), std::string::npos) << c.name << "\n" << drawn.out;
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    EXPECT_EQ(entry.path().filename().string().find("PWNED"), std::string::npos)
-        << entry.path();
+    EXPECT_EQ(entry.path().filename().string().find("PWNED"), std::string::npos) << entry.path();
   }
 }
 
@@ -254,8 +252,8 @@ std::string Shell(const ScratchDir& dir, const std::string& display, const std::
 }
 
 TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
-  for (const char* p : {kGnuplot, "/usr/bin/Xvfb", "/usr/bin/xwininfo", "/usr/bin/xwd",
-                        "/usr/bin/convert"}) {
+  for (const char* p :
+       {kGnuplot, "/usr/bin/Xvfb", "/usr/bin/xwininfo", "/usr/bin/xwd", "/usr/bin/convert"}) {
     if (!Installed(p)) GTEST_SKIP() << "no " << p;
   }
   ScratchDir dir;
@@ -297,8 +295,8 @@ TEST(VarmikX11, MapWindowAppearsAndReturnEndsTheRun) {
                                        << nms::test_support::ReadFile(work.file("varmik.log"));
     std::this_thread::sleep_for(kPollInterval);
     if (!window) {
-      window = Shell(work, display, "xwininfo -root -tree").find("\"Gnuplot\"") !=
-               std::string::npos;
+      window =
+          Shell(work, display, "xwininfo -root -tree").find("\"Gnuplot\"") != std::string::npos;
       if (!window) continue;
     }
     Shell(work, display, "xwd -root -silent | convert xwd:- png:map.png");

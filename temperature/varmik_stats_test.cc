@@ -102,10 +102,12 @@ TEST(VarmikStats, LeaveOneOutIsNotDefinedWhereALeverageIsOne) {
   const Case cases[] = {
       {"six cities for six coefficients", six,
        "leave-one-out: not defined: the other data cities do not determine the fit without "
-       "Bravo and 5 more (their leverage is 1" + why},
+       "Bravo and 5 more (their leverage is 1" +
+           why},
       {"one city off a line", line_and_one,
        "leave-one-out: not defined: the other data cities do not determine the fit without "
-       "Off (its leverage is 1" + why},
+       "Off (its leverage is 1" +
+           why},
   };
   for (const Case& c : cases) {
     ScratchDir dir;
@@ -134,8 +136,8 @@ std::string SurfaceCities(const std::vector<std::pair<int, int>>& at) {
 // run warns, with or without --stats, naming the worst point. Spread over the
 // box, the same surface stays within the data's temperatures.
 TEST(VarmikStats, WarnsWhenStationsCrowdInOneCorner) {
-  const std::string corner = SurfaceCities(
-      {{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 0}, {0, 2}, {2, 1}, {1, 2}, {2, 2}});
+  const std::string corner =
+      SurfaceCities({{0, 0}, {1, 0}, {0, 1}, {1, 1}, {2, 0}, {0, 2}, {2, 1}, {1, 2}, {2, 2}});
   const std::string spread =
       SurfaceCities({{0, 0}, {9, 0}, {0, 16}, {9, 16}, {4, 8}, {2, 12}, {7, 3}, {6, 11}});
   const std::string warning =

@@ -25,7 +25,9 @@ TEST(VarmikStandardOutput, AWriteThatFailsEndsWithStatusOneAndOneLine) {
   const Case cases[] = {
       {"a run", {}, true, "varmik: standard output: @\n"},
       {"--help", {"--help"}, true, "varmik: standard output: @\n"},
-      {"no initdata.dat", {}, false,
+      {"no initdata.dat",
+       {},
+       false,
        "initdata.dat: cannot be opened: No such file or directory\n"
        "varmik: standard output: @\n"},
   };
@@ -36,8 +38,8 @@ TEST(VarmikStandardOutput, AWriteThatFailsEndsWithStatusOneAndOneLine) {
       ScratchDir dir, log;
       for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
         if (!c.cities) break;
-        dir.Write(f, nms::test_support::ReadFile(NMS_SOURCE_DIR "/examples/finland/" +
-                                                 std::string(f)));
+        dir.Write(
+            f, nms::test_support::ReadFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f)));
       }
       auto env = nms::varmik::map_fixture::RunEnv(dir, nms::test_support::PathWithFakeGnuplot());
       env["FAKE_GNUPLOT_LOG"] = log.path();

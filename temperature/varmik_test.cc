@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <functional>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,15 +130,16 @@ TEST(VarmikRun, CoordinateFilesAndTheExactSurface) {
 
 TEST(VarmikRun, PrintedCoefficientsAreTheFitOfTheSinglePrecisionValues) {
   ScratchDir dir;
-  const char init[] = "6 P 0.1 0.2 1.3 Q 2.7 0.1 -0.3 R 1.1 3.3 0.7 S 4.4 4.1 2.2 "
-                      "T 0.9 5.5 -1.1 U 6.1 2.3 0.1";
+  const char init[] =
+      "6 P 0.1 0.2 1.3 Q 2.7 0.1 -0.3 R 1.1 3.3 0.7 S 4.4 4.1 2.2 "
+      "T 0.9 5.5 -1.1 U 6.1 2.3 0.1";
   dir.Write("initdata.dat", init);
   dir.Write("resdata.dat", "0");
   const ChildResult r = RunVarmik(dir);
   ASSERT_EQ(r.status, 0);
 
-  const float v[6][3] = {{0.1f, 0.2f, 1.3f},  {2.7f, 0.1f, -0.3f}, {1.1f, 3.3f, 0.7f},
-                         {4.4f, 4.1f, 2.2f},  {0.9f, 5.5f, -1.1f}, {6.1f, 2.3f, 0.1f}};
+  const float v[6][3] = {{0.1f, 0.2f, 1.3f}, {2.7f, 0.1f, -0.3f}, {1.1f, 3.3f, 0.7f},
+                         {4.4f, 4.1f, 2.2f}, {0.9f, 5.5f, -1.1f}, {6.1f, 2.3f, 0.1f}};
   NRVec<double> x(6), y(6), t(6), c(6);
   for (int i = 0; i < 6; ++i) {
     x[i] = v[i][0];
@@ -244,7 +245,9 @@ TEST(VarmikRun, ACityFileThatCannotBeOpenedOrReadTellsTheSystemsReason) {
 TEST(VarmikRun, AByteOrderMarkAtTheHeadOfACityFileIsSkipped) {
   ScratchDir dir;
   dir.Write("initdata.dat", std::string("\xEF\xBB\xBF") + kExactInit);
-  dir.Write("resdata.dat", "\xEF\xBB\xBF" "1 Alpha 2.5 7.25 -3.0\n");
+  dir.Write("resdata.dat",
+            "\xEF\xBB\xBF"
+            "1 Alpha 2.5 7.25 -3.0\n");
   const ChildResult r = RunVarmik(dir);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, kExactInitStrays);
@@ -351,8 +354,7 @@ TEST(VarmikRun, ACityFileThatChangesBetweenItsReadsIsRefused) {
     const char* err;
   };
   const Case cases[] = {
-      {"fewer check cities", "resdata.dat", "1 Alpha 2.5 7.25 -3\n", false,
-       "Dataerror in sorvel\n",
+      {"fewer check cities", "resdata.dat", "1 Alpha 2.5 7.25 -3\n", false, "Dataerror in sorvel\n",
        "resdata.dat, record count: the file changed while it was being read: the count was 3, "
        "now it is 1\n"},
       {"fewer check cities, moved in", "resdata.dat", "0\n", true, "Dataerror in sorvel\n",

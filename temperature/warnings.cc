@@ -27,8 +27,8 @@ const std::string& BoxText() {
 }
 
 // The line for the cities of one kind that lie outside the map box, if any.
-void AddOutsideBox(std::vector<std::string>& lines, const char* kind, int n,
-                   const NRVec<double>& x, const NRVec<double>& y, NameTable names) {
+void AddOutsideBox(std::vector<std::string>& lines, const char* kind, int n, const NRVec<double>& x,
+                   const NRVec<double>& y, NameTable names) {
   int outside = 0;
   int first = -1;
   for (int i = 0; i < n; ++i) {
@@ -37,9 +37,9 @@ void AddOutsideBox(std::vector<std::string>& lines, const char* kind, int n,
     ++outside;
   }
   if (outside == 0) return;
-  lines.push_back(kPrefix + std::to_string(outside) + " of the " + std::to_string(n) + " " +
-                  kind + " cities lie outside the map box " + BoxText() + ", the first " +
-                  names[first] + " at " + Fixed2(x[first]) + "," + Fixed2(y[first]));
+  lines.push_back(kPrefix + std::to_string(outside) + " of the " + std::to_string(n) + " " + kind +
+                  " cities lie outside the map box " + BoxText() + ", the first " + names[first] +
+                  " at " + Fixed2(x[first]) + "," + Fixed2(y[first]));
 }
 
 }  // namespace
@@ -56,12 +56,15 @@ std::vector<std::string> FitWarnings(int ndat, int nres, const NRVec<double>& xd
   }
   const int possible = ndat < kCoefficients ? ndat : kCoefficients;
   if (rank < possible) {
-    lines.push_back(kPrefix + std::string("the fit dropped a singular value below a millionth "
-                                          "of the largest: ") +
-                    std::to_string(rank) + " of the 6 remain, and the coefficients are not all "
+    lines.push_back(kPrefix +
+                    std::string("the fit dropped a singular value below a millionth "
+                                "of the largest: ") +
+                    std::to_string(rank) +
+                    " of the 6 remain, and the coefficients are not all "
                     "determined by the data");
-    lines.push_back(kPrefix + std::string("likely causes: data cities on one line or repeated, "
-                                          "or coordinates far outside the map box ") +
+    lines.push_back(kPrefix +
+                    std::string("likely causes: data cities on one line or repeated, "
+                                "or coordinates far outside the map box ") +
                     BoxText());
   }
   AddOutsideBox(lines, "data", ndat, xdat, ydat, datnames);

@@ -31,11 +31,15 @@ std::string TempTemplate(const char* stem) {
 int InputFd(const std::string& content) {
   std::string name = TempTemplate("nms-in-");
   int fd = mkstemp(name.data());
-  if (fd < 0) { perror("mkstemp"); std::abort(); }
+  if (fd < 0) {
+    perror("mkstemp");
+    std::abort();
+  }
   unlink(name.c_str());
   if (!content.empty() &&
       write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) {
-    perror("write"); std::abort();
+    perror("write");
+    std::abort();
   }
   lseek(fd, 0, SEEK_SET);
   return fd;
@@ -55,7 +59,8 @@ std::string ReadAll(int fd) {
 
 ChildResult Wait(pid_t pid, int out_fd, int err_fd) {
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {}
+  while (waitpid(pid, &status, 0) < 0) {
+  }
   ChildResult r;
   r.out = ReadAll(out_fd);
   r.err = ReadAll(err_fd);
@@ -89,7 +94,10 @@ ChildResult Spawn(const std::string& input, const std::string& cwd,
   int out_fd = OutputFd();
   int err_fd = OutputFd();
   pid_t pid = fork();
-  if (pid < 0) { perror("fork"); std::abort(); }
+  if (pid < 0) {
+    perror("fork");
+    std::abort();
+  }
   if (pid == 0) {
     Redirect(in_fd, dup(out_fd), dup(err_fd));
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) _exit(125);
@@ -165,8 +173,7 @@ struct Exec {
 }  // namespace
 
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
-                       const std::string& cwd,
-                       const std::map<std::string, std::string>& env,
+                       const std::string& cwd, const std::map<std::string, std::string>& env,
                        const std::string& input) {
   Exec exec(path, args, env);
   return Spawn(input, cwd, [&] { exec.Run(); });
@@ -189,8 +196,7 @@ bool BreakStandardOutput(BrokenOutput broken) {
 }
 
 ChildResult RunProgramWithBrokenOutput(const std::string& path,
-                                       const std::vector<std::string>& args,
-                                       const std::string& cwd,
+                                       const std::vector<std::string>& args, const std::string& cwd,
                                        const std::map<std::string, std::string>& env,
                                        BrokenOutput broken, const std::string& input) {
   Exec exec(path, args, env);
@@ -202,7 +208,10 @@ ChildResult RunProgramWithBrokenOutput(const std::string& path,
 
 ScratchDir::ScratchDir() {
   std::string name = TempTemplate("nms-scratch-");
-  if (!mkdtemp(name.data())) { perror("mkdtemp"); std::abort(); }
+  if (!mkdtemp(name.data())) {
+    perror("mkdtemp");
+    std::abort();
+  }
   path_ = name;
 }
 

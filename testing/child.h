@@ -18,18 +18,17 @@
 namespace nms::test_support {
 
 struct ChildResult {
-  std::string out;     // everything written on standard output
-  std::string err;     // everything written on standard error
-  bool exited = false; // ended through exit (or return from main)
-  int status = -1;     // exit status when exited
-  int signal = 0;      // terminating signal otherwise (SIGABRT for abort())
+  std::string out;      // everything written on standard output
+  std::string err;      // everything written on standard error
+  bool exited = false;  // ended through exit (or return from main)
+  int status = -1;      // exit status when exited
+  int signal = 0;       // terminating signal otherwise (SIGABRT for abort())
 };
 
 // Runs `body` in a forked child whose standard input is `input` and whose
 // standard output and error are captured. The child exits with status 0 when
 // `body` returns. The child's working directory is `cwd` when not empty.
-ChildResult RunChild(const std::function<void()>& body,
-                     const std::string& input = "",
+ChildResult RunChild(const std::function<void()>& body, const std::string& input = "",
                      const std::string& cwd = "");
 
 // Whether RunChildWithAddressSpaceCap makes large allocations fail. Not under
@@ -51,10 +50,8 @@ ChildResult RunChildWithAddressSpaceCap(const std::function<void()>& body,
 // `input` (an empty input reads as end of file at once), and with `env` added
 // to (or replacing entries of) the current environment. PATH entries may be
 // set.
-ChildResult RunProgram(const std::string& path,
-                       const std::vector<std::string>& args,
-                       const std::string& cwd,
-                       const std::map<std::string, std::string>& env = {},
+ChildResult RunProgram(const std::string& path, const std::vector<std::string>& args,
+                       const std::string& cwd, const std::map<std::string, std::string>& env = {},
                        const std::string& input = "");
 
 // Standard output that cannot be written: /dev/full, where every write fails
@@ -68,8 +65,7 @@ bool BreakStandardOutput(BrokenOutput broken);
 
 // RunProgram with standard output `broken`; the result's `out` stays empty.
 ChildResult RunProgramWithBrokenOutput(const std::string& path,
-                                       const std::vector<std::string>& args,
-                                       const std::string& cwd,
+                                       const std::vector<std::string>& args, const std::string& cwd,
                                        const std::map<std::string, std::string>& env,
                                        BrokenOutput broken, const std::string& input = "");
 

@@ -51,8 +51,8 @@ inline NRVec<double> VecOf(std::initializer_list<double> values) {
 }
 
 // m x n with elements uniform in [lo, hi), the same for the same seed.
-inline NRMat<double> RandomMatrix(int m, int n, std::uint64_t seed,
-                                  double lo = -1.0, double hi = 1.0) {
+inline NRMat<double> RandomMatrix(int m, int n, std::uint64_t seed, double lo = -1.0,
+                                  double hi = 1.0) {
   std::mt19937_64 gen(seed);
   std::uniform_real_distribution<double> dist(lo, hi);
   NRMat<double> a(m, n);
@@ -62,8 +62,7 @@ inline NRMat<double> RandomMatrix(int m, int n, std::uint64_t seed,
   return a;
 }
 
-inline NRVec<double> RandomVector(int n, std::uint64_t seed, double lo = -1.0,
-                                  double hi = 1.0) {
+inline NRVec<double> RandomVector(int n, std::uint64_t seed, double lo = -1.0, double hi = 1.0) {
   std::mt19937_64 gen(seed);
   std::uniform_real_distribution<double> dist(lo, hi);
   NRVec<double> v(n);
