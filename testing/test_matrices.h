@@ -121,24 +121,30 @@ inline NRMat<double> LowRank(int m, int n, int r, std::uint64_t seed) {
   return PlainProduct(RandomMatrix(m, r, seed), RandomMatrix(r, n, seed + 1));
 }
 
-// RandomMatrix(m, n, seed) with row i scaled by 10^(-decades * i / (m - 1)).
-inline NRMat<double> GradedRows(int m, int n, double decades, std::uint64_t seed) {
+// A matrix graded by columns, B*D, or by rows, D*B: B is RandomMatrix(m, n,
+// seed) and D runs geometrically from 1 down to `range` over the n columns
+// (or the m rows), d_k = range^(k/(count-1)).
+inline NRMat<double> GradedMatrix(int m, int n, std::uint64_t seed, bool by_rows,
+                                  double range = 1e-15) {
   NRMat<double> a = RandomMatrix(m, n, seed);
+  const int count = by_rows ? m : n;
   for (int i = 0; i < m; ++i) {
-    const double s = m > 1 ? std::pow(10.0, -decades * i / (m - 1)) : 1.0;
-    for (int j = 0; j < n; ++j) a[i][j] *= s;
+    for (int j = 0; j < n; ++j) {
+      const int k = by_rows ? i : j;
+      a[i][j] *= count > 1 ? std::pow(range, static_cast<double>(k) / (count - 1)) : 1.0;
+    }
   }
   return a;
 }
 
-// RandomMatrix(m, n, seed) with column j scaled by 10^(-decades * j / (n - 1)).
+// RandomMatrix(m, n, seed) with row i, or column j, scaled by
+// 10^(-decades * k / (count - 1)): GradedMatrix with range 10^-decades.
+inline NRMat<double> GradedRows(int m, int n, double decades, std::uint64_t seed) {
+  return GradedMatrix(m, n, seed, true, std::pow(10.0, -decades));
+}
+
 inline NRMat<double> GradedColumns(int m, int n, double decades, std::uint64_t seed) {
-  NRMat<double> a = RandomMatrix(m, n, seed);
-  for (int j = 0; j < n; ++j) {
-    const double s = n > 1 ? std::pow(10.0, -decades * j / (n - 1)) : 1.0;
-    for (int i = 0; i < m; ++i) a[i][j] *= s;
-  }
-  return a;
+  return GradedMatrix(m, n, seed, false, std::pow(10.0, -decades));
 }
 
 inline NRMat<double> Transposed(const NRMat<double>& a) {
@@ -221,22 +227,6 @@ inline double ProductMinusNorm(const NRMat<double>& a, const NRMat<double>& b,
     }
   }
   return static_cast<double>(std::sqrt(sum));
-}
-
-// A matrix graded by columns, B*D, or by rows, D*B: B is RandomMatrix(m, n,
-// seed) and D runs geometrically from 1 down to `range` over the n columns
-// (or the m rows), d_k = range^(k/(count-1)).
-inline NRMat<double> GradedMatrix(int m, int n, std::uint64_t seed, bool by_rows,
-                                  double range = 1e-15) {
-  NRMat<double> a = RandomMatrix(m, n, seed);
-  const int count = by_rows ? m : n;
-  for (int i = 0; i < m; ++i) {
-    for (int j = 0; j < n; ++j) {
-      const int k = by_rows ? i : j;
-      a[i][j] *= count > 1 ? std::pow(range, static_cast<double>(k) / (count - 1)) : 1.0;
-    }
-  }
-  return a;
 }
 
 }  // namespace nms::test_support
