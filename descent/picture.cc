@@ -283,15 +283,12 @@ std::string Terminal(nms::common::PictureFormat format, double width, double hei
   const std::string font = " font \"sans," + std::to_string(kFontSize) + "\"\n";
   const std::string px = Format("%.0f", width) + "," + Format("%.0f", height);
   switch (format) {
-    case nms::common::PictureFormat::kPng:
-      return "set term pngcairo size " + px + font;
-    case nms::common::PictureFormat::kSvg:
-      return "set term svg size " + px + font;
+    case nms::common::PictureFormat::kPng: return "set term pngcairo size " + px + font;
+    case nms::common::PictureFormat::kSvg: return "set term svg size " + px + font;
     case nms::common::PictureFormat::kPdf:
       return "set term pdfcairo size " + Format("%.3f", width / kPointsPerInch) + "in," +
              Format("%.3f", height / kPointsPerInch) + "in" + font;
-    case nms::common::PictureFormat::kUnknown:
-      break;
+    case nms::common::PictureFormat::kUnknown: break;
   }
   return "";
 }

@@ -63,30 +63,14 @@ bool Unescape(const std::string& text, std::string& shown) {
       continue;
     }
     switch (e) {
-      case 'n':
-        shown += '\n';
-        break;
-      case 't':
-        shown += '\t';
-        break;
-      case 'r':
-        shown += '\r';
-        break;
-      case 'a':
-        shown += '\a';
-        break;
-      case 'b':
-        shown += '\b';
-        break;
-      case 'f':
-        shown += '\f';
-        break;
-      case 'v':
-        shown += '\v';
-        break;
-      default:
-        shown += e;
-        break;  // \\, \" and any other character as it is
+      case 'n': shown += '\n'; break;
+      case 't': shown += '\t'; break;
+      case 'r': shown += '\r'; break;
+      case 'a': shown += '\a'; break;
+      case 'b': shown += '\b'; break;
+      case 'f': shown += '\f'; break;
+      case 'v': shown += '\v'; break;
+      default: shown += e; break;  // \\, \" and any other character as it is
     }
   }
   return true;
@@ -102,10 +86,8 @@ bool HoldsMarkup(const std::string& name) {
       case '@':
       case '&':
       case '~':
-      case '\\':
-        return true;
-      default:
-        break;
+      case '\\': return true;
+      default: break;
     }
   }
   return false;

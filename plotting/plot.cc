@@ -44,53 +44,23 @@ void SetPoints(Style& s, int point_type) {
 
 void Apply(char c, Style& s) {
   switch (c) {
-    case '-':
-      s.points = false;
-      break;
-    case '.':
-      s.points = true;
-      break;
+    case '-': s.points = false; break;
+    case '.': s.points = true; break;
     case 'd':
-    case 'o':
-      SetPoints(s, 1);
-      break;
-    case 's':
-      SetPoints(s, 3);
-      break;
-    case 'x':
-      SetPoints(s, 4);
-      break;
-    case '^':
-      SetPoints(s, 5);
-      break;
-    case '*':
-      SetPoints(s, 6);
-      break;
-    case '+':
-      SetPoints(s, 8);
-      break;
+    case 'o': SetPoints(s, 1); break;
+    case 's': SetPoints(s, 3); break;
+    case 'x': SetPoints(s, 4); break;
+    case '^': SetPoints(s, 5); break;
+    case '*': SetPoints(s, 6); break;
+    case '+': SetPoints(s, 8); break;
     case 'k':
-    case 'w':
-      s.line_type = 0;
-      break;
-    case 'r':
-      s.line_type = 1;
-      break;
-    case 'g':
-      s.line_type = 2;
-      break;
-    case 'b':
-      s.line_type = 3;
-      break;
-    case 'm':
-      s.line_type = 4;
-      break;
-    case 'c':
-      s.line_type = 5;
-      break;
-    case 'y':
-      s.line_type = 7;
-      break;
+    case 'w': s.line_type = 0; break;
+    case 'r': s.line_type = 1; break;
+    case 'g': s.line_type = 2; break;
+    case 'b': s.line_type = 3; break;
+    case 'm': s.line_type = 4; break;
+    case 'c': s.line_type = 5; break;
+    case 'y': s.line_type = 7; break;
     default:
       if (c >= '0' && c <= '9') s.size = c - '0';
       break;  // anything else is skipped
@@ -278,15 +248,13 @@ WriteResult WritePlotFiles(const std::vector<PlotPair>& pairs, int print_flag) {
 
 std::string FaultMessage(const WriteResult& r) {
   switch (r.fault) {
-    case WriteResult::kNone:
-      return std::string();
+    case WriteResult::kNone: return std::string();
     case WriteResult::kLineEndInName:
       return "Cannot plot file '" + r.file + "': its name holds a line end\n\n";
     case WriteResult::kSameFile:
       return CannotOpen(r.file) + "'" + r.file + "' is the same file as the data file '" + r.input +
              "'\n";
-    default:
-      return CannotOpen(r.file);
+    default: return CannotOpen(r.file);
   }
 }
 

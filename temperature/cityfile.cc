@@ -31,16 +31,11 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 const char* FieldName(int field) {
   switch (field) {
-    case 1:
-      return "name";
-    case 2:
-      return "x coordinate";
-    case 3:
-      return "y coordinate";
-    case 4:
-      return "temperature";
-    default:
-      return "record count";
+    case 1: return "name";
+    case 2: return "x coordinate";
+    case 3: return "y coordinate";
+    case 4: return "temperature";
+    default: return "record count";
   }
 }
 
@@ -184,32 +179,25 @@ std::string Describe(const char* file, const Problem& p) {
   where += p.record == 0 ? std::string("record count") : "record " + std::to_string(p.record);
   where += ": ";
   switch (p.fault) {
-    case Fault::kNone:
-      return where + "no fault";
+    case Fault::kNone: return where + "no fault";
     case Fault::kCountNotInteger:
       return where + "the record count is missing or not a whole number";
-    case Fault::kCountNegative:
-      return where + "the record count is negative";
-    case Fault::kNoDataCities:
-      return where + "the record count is 0, there are no cities to fit";
+    case Fault::kCountNegative: return where + "the record count is negative";
+    case Fault::kNoDataCities: return where + "the record count is 0, there are no cities to fit";
     case Fault::kMissingRecord:
       return where + "missing; the file holds " + std::to_string(p.found) + " complete records";
     case Fault::kNameTooLong:
       return where + "the name is longer than " + std::to_string(kMaxNameLength) + " bytes";
-    case Fault::kNameControl:
-      return where + "the name holds a control character";
+    case Fault::kNameControl: return where + "the name holds a control character";
     case Fault::kFileChanged:
       if (p.record == 0) {
         return where + "the file changed while it was being read: the count was " +
                std::to_string(p.expected) + ", now it is " + std::to_string(p.found);
       }
       return where + "the file changed while it was being read: the record is gone";
-    case Fault::kTooLarge:
-      break;
-    case Fault::kNotANumber:
-      return where + "the " + FieldName(p.field) + " is not a number";
-    case Fault::kNotFinite:
-      return where + "the " + FieldName(p.field) + " is not a finite number";
+    case Fault::kTooLarge: break;
+    case Fault::kNotANumber: return where + "the " + FieldName(p.field) + " is not a number";
+    case Fault::kNotFinite: return where + "the " + FieldName(p.field) + " is not a finite number";
   }
   return where;
 }

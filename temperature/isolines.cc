@@ -47,29 +47,17 @@ class Marcher {
     const EdgeId bottom = 2 * p0, right = 2 * p1 + 1, top = 2 * p3, left = 2 * p0 + 1;
     switch (code) {
       case 1:
-      case 14:
-        Add(left, bottom);
-        break;
+      case 14: Add(left, bottom); break;
       case 2:
-      case 13:
-        Add(bottom, right);
-        break;
+      case 13: Add(bottom, right); break;
       case 3:
-      case 12:
-        Add(left, right);
-        break;
+      case 12: Add(left, right); break;
       case 4:
-      case 11:
-        Add(right, top);
-        break;
+      case 11: Add(right, top); break;
       case 6:
-      case 9:
-        Add(bottom, top);
-        break;
+      case 9: Add(bottom, top); break;
       case 7:
-      case 8:
-        Add(left, top);
-        break;
+      case 8: Add(left, top); break;
       case 5:
       case 10: {
         const double mean = (g_.t[p0] + g_.t[p1] + g_.t[p2] + g_.t[p3]) / 4.0;
@@ -85,8 +73,7 @@ class Marcher {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 

@@ -47,8 +47,7 @@ char* WriteEscapedName(char* out, std::string_view name) {
         *out++ = '\\';
         *out++ = 'n';
         break;
-      default:
-        *out++ = ch;
+      default: *out++ = ch;
     }
   }
   return out;

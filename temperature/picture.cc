@@ -140,14 +140,12 @@ std::string Terminal(Target target, const Layout& layout) {
              std::to_string(std::lround(layout.height * k)) + font + " linewidth " + Number(k) +
              "\n";
     }
-    case Target::kSvg:
-      return "set term svg size " + size + font + "\n";
+    case Target::kSvg: return "set term svg size " + size + font + "\n";
     case Target::kPdf:
       // One point of the page for each pixel of the other pictures.
       return "set term pdfcairo size " + Number(layout.width / 72.0) + "in," +
              Number(layout.height / 72.0) + "in" + font + "\n";
-    case Target::kWindow:
-      return "set term x11 size " + size + "\n";
+    case Target::kWindow: return "set term x11 size " + size + "\n";
   }
   return "";
 }
@@ -577,12 +575,9 @@ namespace picture = nms::varmik::picture;
 
 picture::Target TargetOf(const char* file) {
   switch (nms::common::PictureFormatOf(file)) {
-    case nms::common::PictureFormat::kSvg:
-      return picture::Target::kSvg;
-    case nms::common::PictureFormat::kPdf:
-      return picture::Target::kPdf;
-    default:
-      return picture::Target::kPng;
+    case nms::common::PictureFormat::kSvg: return picture::Target::kSvg;
+    case nms::common::PictureFormat::kPdf: return picture::Target::kPdf;
+    default: return picture::Target::kPng;
   }
 }
 
