@@ -443,15 +443,11 @@ ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vect
   return {km, chosen.x0, chosen.x1, chosen.y0 + tick, chosen};
 }
 
-std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef, int ndat,
+std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef,
+                      const maparea::Rings& rings, const std::vector<double>& levels, int ndat,
                       int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
                       NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
                       NameTable resnames, std::vector<std::string>& unplaced) {
-  const maparea::Rings rings = maparea::BorderRings();
-  const maparea::Grid grid = maparea::SurfaceGrid(coef, rings);
-  const maparea::Range range = maparea::AreaRange(grid);
-  const std::vector<double> levels = maparea::IsothermLevels(range.lo, range.hi);
-
   // The cities in the order of map.cmd's labels: check cities, then data.
   std::vector<std::string> names;
   std::vector<double> xs, ys;
@@ -583,9 +579,11 @@ picture::Target TargetOf(const char* file) {
 
 }  // namespace
 
-void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int ndat, int nres,
-                    const NRVec<double>& xdat, const NRVec<double>& ydat, NameTable datnames,
-                    const NRVec<double>& xres, const NRVec<double>& yres, NameTable resnames) {
+void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef,
+                    const nms::varmik::maparea::Rings& rings, const std::vector<double>& levels,
+                    int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+                    NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
+                    NameTable resnames) {
   WriteMapScript(ndat, nres, xdat, ydat, datnames, xres, yres, resnames);
   std::cout.flush();
   std::fflush(stdout);
@@ -603,8 +601,8 @@ void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int nd
   std::vector<std::string> unplaced;
   const picture::Target target =
       options.picture ? TargetOf(options.picture) : picture::Target::kWindow;
-  std::string script = picture::MapScript(target, options, coef, ndat, nres, xdat, ydat, datnames,
-                                          xres, yres, resnames, unplaced);
+  std::string script = picture::MapScript(target, options, coef, rings, levels, ndat, nres, xdat,
+                                          ydat, datnames, xres, yres, resnames, unplaced);
   if (!unplaced.empty()) {
     std::string line = "varmik: names that could not be placed clear in the map:";
     for (const std::string& name : unplaced) line += " " + name;
@@ -617,8 +615,8 @@ void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int nd
   if (options.show) {
     if (options.picture) {
       std::vector<std::string> again;
-      script = picture::MapScript(picture::Target::kWindow, options, coef, ndat, nres, xdat, ydat,
-                                  datnames, xres, yres, resnames, again);
+      script = picture::MapScript(picture::Target::kWindow, options, coef, rings, levels, ndat,
+                                  nres, xdat, ydat, datnames, xres, yres, resnames, again);
     }
     const std::string shown = nms::common::ShowPicture(script);
     if (!shown.empty()) {

@@ -139,9 +139,13 @@ enum class Target { kPng, kSvg, kPdf, kWindow };
 // the window, ending with "pause -1".
 //   options   in  the title and the scale (km_per_unit 0: no bar).
 //   coef      in  the surface's coefficients, size >= 6.
+//   rings     in  the border rings (maparea::BorderRings).
+//   levels    in  the isotherm levels, ascending (maparea::IsothermLevels of
+//                 the surface's range over the map area).
 //   the cities and their names as in DrawMap; check cities first.
 //   unplaced  out the names that could not be placed clear, in order.
-std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef, int ndat,
+std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef,
+                      const maparea::Rings& rings, const std::vector<double>& levels, int ndat,
                       int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
                       NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
                       NameTable resnames, std::vector<std::string>& unplaced);
@@ -157,14 +161,17 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
 //   options   in  picture (a name with a known extension), show, title,
 //                 km_per_unit.
 //   coef      in  the coefficients, size >= 6.
+//   rings, levels  in  as in nms::varmik::picture::MapScript.
 //   the others in as in DrawMap.
 // When "map.cmd" cannot be written, or "tempfile" is an input: as DrawMap.
 // Names that could not be placed clear are listed in one line on standard
 // error. When gnuplot cannot be started, fails, or the picture cannot be
 // written: a line naming the picture (or the window) and the reason on
 // standard error, exit status 1.
-void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef, int ndat, int nres,
-                    const NRVec<double>& xdat, const NRVec<double>& ydat, NameTable datnames,
-                    const NRVec<double>& xres, const NRVec<double>& yres, NameTable resnames);
+void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef,
+                    const nms::varmik::maparea::Rings& rings, const std::vector<double>& levels,
+                    int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
+                    NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
+                    NameTable resnames);
 
 #endif  // NMS_TEMPERATURE_PICTURE_H_

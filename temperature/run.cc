@@ -67,8 +67,10 @@ int RunVarmik(const RunOptions& options) {
 
   namespace maparea = nms::varmik::maparea;
   namespace fitstats = nms::varmik::fitstats;
-  const maparea::Range area =
-      maparea::AreaRange(maparea::SurfaceGrid(coef, maparea::BorderRings()));
+  // The border rings are read once: the warning, the statistics and the
+  // picture all take the map area from them.
+  const maparea::Rings rings = maparea::BorderRings();
+  const maparea::Range area = maparea::AreaRange(maparea::SurfaceGrid(coef, rings));
   double data_lo = 0;
   double data_hi = 0;
   fitstats::DataRange(ndat, tdat, data_lo, data_hi);
@@ -86,8 +88,8 @@ int RunVarmik(const RunOptions& options) {
   }
   MakeIsoFile(coef);
   if (options.picture || options.show) {
-    DrawMapPicture(options, coef, ndat, nres, xdat, ydat, Names(datnames), xres, yres,
-                   Names(resnames));
+    DrawMapPicture(options, coef, rings, maparea::IsothermLevels(area.lo, area.hi), ndat, nres,
+                   xdat, ydat, Names(datnames), xres, yres, Names(resnames));
     return 0;
   }
   // The last use of the city vectors: DrawMap's copies take their storage
