@@ -48,17 +48,8 @@
 #include "kit/svd_internal.h"
 
 namespace nms::kit::svd {
-namespace {
 
-// One pass over A: false when an element is not finite; else amax is the
-// largest magnitude.
-bool ScanFinite(const NRMat<double>& a, double& amax) {
-  amax = 0.0;
-  const int m = a.nrows();
-  const int n = a.ncols();
-  if (m == 0 || n == 0) return true;
-  const double* p = a[0];
-  const std::size_t count = static_cast<std::size_t>(m) * n;
+bool ScanFiniteElements(const double* p, std::size_t count, double& amax) {
   double big = 0.0;
   bool finite = true;
   for (std::size_t k = 0; k < count; ++k) {
@@ -68,6 +59,16 @@ bool ScanFinite(const NRMat<double>& a, double& amax) {
   }
   amax = big;
   return finite;
+}
+
+namespace {
+
+// One pass over A: false when an element is not finite; else amax is the
+// largest magnitude.
+bool ScanFinite(const NRMat<double>& a, double& amax) {
+  amax = 0.0;
+  if (a.nrows() == 0 || a.ncols() == 0) return true;
+  return ScanFiniteElements(a[0], static_cast<std::size_t>(a.nrows()) * a.ncols(), amax);
 }
 
 void SetIdentity(NRMat<double>& v) {
@@ -313,6 +314,24 @@ void svdvals(const NRMat<double>& a, NRVec<double>& w) {
   for (int j = 0; j < k; ++j) w[j] = s[j];
 }
 
+void SvbksbAccumulate(const double* u, int count, int n, const double* b, double* t) {
+  for (int i = 0; i < count; ++i) {
+    const double* row = u + static_cast<std::size_t>(i) * n;
+    const double bi = b[i];
+    for (int j = 0; j < n; ++j) t[j] += row[j] * bi;
+  }
+}
+
+void SvbksbFinish(int n, const NRVec<double>& w, const NRMat<double>& v, double* t,
+                  NRVec<double>& x) {
+  for (int j = 0; j < n; ++j) t[j] = w[j] == 0.0 ? 0.0 : t[j] / w[j];
+  for (int i = 0; i < n; ++i) {
+    double sum = 0.0;
+    for (int j = 0; j < n; ++j) sum += v[i][j] * t[j];
+    x[i] = sum;
+  }
+}
+
 void svbksb(const NRMat<double>& u, const NRVec<double>& w, const NRMat<double>& v,
             const NRVec<double>& b, NRVec<double>& x) {
   const int m = u.nrows();
@@ -320,17 +339,8 @@ void svbksb(const NRMat<double>& u, const NRVec<double>& w, const NRMat<double>&
   // All n sums of u[i][j]*b[i] in one pass over the rows of u; each is still
   // formed in ascending i.
   std::vector<double> t(n, 0.0);
-  for (int i = 0; i < m; ++i) {
-    const double* row = u[i];
-    const double bi = b[i];
-    for (int j = 0; j < n; ++j) t[j] += row[j] * bi;
-  }
-  for (int j = 0; j < n; ++j) t[j] = w[j] == 0.0 ? 0.0 : t[j] / w[j];
-  for (int i = 0; i < n; ++i) {
-    double sum = 0.0;
-    for (int j = 0; j < n; ++j) sum += v[i][j] * t[j];
-    x[i] = sum;
-  }
+  if (m > 0 && n > 0) SvbksbAccumulate(u[0], m, n, &b[0], t.data());
+  SvbksbFinish(n, w, v, t.data(), x);
 }
 
 }  // namespace NR

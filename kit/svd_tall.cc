@@ -345,14 +345,27 @@ void CopyTriangle(const double* a, double* r) {
     for (int j = 0; j < N; ++j) r[i * N + j] = j >= i ? a[i * N + j] : 0.0;
 }
 
+// The blocks of TallQR's top level for an m x N matrix with at least two of
+// them: their count, and the first row and row count of block b (the last
+// one takes the remainder as well).
+template <int N>
+struct TopBlocks {
+  static constexpr int kRows = BlockRows(N);
+  int m;
+  int count() const { return m / kRows; }
+  int first(int b) const { return b * kRows; }
+  int rows(int b) const { return b == count() - 1 ? m - b * kRows : kRows; }
+  // Room for the largest block (the last may have up to 2 * kRows - 1 rows).
+  static constexpr std::size_t kMaxElements = static_cast<std::size_t>(2 * kRows) * N;
+};
+
 // Tall-skinny QR of the row-major m x N matrix `a` (m >= N) in place: A = Q*R.
 // finish(r, mult) is called once with R (N x N row-major) and must fill the
 // N x N row-major `mult`; on return `a` holds Q * mult.
 template <int N, class Finish>
 void TallQR(double* a, int m, const Finish& finish) {
-  constexpr int kBlock = BlockRows(N);
   constexpr std::size_t kNN = static_cast<std::size_t>(N) * N;
-  if (m < 2 * kBlock) {
+  if (m < 2 * TopBlocks<N>::kRows) {
     double t[kNN], r[kNN], mult[kNN];
     FactorBlock<N>(a, m, t);
     CopyTriangle<N>(a, r);
@@ -360,37 +373,39 @@ void TallQR(double* a, int m, const Finish& finish) {
     ExpandBlock<N>(a, m, t, mult);
     return;
   }
-  // Blocks of kBlock rows; the last one takes the remainder as well.
-  const int nb = m / kBlock;
-  auto rows_of = [&](int b) { return b == nb - 1 ? m - b * kBlock : kBlock; };
-  auto start_of = [&](int b) { return a + static_cast<std::size_t>(b) * kBlock * N; };
+  const TopBlocks<N> blocks{m};
+  const int nb = blocks.count();
+  auto start_of = [&](int b) { return a + static_cast<std::size_t>(blocks.first(b)) * N; };
   std::vector<double> t(nb * kNN);
   std::vector<double> stack(nb * kNN);
   for (int b = 0; b < nb; ++b) {
-    FactorBlock<N>(start_of(b), rows_of(b), &t[b * kNN]);
+    FactorBlock<N>(start_of(b), blocks.rows(b), &t[b * kNN]);
     CopyTriangle<N>(start_of(b), &stack[b * kNN]);
   }
   // The stacked triangles are nb*N x N; their Q times mult, cut into N x N
   // pieces, is what each block's Q is multiplied by.
   TallQR<N>(stack.data(), nb * N, finish);
   for (int b = 0; b < nb; ++b)
-    ExpandBlock<N>(start_of(b), rows_of(b), &t[b * kNN], &stack[b * kNN]);
+    ExpandBlock<N>(start_of(b), blocks.rows(b), &t[b * kNN], &stack[b * kNN]);
 }
 
-// The tall path of svdcmp: a (m x N, all finite, largest magnitude amax) in,
-// U in a, w and V out.
+// Whether the tall path scales a matrix of largest magnitude amax by a power
+// of two before its QR.
+bool NeedsScaling(double amax) {
+  return amax > std::ldexp(1.0, kScaleExponent) || amax < std::ldexp(1.0, -kScaleExponent);
+}
+
+// The finish of the tall path's QR (see TallQR) for an m x N matrix: R's
+// singular value decomposition, with w (times `unscale`) and V out and U_R as
+// the multiplier of Q.
 template <int N>
-void TallSvd(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v) {
-  const int m = a.nrows();
-  double* data = a[0];
-  double unscale = 1.0;
-  if (amax > std::ldexp(1.0, kScaleExponent) || amax < std::ldexp(1.0, -kScaleExponent)) {
-    const double s = ReciprocalScale(amax);
-    const std::size_t count = static_cast<std::size_t>(m) * N;
-    for (std::size_t k = 0; k < count; ++k) data[k] *= s;
-    unscale = 1.0 / s;
-  }
-  TallQR<N>(data, m, [&](const double* r, double* mult) {
+struct SvdOfTriangle {
+  int m;
+  double unscale;
+  NRVec<double>& w;
+  NRMat<double>& v;
+
+  void operator()(const double* r, double* mult) const {
     // Householder QR keeps each column's error relative to that column's
     // length, in any column order: R holds A's column grading, and a graded R
     // is factored by the sorted way.
@@ -417,7 +432,72 @@ void TallSvd(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v) 
       }
       w[i] = s[i] * unscale;
     }
-  });
+  }
+};
+
+// The tall path of svdcmp: a (m x N, all finite, largest magnitude amax) in,
+// U in a, w and V out.
+template <int N>
+void TallSvd(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v) {
+  const int m = a.nrows();
+  double* data = a[0];
+  double unscale = 1.0;
+  if (NeedsScaling(amax)) {
+    const double s = ReciprocalScale(amax);
+    const std::size_t count = static_cast<std::size_t>(m) * N;
+    for (std::size_t k = 0; k < count; ++k) data[k] *= s;
+    unscale = 1.0 / s;
+  }
+  TallQR<N>(data, m, SvdOfTriangle<N>{m, unscale, w, v});
+}
+
+// TallFactorByRows::Factor for N columns (m >= 2 * BlockRows(N)): the top
+// level of TallQR with each block made from `rows` into a buffer, then
+// TallQR on the stacked triangles. `pieces` receives the stack's Q * U_R, the
+// multipliers of the blocks' Q.
+template <int N>
+bool FactorRows(int m, const RowSource& rows, std::vector<double>& pieces, NRVec<double>& w,
+                NRMat<double>& v) {
+  constexpr std::size_t kNN = static_cast<std::size_t>(N) * N;
+  const TopBlocks<N> blocks{m};
+  const int nb = blocks.count();
+  std::vector<double> block(TopBlocks<N>::kMaxElements);
+  std::vector<double> stack(nb * kNN);
+  double t[kNN];
+  double amax = 0.0;
+  for (int b = 0; b < nb; ++b) {
+    const int count = blocks.rows(b);
+    rows.fill(rows.context, blocks.first(b), count, block.data());
+    double block_max = 0.0;
+    if (!ScanFiniteElements(block.data(), static_cast<std::size_t>(count) * N, block_max)) {
+      return false;
+    }
+    amax = std::max(amax, block_max);
+    FactorBlock<N>(block.data(), count, t);
+    CopyTriangle<N>(block.data(), &stack[b * kNN]);
+  }
+  if (NeedsScaling(amax)) return false;
+  TallQR<N>(stack.data(), nb * N, SvdOfTriangle<N>{m, 1.0, w, v});
+  pieces = std::move(stack);
+  return true;
+}
+
+// TallFactorByRows::VisitU for N columns: each block made again and factored
+// again (the same bits as the first time), then expanded to its rows of U.
+template <int N>
+void VisitRows(int m, const RowSource& rows, const std::vector<double>& pieces,
+               void (*visit)(void*, int, int, const double*), void* context) {
+  constexpr std::size_t kNN = static_cast<std::size_t>(N) * N;
+  const TopBlocks<N> blocks{m};
+  std::vector<double> block(TopBlocks<N>::kMaxElements);
+  double t[kNN];
+  for (int b = 0; b < blocks.count(); ++b) {
+    const int count = blocks.rows(b);
+    rows.fill(rows.context, blocks.first(b), count, block.data());
+    FactorBlock<N>(block.data(), count, t);
+    ExpandBlock<N>(block.data(), count, t, &pieces[b * kNN]);
+    visit(context, blocks.first(b), count, block.data());
+  }
 }
 
 template <int... N>
@@ -428,10 +508,52 @@ void DispatchTallSvd(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<doub
   kKernels[a.ncols() - 1](a, amax, w, v);
 }
 
+template <int... N>
+bool DispatchFactorRows(int m, int n, const RowSource& rows, std::vector<double>& pieces,
+                        NRVec<double>& w, NRMat<double>& v, std::integer_sequence<int, N...>) {
+  using Kernel =
+      bool (*)(int, const RowSource&, std::vector<double>&, NRVec<double>&, NRMat<double>&);
+  static constexpr Kernel kKernels[] = {&FactorRows<N + 1>...};
+  static constexpr int kMinRows[] = {2 * BlockRows(N + 1)...};
+  if (m < kMinRows[n - 1]) return false;
+  return kKernels[n - 1](m, rows, pieces, w, v);
+}
+
+template <int... N>
+void DispatchVisitRows(int m, int n, const RowSource& rows, const std::vector<double>& pieces,
+                       void (*visit)(void*, int, int, const double*), void* context,
+                       std::integer_sequence<int, N...>) {
+  using Kernel = void (*)(int, const RowSource&, const std::vector<double>&,
+                          void (*)(void*, int, int, const double*), void*);
+  static constexpr Kernel kKernels[] = {&VisitRows<N + 1>...};
+  kKernels[n - 1](m, rows, pieces, visit, context);
+}
+
 }  // namespace
 
 void TallFactor(NRMat<double>& a, double amax, NRVec<double>& w, NRMat<double>& v) {
   DispatchTallSvd(a, amax, w, v, std::make_integer_sequence<int, kTallMaxColumns>{});
+}
+
+bool TallFactorByRows::Factor(int m, int n, RowSource rows, NRVec<double>& w, NRMat<double>& v) {
+  if (!UseTallPath(m, n)) return false;
+  NRVec<double> values(n);
+  NRMat<double> vectors(n, n);
+  if (!DispatchFactorRows(m, n, rows, pieces_, values, vectors,
+                          std::make_integer_sequence<int, kTallMaxColumns>{})) {
+    return false;
+  }
+  w = values;
+  v = vectors;
+  m_ = m;
+  n_ = n;
+  rows_ = rows;
+  return true;
+}
+
+void TallFactorByRows::VisitU(void (*visit)(void*, int, int, const double*), void* context) const {
+  DispatchVisitRows(m_, n_, rows_, pieces_, visit, context,
+                    std::make_integer_sequence<int, kTallMaxColumns>{});
 }
 
 void SvdcmpTall(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {

@@ -264,7 +264,8 @@ NRMat<double> Operand(int m, int n, unsigned seed, int kind) {
 
 struct TallCase {
   int m, n;
-  bool tall;  // whether svdcmp takes the tall path for this shape
+  bool tall;     // whether svdcmp takes the tall path for this shape
+  bool by_rows;  // whether TallFactorByRows takes it (of two blocks or more)
 };
 
 void PrintTo(const TallCase& c, std::ostream* os) {
@@ -298,6 +299,48 @@ TEST_P(SvdTallPath, AgreesWithTheGeneralPathAndIsChosenByShape) {
     EXPECT_LT(ValueRatio(tall.w, plain.w, c.m), kRatioLimit) << "kind " << kind;
     for (int j = 0; j < c.n; ++j) EXPECT_GE(tall.w[j], 0.0);
     EXPECT_TRUE(SameBits(by_svdcmp, tall)) << "kind " << kind;
+
+    // Made a block of rows at a time: svdcmp's factors bit for bit, U from
+    // the visits; refused for the shapes of one block and for the matrices
+    // the tall path scales (kinds 1 and 2, and 3 when its one column is the
+    // whole matrix).
+    si::TallFactorByRows by_rows;
+    Factors streamed{NRMat<double>(0.0, c.m, c.n), NRVec<double>(c.n), NRMat<double>(c.n, c.n)};
+    const bool taken =
+        by_rows.Factor(c.m, c.n, nms::test_support::RowsOf(a), streamed.w, streamed.v);
+    const bool scaled = kind == 1 || kind == 2 || (kind == 3 && c.n == 1);
+    EXPECT_EQ(taken, c.by_rows && !scaled) << "kind " << kind;
+    if (!taken) continue;
+    struct Visits {
+      NRMat<double>& u;
+      int next_row;
+    } visits = {streamed.u, 0};
+    by_rows.VisitU(
+        [](void* context, int first, int count, const double* u) {
+          Visits& s = *static_cast<Visits*>(context);
+          EXPECT_EQ(first, s.next_row);
+          for (int i = 0; i < count; ++i)
+            for (int j = 0; j < s.u.ncols(); ++j) s.u[first + i][j] = u[i * s.u.ncols() + j];
+          s.next_row = first + count;
+        },
+        &visits);
+    EXPECT_EQ(visits.next_row, c.m);
+    EXPECT_TRUE(SameBits(by_svdcmp, streamed)) << "by rows, kind " << kind;
+  }
+}
+
+// A matrix with an element that is not finite is left to svdcmp, whose
+// failure it is.
+TEST(SvdTallPath, ByRowsLeavesANonFiniteMatrixToSvdcmp) {
+  for (const double bad : {std::numeric_limits<double>::quiet_NaN(), HUGE_VAL}) {
+    NRMat<double> a = nms::test_support::RandomMatrix(5000, 6, 3);
+    a[4321][2] = bad;
+    NRVec<double> w(7.0, 6);
+    NRMat<double> v(8.0, 6, 6);
+    si::TallFactorByRows by_rows;
+    EXPECT_FALSE(by_rows.Factor(5000, 6, nms::test_support::RowsOf(a), w, v));
+    EXPECT_EQ(w[0], 7.0);
+    EXPECT_EQ(v[5][5], 8.0);
   }
 }
 
@@ -308,19 +351,21 @@ TEST_P(SvdTallPath, AgreesWithTheGeneralPathAndIsChosenByShape) {
 constexpr int kMaxCols = si::kTallMaxColumns;
 constexpr int kMinRows = si::kTallMinRows;
 constexpr int kPerColumn = si::kTallMinRowsPerColumn;
-INSTANTIATE_TEST_SUITE_P(Bounds, SvdTallPath,
-                         ::testing::Values(TallCase{kMinRows - 1, 1, false},
-                                           TallCase{kMinRows, 1, true},
-                                           TallCase{kMinRows + 1, 1, true}, TallCase{4097, 1, true},
-                                           TallCase{kMinRows, kMinRows / kPerColumn, true},
-                                           TallCase{kMinRows - 1, kMinRows / kPerColumn, false},
-                                           TallCase{kPerColumn * kMaxCols - 1, kMaxCols, false},
-                                           TallCase{kPerColumn * kMaxCols, kMaxCols, true},
-                                           TallCase{kPerColumn * kMaxCols + 1, kMaxCols, true},
-                                           TallCase{256, kMaxCols, true},
-                                           TallCase{1000, kMaxCols, true},
-                                           TallCase{2000, kMaxCols + 1, false},
-                                           TallCase{1000, 6, true}, TallCase{70000, 6, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Bounds, SvdTallPath,
+    ::testing::Values(TallCase{kMinRows - 1, 1, false, false}, TallCase{kMinRows, 1, true, false},
+                      TallCase{kMinRows + 1, 1, true, false}, TallCase{4095, 1, true, false},
+                      TallCase{4096, 1, true, true}, TallCase{4097, 1, true, true},
+                      TallCase{kMinRows, kMinRows / kPerColumn, true, false},
+                      TallCase{kMinRows - 1, kMinRows / kPerColumn, false, false},
+                      TallCase{kPerColumn * kMaxCols - 1, kMaxCols, false, false},
+                      TallCase{kPerColumn * kMaxCols, kMaxCols, true, false},
+                      TallCase{kPerColumn * kMaxCols + 1, kMaxCols, true, false},
+                      TallCase{255, kMaxCols, true, false}, TallCase{256, kMaxCols, true, true},
+                      TallCase{1000, kMaxCols, true, true},
+                      TallCase{2000, kMaxCols + 1, false, false}, TallCase{681, 6, true, false},
+                      TallCase{682, 6, true, true}, TallCase{1000, 6, true, true},
+                      TallCase{70000, 6, true, true}));
 
 TEST(SvdTallPath, RefusesShapesOutsideIt) {
   const auto r = nms::test_support::RunChild([] {

@@ -1,6 +1,9 @@
 // Least-squares solves through the singular value decomposition.
+#include <vector>
+
 #include "common/fail.h"
 #include "kit/nr.h"
+#include "kit/svd_internal.h"
 #include "solvers/solve.h"
 #include "solvers/svdsolve_internal.h"
 
@@ -13,11 +16,43 @@ constexpr double kDefaultRelativeThreshold = 1e-6;
 constexpr const char* kRankMessage = "Matrix/vector dimension error in SVDsolveRank. ";
 constexpr const char* kLeverageMessage = "Matrix/vector dimension error in SVDsolveLeverage. ";
 
-// Aborts after `message` when x, b or `leverage` do not fit A.
+// Aborts after `message` when x, b or `leverage` do not fit an m x n matrix.
+void CheckSizes(int m, int n, const NRVec<double>& b, const NRVec<double>& x, const char* message,
+                const NRVec<double>* leverage) {
+  if (n != x.size() || m != b.size()) nms::common::AbortWithLine(message);
+  if (leverage && leverage->size() != m) nms::common::AbortWithLine(message);
+}
+
 void CheckSizes(const NRMat<double>& A, const NRVec<double>& b, const NRVec<double>& x,
                 const char* message, const NRVec<double>* leverage) {
-  if (A.ncols() != x.size() || A.nrows() != b.size()) nms::common::AbortWithLine(message);
-  if (leverage && leverage->size() != A.nrows()) nms::common::AbortWithLine(message);
+  CheckSizes(A.nrows(), A.ncols(), b, x, message, leverage);
+}
+
+// Sets the singular values below `rel` times the largest to zero; returns
+// how many are left that are not zero.
+int ApplyThreshold(NRVec<double>& w, double rel) {
+  const int n = w.size();
+  double wmax = 0.0;
+  for (int j = 0; j < n; ++j) {
+    if (w[j] > wmax) wmax = w[j];
+  }
+  const double threshold = wmax * rel;
+  int used = 0;
+  for (int j = 0; j < n; ++j) {
+    if (w[j] < threshold) w[j] = 0.0;
+    if (w[j] != 0.0) ++used;
+  }
+  return used;
+}
+
+// The leverage of a row of U (n entries): the sum of its squares over the
+// singular values that are not zero, j ascending.
+double RowLeverage(const double* row, const NRVec<double>& w) {
+  double sum = 0.0;
+  for (int j = 0; j < w.size(); ++j) {
+    if (w[j] != 0.0) sum += row[j] * row[j];
+  }
+  return sum;
 }
 
 // Solves with the relative threshold `rel` from the decomposition of U, which
@@ -33,29 +68,50 @@ int SolveFactoring(NRMat<double>& U, const NRVec<double>& b, NRVec<double>& x, d
   NRVec<double> result(n);
   NRMat<double> V(n, n);
   NR::svdcmp(U, w, V);
-
-  double wmax = 0.0;
-  for (int j = 0; j < n; ++j) {
-    if (w[j] > wmax) wmax = w[j];
-  }
-  const double threshold = wmax * rel;
-  int used = 0;
-  for (int j = 0; j < n; ++j) {
-    if (w[j] < threshold) w[j] = 0.0;
-    if (w[j] != 0.0) ++used;
-  }
+  const int used = ApplyThreshold(w, rel);
   NR::svbksb(U, w, V, b, result);
   x = result;
   if (leverage) {
-    for (int i = 0; i < m; ++i) {
-      const double* row = U[i];
-      double sum = 0.0;
-      for (int j = 0; j < n; ++j) {
-        if (w[j] != 0.0) sum += row[j] * row[j];
-      }
-      (*leverage)[i] = sum;
-    }
+    for (int i = 0; i < m; ++i) (*leverage)[i] = RowLeverage(U[i], w);
   }
+  return used;
+}
+
+// SolveFactoring for the m x n matrix that `rows` makes (sizes checked by the
+// caller): block by block where svdcmp's tall path allows it, otherwise on
+// the matrix made whole.
+int SolveFactoringRows(int m, int n, const nms::kit::svd::RowSource& rows, const NRVec<double>& b,
+                       NRVec<double>& x, double rel, NRVec<double>* leverage) {
+  nms::kit::svd::TallFactorByRows factor;
+  NRVec<double> w(n);
+  NRMat<double> V(n, n);
+  if (!factor.Factor(m, n, rows, w, V)) {
+    NRMat<double> U(m, n);
+    if (m > 0 && n > 0) rows.fill(rows.context, 0, m, U[0]);
+    return SolveFactoring(U, b, x, rel, leverage);
+  }
+  const int used = ApplyThreshold(w, rel);
+  // svbksb's sums and the leverages, from U's rows as they are made.
+  struct Sums {
+    const NRVec<double>& b;
+    const NRVec<double>& w;
+    NRVec<double>* leverage;
+    std::vector<double> t;
+  } sums = {b, w, leverage, std::vector<double>(n, 0.0)};
+  factor.VisitU(
+      [](void* context, int first, int count, const double* u) {
+        Sums& s = *static_cast<Sums*>(context);
+        const int n = s.w.size();
+        NR::SvbksbAccumulate(u, count, n, &s.b[first], s.t.data());
+        if (!s.leverage) return;
+        for (int i = 0; i < count; ++i) {
+          (*s.leverage)[first + i] = RowLeverage(u + static_cast<std::size_t>(i) * n, s.w);
+        }
+      },
+      &sums);
+  NRVec<double> result(n);
+  NR::SvbksbFinish(n, w, V, sums.t.data(), result);
+  x = result;
   return used;
 }
 
@@ -81,6 +137,12 @@ int SolveLeverageOverwriting(NRMat<double>& A, NRVec<double>& b, NRVec<double>& 
                              NRVec<double>& h) {
   CheckSizes(A, b, x, kLeverageMessage, &h);
   return SolveFactoring(A, b, x, kDefaultRelativeThreshold, &h);
+}
+
+int SolveByRows(int m, int n, const nms::kit::svd::RowSource& rows, NRVec<double>& b,
+                NRVec<double>& x, NRVec<double>* leverage) {
+  CheckSizes(m, n, b, x, leverage ? kLeverageMessage : kRankMessage, leverage);
+  return SolveFactoringRows(m, n, rows, b, x, kDefaultRelativeThreshold, leverage);
 }
 
 }  // namespace nms::solve::svdsolve

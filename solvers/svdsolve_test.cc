@@ -251,10 +251,10 @@ TEST(SVDsolveLeverage, HatDiagonalAndLeaveOneOut) {
   EXPECT_EQ(r.out, "Matrix/vector dimension error in SVDsolveLeverage. \n");
 }
 
-// The overwriting forms against the public ones on tall matrices of the tall
-// path's shapes and beside them, of full and of low rank, graded and scaled:
-// the same solution, count and leverages bit for bit, and A left holding the
-// U of NR::svdcmp.
+// The overwriting forms and the forms that take A a block of rows at a time
+// against the public ones on tall matrices of the tall path's shapes and
+// beside them, of full and of low rank, graded and scaled: the same solution,
+// count and leverages bit for bit, and A left holding the U of NR::svdcmp.
 TEST(SolveOverwriting, SameBitsAsThePublicFormsAndAHoldsU) {
   namespace ts = nms::test_support;
   struct Case {
@@ -268,6 +268,8 @@ TEST(SolveOverwriting, SameBitsAsThePublicFormsAndAHoldsU) {
     cases.push_back({"random, 6 columns", ts::RandomMatrix(500 * n + 3, 6, seed + 10)});
     cases.push_back({"low rank", ts::LowRank(700, 6, n - 1 > 0 ? n - 1 : 1, seed)});
     cases.push_back({"graded rows", ts::GradedRows(400, 6, 2.0 * n, seed)});
+    cases.push_back({"graded rows, many blocks", ts::GradedRows(3000, 6, 2.0 * n, seed)});
+    cases.push_back({"graded columns, many blocks", ts::GradedColumns(3000, 6, 2.0 * n, seed)});
     cases.push_back({"scaled", ts::Scaled(ts::RandomMatrix(300, 6, seed + 20), 1e200)});
   }
   cases.push_back({"short", ts::RandomMatrix(20, 6, 40)});
@@ -296,10 +298,30 @@ TEST(SolveOverwriting, SameBitsAsThePublicFormsAndAHoldsU) {
     EXPECT_TRUE(SameBits(a4, u)) << c.what;
     EXPECT_TRUE(SameBits(b2, b)) << c.what;
     EXPECT_TRUE(SameBits(b4, b)) << c.what;
+
+    namespace svdsolve = nms::solve::svdsolve;
+    NRVec<double> b5(b), x5(n), x6(n), h6(m);
+    EXPECT_EQ(svdsolve::SolveByRows(m, n, ts::RowsOf(c.a), b5, x5, nullptr), rank) << c.what;
+    EXPECT_EQ(svdsolve::SolveByRows(m, n, ts::RowsOf(c.a), b5, x6, &h6), leverage_rank) << c.what;
+    EXPECT_TRUE(SameBits(x1, x5)) << c.what;
+    EXPECT_TRUE(SameBits(x3, x6)) << c.what;
+    EXPECT_TRUE(SameBits(h3, h6)) << c.what;
+    EXPECT_TRUE(SameBits(b5, b)) << c.what;
   }
 }
 
 TEST(SolveOverwriting, MismatchPrintsThePublicMessageAndAborts) {
+  const NRMat<double> four_by_two(1.0, 4, 2);
+  for (const bool with_leverage : {false, true}) {
+    const auto r = nms::test_support::RunChild([&] {
+      NRVec<double> b(3), x(2), h(4);
+      nms::solve::svdsolve::SolveByRows(4, 2, nms::test_support::RowsOf(four_by_two), b, x,
+                                        with_leverage ? &h : nullptr);
+    });
+    EXPECT_EQ(r.signal, SIGABRT);
+    EXPECT_EQ(r.out, with_leverage ? "Matrix/vector dimension error in SVDsolveLeverage. \n"
+                                   : "Matrix/vector dimension error in SVDsolveRank. \n");
+  }
   auto rank = nms::test_support::RunChild([] {
     NRMat<double> a(1.0, 3, 2);
     NRVec<double> b(1.0, 3), x(3);

@@ -1,10 +1,9 @@
 // Internal to the test support: not installed.
 //
 // Test support: building small vectors and matrices, random ones with a fixed
-// seed, the Hilbert and Vandermonde matrices, low-rank and graded ones, a plain
-// reference product, the Frobenius norm and bit-level comparisons. Used by the
-// tests, cross-checks and benchmarks of the kit and of the units above it; not
-// part of any library.
+// seed, a matrix's rows made on demand, the Hilbert and Vandermonde matrices, low-rank and graded
+// ones, a plain reference product, the Frobenius norm and bit-level comparisons. Used by the tests,
+// cross-checks and benchmarks of the kit and of the units above it; not part of any library.
 #ifndef NMS_TESTING_TEST_MATRICES_H_
 #define NMS_TESTING_TEST_MATRICES_H_
 
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "kit/nrtypes.h"
+#include "kit/svd_internal.h"
 
 namespace nms::test_support {
 
@@ -171,6 +171,18 @@ inline bool AllZero(const NRMat<double>& p) {
     }
   }
   return true;
+}
+
+// The rows of `a` made on demand (a copy of them at each call), for the
+// routines that take a matrix a block of rows at a time; `a` must outlive the
+// source.
+inline nms::kit::svd::RowSource RowsOf(const NRMat<double>& a) {
+  return {[](const void* context, int first, int count, double* out) {
+            const NRMat<double>& m = *static_cast<const NRMat<double>*>(context);
+            for (int i = 0; i < count; ++i)
+              for (int j = 0; j < m.ncols(); ++j) *out++ = m[first + i][j];
+          },
+          &a};
 }
 
 inline bool SameBits(double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; }
