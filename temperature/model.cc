@@ -5,19 +5,40 @@
 
 namespace nms::varmik::model {
 
+namespace {
+
+// Rows first .. first + count - 1 of the design matrix into `out` (count x 6,
+// row-major).
+void FillRows(const double* x, const double* y, int first, int count, double* out) {
+  for (int i = first; i < first + count; ++i, out += 6) {
+    out[0] = x[i] * x[i];
+    out[1] = y[i] * y[i];
+    out[2] = x[i] * y[i];
+    out[3] = x[i];
+    out[4] = y[i];
+    out[5] = 1.0;
+  }
+}
+
+void Fail() { nms::common::AbortWithText("Argeument error in SetupMatCoef\n"); }
+
+}  // namespace
+
 void FillDesignMatrix(NRMat<double>& A, const NRVec<double>& x, const NRVec<double>& y) {
-  if (x.size() != A.nrows() || A.ncols() != 6 || x.size() != y.size()) {
-    nms::common::AbortWithText("Argeument error in SetupMatCoef\n");
-  }
-  for (int i = 0; i < x.size(); ++i) {
-    double* row = A[i];
-    row[0] = x[i] * x[i];
-    row[1] = y[i] * y[i];
-    row[2] = x[i] * y[i];
-    row[3] = x[i];
-    row[4] = y[i];
-    row[5] = 1.0;
-  }
+  if (x.size() != A.nrows() || A.ncols() != 6 || x.size() != y.size()) Fail();
+  if (x.size() > 0) FillRows(&x[0], &y[0], 0, x.size(), A[0]);
+}
+
+DesignRows::DesignRows(const NRVec<double>& x, const NRVec<double>& y) : x_(x), y_(y) {
+  if (x.size() != y.size()) Fail();
+}
+
+nms::kit::svd::RowSource DesignRows::source() const {
+  return {[](const void* context, int first, int count, double* out) {
+            const DesignRows& d = *static_cast<const DesignRows*>(context);
+            FillRows(&d.x_[0], &d.y_[0], first, count, out);
+          },
+          this};
 }
 
 }  // namespace nms::varmik::model

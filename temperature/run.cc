@@ -53,16 +53,14 @@ int RunVarmik(const RunOptions& options) {
   ReadInit(xdat, ydat, tdat, Names(datnames));
   ReadRes(xres, yres, tres, Names(resnames));
 
-  NRMat<double> design(ndat, 6);
   NRVec<double> coef(6);
-  nms::varmik::model::FillDesignMatrix(design, xdat, ydat);
-  // The leverages come from the fit's own decomposition, only when asked for;
-  // the design matrix is not used after the fit, so the fit decomposes it in
-  // place.
-  namespace svdsolve = nms::solve::svdsolve;
+  // The fit makes the design matrix's rows as it needs them: a million
+  // cities cost no 48 MB matrix. The leverages come from the fit's own
+  // decomposition, only when asked for.
+  const nms::varmik::model::DesignRows design(xdat, ydat);
   NRVec<double> leverage(options.stats ? ndat : 0);
-  const int rank = options.stats ? svdsolve::SolveLeverageOverwriting(design, tdat, coef, leverage)
-                                 : svdsolve::SolveRankOverwriting(design, tdat, coef);
+  const int rank = nms::solve::svdsolve::SolveByRows(ndat, 6, design.source(), tdat, coef,
+                                                     options.stats ? &leverage : nullptr);
   WarnAboutFit(ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames), rank);
 
   namespace maparea = nms::varmik::maparea;
