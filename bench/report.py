@@ -226,26 +226,34 @@ def main():
             lines.append(f"| {size_of(b['name'])} | {b['plain_best_ms']:.1f} ms | "
                          f"{b['stats_best_ms']:.1f} ms | {b['best_ratio']:.3f} | "
                          f"{b['cpu_ratio']:.3f} |")
-    floor = [b for b in var if b["name"].startswith("BM_VarmikBesideFloor/")]
-    if floor and "ratio_median" in floor[0]:
-        b = floor[0]
-        ratio = b["ratio_median"]
-        verdict = "met" if ratio <= 2.0 else "not met"
+    floor = [b for b in var
+             if b["name"].startswith("BM_VarmikBesideFloor/") and "ratio_median" in b]
+    if floor:
+        def pause_of(b):
+            return int(b["name"].split("/")[2])
         lines += ["", "### Beside the input and output floor", "",
                   "`bench/io_floor.cc` reads initdata.dat whole and writes four files of the",
                   "sizes of varmik's outputs, each under a temporary name renamed once complete",
                   "(varmik's own `ReplacingFile`). `BM_VarmikBesideFloor` runs it and varmik in",
                   "turn on 10^6 data cities and 1,000 check cities, each creating its files",
-                  "anew; the ratio is the median of the ratios of each pair of runs.", "",
-                  f"| {size_of(b['name']):,} data cities | median |", "|---|---:|",
-                  f"| floor | {b['floor_median_ms']:.0f} ms |",
-                  f"| varmik | {b['varmik_median_ms']:.0f} ms |"]
-        if "load_before" in b:
-            lines += [f"| load average (1 min), before / after | {b['load_before']:.1f} / "
-                      f"{b['load_after']:.1f} |"]
+                  "anew, either one run right after the other or each after a pause of a few",
+                  "seconds (as a program run now and then finds the machine); the ratio is",
+                  "the median of the ratios of each pair of runs.", "",
+                  f"| {size_of(floor[0]['name']):,} data cities | floor, median | "
+                  "varmik, median | ratio | load average (1 min), before / after |",
+                  "|---|---:|---:|---:|---:|"]
+        for b in floor:
+            pause = pause_of(b)
+            when = "runs one after the other" if pause == 0 else f"each after {pause} s idle"
+            load = (f"{b['load_before']:.1f} / {b['load_after']:.1f}"
+                    if "load_before" in b else "")
+            lines.append(f"| {when} | {b['floor_median_ms']:.0f} ms | "
+                         f"{b['varmik_median_ms']:.0f} ms | {b['ratio_median']:.2f} | {load} |")
+        ratio = floor[0]["ratio_median"]
+        verdict = "met" if ratio <= 2.0 else "not met"
         lines += ["",
-                  f"varmik takes {ratio:.2f} times the floor's time; the target, at most 2.0: "
-                  f"{verdict}."]
+                  f"Runs one after the other: varmik takes {ratio:.2f} times the floor's time; "
+                  f"the target, at most 2.0: {verdict}."]
     lines += [""]
     lines += [(open(NOTES).read().rstrip("\n"))] if os.path.exists(NOTES) else []
     lines += ["",

@@ -128,14 +128,16 @@ struct Peer {
 };
 
 // One pair of runs in turn, each creating its files anew: `peer`, then
-// varmik in varmik_work. False, with the benchmark skipped, when either does
-// not end with status 0.
+// varmik in varmik_work, each after `idle_seconds` of sleep. False, with the
+// benchmark skipped, when either does not end with status 0.
 bool RunPairAnew(benchmark::State& state, const Peer& peer, const std::string& varmik_work,
                  const std::map<std::string, std::string>& env, nms::bench::ProgramRun& peer_run,
-                 nms::bench::ProgramRun& varmik_run) {
+                 nms::bench::ProgramRun& varmik_run, unsigned idle_seconds = 0) {
   RemoveOutputs(peer.work);
+  if (idle_seconds > 0) sleep(idle_seconds);
   peer_run = nms::bench::RunMeasured(peer.path, peer.work, env, peer.args);
   RemoveOutputs(varmik_work);
+  if (idle_seconds > 0) sleep(idle_seconds);
   varmik_run = nms::bench::RunMeasured(kVarmik, varmik_work, env);
   if (peer_run.status == 0 && varmik_run.status == 0) return true;
   state.SkipWithError(peer_run.status != 0 ? peer.failed : "varmik did not end with status 0");
@@ -231,9 +233,13 @@ void BM_VarmikStatsBesidePlain(benchmark::State& state) {
 // temporary name and renamed), in turn on the same city files with 1,000
 // check cities, each creating its files anew. The time is varmik's; the
 // counters give the medians of both and the median of the ratios of each
-// pair of runs taken one after the other.
+// pair of runs taken one after the other. The second argument is a pause in
+// seconds before each run: a program run now and then finds fresh memory
+// dearer than one run again at once (on a virtual machine that hands freed
+// pages back to its host, much dearer).
 void BM_VarmikBesideFloor(benchmark::State& state) {
   const int ndat = static_cast<int>(state.range(0));
+  const auto idle_seconds = static_cast<unsigned>(state.range(1));
   const std::string varmik_work = PrepareWork("floor-varmik", ndat, 1000);
   const std::string floor_work = PrepareWork("floor-io", ndat, 1000);
   const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
@@ -254,7 +260,7 @@ void BM_VarmikBesideFloor(benchmark::State& state) {
   for (auto _ : state) {
     nms::bench::ProgramRun floor, varmik;
     if (!RunPairAnew(state, {kIoFloor, floor_work, args, "io_floor did not end with status 0"},
-                     varmik_work, env, floor, varmik)) {
+                     varmik_work, env, floor, varmik, idle_seconds)) {
       return;
     }
     state.SetIterationTime(varmik.seconds);
@@ -301,8 +307,13 @@ BENCHMARK(BM_VarmikBesideNumpy)
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_VarmikBesideFloor)
-    ->Arg(1000000)
+    ->Args({1000000, 0})
     ->Iterations(21)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VarmikBesideFloor)
+    ->Args({1000000, 3})
+    ->Iterations(9)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
