@@ -51,8 +51,10 @@ def machine():
 
 
 def load(path):
+    """The iterations of a results file; a benchmark that skipped with an error is left out."""
     with open(path) as f:
-        return [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
+        return [b for b in json.load(f)["benchmarks"]
+                if b.get("run_type", "iteration") == "iteration" and not b.get("error_occurred")]
 
 
 def size_of(name):
@@ -245,10 +247,10 @@ def main():
         for b in floor:
             pause = pause_of(b)
             when = "runs one after the other" if pause == 0 else f"each after {pause} s idle"
-            load = (f"{b['load_before']:.1f} / {b['load_after']:.1f}"
+            load_avg = (f"{b['load_before']:.1f} / {b['load_after']:.1f}"
                     if "load_before" in b else "")
             lines.append(f"| {when} | {b['floor_median_ms']:.0f} ms | "
-                         f"{b['varmik_median_ms']:.0f} ms | {b['ratio_median']:.2f} | {load} |")
+                         f"{b['varmik_median_ms']:.0f} ms | {b['ratio_median']:.2f} | {load_avg} |")
         ratio = floor[0]["ratio_median"]
         verdict = "met" if ratio <= 2.0 else "not met"
         lines += ["",
