@@ -227,29 +227,66 @@ long long CountTokensFast(std::string_view text, std::size_t pos, long long limi
   return count < limit ? count : limit;
 }
 
-void Tokenizer::LoadWindow() {
-  const std::size_t size = text_.size();
-  std::uint64_t spaces = 0;  // bit i: byte base_ + i is white space
-  if (base_ + kWindow <= size) {
-    spaces = nms::common::text::SpaceMask64(text_.data() + base_);
-  } else {
-    for (std::size_t i = 0; i < kWindow; ++i) {
-      const std::size_t at = base_ + i;
-      if (at >= size || nms::common::text::IsSpace(text_[at])) spaces |= std::uint64_t{1} << i;
-    }
+namespace {
+
+// The offset of the first byte at or after `pos` that is (when `space`) or
+// is not white space, text.size() when there is none: as
+// nms::common::text::SkipToken or SkipSpace, 64 bytes at a time while
+// there are as many.
+std::size_t SkipFast(std::string_view text, std::size_t pos, bool space) {
+  constexpr std::size_t kBlock = nms::common::text::kMaskBytes;
+  const std::uint64_t flip = space ? 0 : ~std::uint64_t{0};
+  for (; text.size() - pos >= kBlock; pos += kBlock) {
+    const std::uint64_t wanted = nms::common::text::SpaceMask64(text.data() + pos) ^ flip;
+    if (wanted != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(wanted));
   }
-  const std::uint64_t space_before = (spaces << 1) | (space_before_ ? 1u : 0u);
-  starts_ = ~spaces & space_before;
-  ends_ = spaces & ~space_before;
-  space_before_ = (spaces >> 63) != 0;
+  return space ? nms::common::text::SkipToken(text, pos) : nms::common::text::SkipSpace(text, pos);
 }
 
-bool Tokenizer::NextWindow() {
-  // The last window is the one that holds the end of the text.
-  if (base_ + kWindow > text_.size()) return false;
-  base_ += kWindow;
-  LoadWindow();
-  return true;
+}  // namespace
+
+std::string_view Tokenizer::Next() {
+  const std::size_t start = SkipFast(text_, pos_, false);
+  if (start == text_.size()) return std::string_view(text_.data() + start, 0);
+  pos_ = SkipFast(text_, start, true);
+  return std::string_view(text_.data() + start, pos_ - start);
+}
+
+int Tokenizer::NextRecord(std::string_view (&tokens)[kRecordTokens]) {
+  if (text_.size() - pos_ >= kWindow) {
+    const char* const window = text_.data() + pos_;
+    const std::uint64_t spaces = nms::common::text::SpaceMask64(window);
+    // The byte before the window counts as white space: pos_ is 0, where a
+    // token may start, or the white-space byte after a token (which has
+    // ended there already).
+    const std::uint64_t space_before = (spaces << 1) | 1u;
+    std::uint64_t starts = ~spaces & space_before;
+    std::uint64_t ends = spaces & ~space_before;
+    // Starts and ends alternate, a start first: four ends in the window
+    // mean four whole tokens.
+    std::uint64_t fourth = ends & (ends - 1);
+    fourth &= fourth - 1;
+    fourth &= fourth - 1;
+    if (fourth != 0) {
+      std::size_t end = 0;
+#pragma GCC unroll 4
+      for (int k = 0; k < kRecordTokens; ++k) {
+        const auto start = static_cast<std::size_t>(__builtin_ctzll(starts));
+        end = static_cast<std::size_t>(__builtin_ctzll(ends));
+        starts &= starts - 1;
+        ends &= ends - 1;
+        tokens[k] = std::string_view(window + start, end - start);
+      }
+      pos_ += end;
+      return kRecordTokens;
+    }
+  }
+  int found = 0;
+  for (; found < kRecordTokens; ++found) {
+    tokens[found] = Next();
+    if (tokens[found].empty()) break;
+  }
+  return found;
 }
 
 Tokenizer::Number Tokenizer::NextFloat(float& value) {
@@ -270,14 +307,18 @@ __attribute__((flatten)) Problem ParseRecordsWithFast(std::string_view text, lon
   if (!CheckHeadCount(tokens.Next(), expected, p)) return p;
   const int count = static_cast<int>(expected);
   Record r;
+  std::string_view record[Tokenizer::kRecordTokens];
   for (int i = 0; i < count; ++i) {
     p.record = i + 1;
-    const std::string_view name = tokens.Next();
-    if (name.empty()) {
+    const int found = tokens.NextRecord(record);
+    if (found == 0) {
       p.fault = Fault::kMissingRecord;
       p.found = i;
+      // As the plain form leaves it: the field of the last token read.
+      p.field = i == 0 ? 0 : Tokenizer::kRecordTokens;
       return p;
     }
+    const std::string_view name = record[0];
     // A whole record's worth of bytes where the text has them (one fixed-size
     // copy; what follows the terminator carries no meaning).
     const bool whole_record = name.data() + sizeof r.name <= end;
@@ -294,16 +335,18 @@ __attribute__((flatten)) Problem ParseRecordsWithFast(std::string_view text, lon
     }
     r.name[name.size()] = '\0';
     float* fields[3] = {&r.x, &r.y, &r.t};
+#pragma GCC unroll 3
     for (int f = 0; f < 3; ++f) {
-      const std::string_view token = tokens.Next();
-      p.field = f + 2;
-      if (token.empty()) {
+      if (f + 1 >= found) {
         p.fault = Fault::kMissingRecord;
+        p.field = f + 2;
         p.found = i;
         return p;
       }
+      const std::string_view token = record[f + 1];
       // A short decimal is finite: the finiteness check is for the rest.
       if (ReadShortNumber(token, end, *fields[f])) continue;
+      p.field = f + 2;
       if (!ParseFloatFast(token, *fields[f])) {
         p.fault = Fault::kNotANumber;
         return p;

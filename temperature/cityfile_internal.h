@@ -101,28 +101,26 @@ __attribute__((always_inline)) inline float ScaleExactly(std::uint32_t significa
   return negative ? -v : v;
 }
 
-// Finds the tokens 64 bytes at a time: for each window of the text it makes
-// bit masks of where tokens start and end, and each Next() takes the lowest
-// bit of each. Bytes past the end of the text count as white space.
+// Finds the tokens 64 bytes at a time: a mask of the white-space bytes of
+// the 64 at the current position tells where tokens start and end, and a
+// record's four tokens mostly lie within one such window. Where fewer than
+// 64 bytes are left, the tokens are found a byte at a time as
+// nms::common::text::NextToken finds them.
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view text) : text_(text) { LoadWindow(); }
+  explicit Tokenizer(std::string_view text) : text_(text) {}
 
   // The next token, as nms::common::text::NextToken finds it; an empty view at the
   // end.
-  std::string_view Next() {
-    while (starts_ == 0) {
-      if (!NextWindow()) return text_.substr(text_.size());
-    }
-    const std::size_t start = base_ + static_cast<std::size_t>(__builtin_ctzll(starts_));
-    starts_ &= starts_ - 1;
-    // A token always ends: at the latest at the end of the text, which lies
-    // in the current or a later window.
-    while (ends_ == 0) NextWindow();
-    pos_ = base_ + static_cast<std::size_t>(__builtin_ctzll(ends_));
-    ends_ &= ends_ - 1;
-    return text_.substr(start, pos_ - start);
-  }
+  std::string_view Next();
+
+  // Tokens in a record: name, x, y, temperature.
+  static constexpr int kRecordTokens = 4;
+  // The next kRecordTokens tokens, as that many calls of Next() find them.
+  //   tokens  out  tokens[0 .. returned - 1] set.
+  // Returns how many there are: kRecordTokens, fewer only at the end of the
+  // text.
+  int NextRecord(std::string_view (&tokens)[kRecordTokens]);
 
   enum class Number { kRead, kEnd, kNotANumber };
   // Reads the next token as ParseFloatFast does: kRead with `value` set, kEnd
@@ -135,18 +133,9 @@ class Tokenizer {
 
  private:
   static constexpr std::size_t kWindow = 64;
-  // Makes the masks of the window at base_; the window at the end of the
-  // text is made of its last bytes and virtual white space.
-  void LoadWindow();
-  // Moves to the next window; false when the text has no more.
-  bool NextWindow();
 
   std::string_view text_;
-  std::size_t pos_ = 0;
-  std::size_t base_ = 0;      // offset of the current window
-  std::uint64_t starts_ = 0;  // bit i: a token starts at base_ + i
-  std::uint64_t ends_ = 0;    // bit i: a token ends just before base_ + i
-  bool space_before_ = true;  // the byte before the window is white space
+  std::size_t pos_ = 0;  // 0, or the byte after the last token returned
 };
 
 }  // namespace parse

@@ -593,6 +593,36 @@ TEST(CityFileFastPaths, TokenizerFindsTheTokensOfTheSimpleScan) {
   }
 }
 
+// A record's tokens at once, from every place a record may start (the start
+// of the text or the byte after a token), as the simple scan finds them one
+// by one.
+TEST(CityFileFastPaths, RecordTokensAreTheTokensOfTheSimpleScan) {
+  using nms::varmik::cityfile::parse::Tokenizer;
+  for (const std::string& text : RandomTexts()) {
+    Tokenizer skipped(text);
+    for (;;) {
+      Tokenizer tokens = skipped;
+      std::size_t pos = tokens.Position();
+      std::string_view got[Tokenizer::kRecordTokens];
+      const int found = tokens.NextRecord(got);
+      int want_found = 0;
+      for (int k = 0; k < Tokenizer::kRecordTokens; ++k) {
+        const std::string_view want = nms::common::text::NextToken(text, pos);
+        if (want.empty()) break;
+        ++want_found;
+        ASSERT_LT(k, found);
+        ASSERT_EQ(got[k], want);
+        ASSERT_EQ(got[k].data() - text.data(), want.data() - text.data());
+      }
+      ASSERT_EQ(found, want_found);
+      if (found == Tokenizer::kRecordTokens) {
+        ASSERT_EQ(tokens.Position(), pos);
+      }
+      if (skipped.Next().empty()) break;
+    }
+  }
+}
+
 TEST(CityFileFastPaths, TokenCountsStopAtTheLimit) {
   for (const std::string& text : RandomTexts()) {
     long long all = 0;
