@@ -120,39 +120,34 @@ bool ParseShortDecimal(const char* token, std::size_t len, float& value) {
   const bool negative = token[0] == '-';
   const std::size_t skip = (negative || token[0] == '+') ? 1 : 0;
   const std::size_t n = len - skip;
-  if (n - 1 > 7) return false;                        // n == 0 or n > 8
-  const std::uint64_t keep = ~0ull >> (8 * (8 - n));  // the token's n bytes
-  const std::uint64_t w = Load8(token + skip) & keep;
-  // x = w - '0' bytewise (w ^ 0x30 is that for digits); a byte of x above 9
-  // gets its high bit set by x + 0x76 or has it already. A carry out of a
-  // byte of 0x8A or more may flag its neighbour as well, but such a byte is
-  // flagged itself and is no '.', so the token is refused either way.
-  const std::uint64_t x = w ^ (kOnes * '0');
-  const std::uint64_t flagged = ((x + kOnes * 0x76) | x) & kHigh & keep;
+  if (n - 1 > 7) return false;  // n == 0 or n > 8
+  // x = w - '0' bytewise for the token's n bytes w (w ^ 0x30 is that for
+  // digits), moved up so that the last is the highest byte of the word; the
+  // bytes below the first are 0, as leading zeros would be. A byte of x
+  // above 9 gets its high bit set by x + 0x76 or has it already. A carry out
+  // of a byte of 0x8A or more may flag its neighbour as well, but such a
+  // byte is flagged itself and is no '.', so the token is refused either way.
+  const std::uint64_t x = (Load8(token + skip) ^ (kOnes * '0')) << (8 * (8 - n));
+  const std::uint64_t flagged = ((x + kOnes * 0x76) | x) & kHigh;
   // At most one flagged byte, and that one a '.'.
   if ((flagged & (flagged - 1)) != 0) return false;
   std::uint64_t digits = x;
-  std::size_t count = n;
-  int exponent = 0;
+  int after_point = 0;
   if (flagged != 0) {
-    const int at = __builtin_ctzll(flagged) >> 3;  // 0 .. n-1
-    if (((w >> (8 * at)) & 0xFF) != '.') return false;
-    const std::uint64_t before = x & ((std::uint64_t{1} << (8 * at)) - 1);
-    const std::uint64_t after = (x >> (8 * at)) >> 8;
-    digits = before | (after << (8 * at));
-    count = n - 1;
-    exponent = static_cast<int>(at) + 1 - static_cast<int>(n);
-    if (count == 0) return false;
+    const int point = __builtin_ctzll(flagged) - 7;  // the lowest bit of the '.' byte
+    if (((x >> point) & 0xFF) != ('.' ^ '0') || n == 1) return false;
+    // The digits before the '.' move up onto it (those after it stay).
+    const std::uint64_t below = (std::uint64_t{1} << point) - 1;
+    digits = (x & ~((std::uint64_t{0x100} << point) - 1)) | ((x & below) << 8);
+    after_point = (56 - point) >> 3;
   }
-  // The digit values, the first (most significant) in the lowest byte, moved
-  // up so that the last is in the highest byte (zeros before them), then
-  // combined by pairs, quads and halves.
-  std::uint64_t v = digits << (8 * (8 - count));
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
-  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
+  // The digit values, the first (most significant) in the lowest byte used
+  // and the last in the highest byte, combined by pairs, quads and halves.
+  std::uint64_t v = ((digits * ((10u << 8) + 1)) >> 8) & 0x00FF00FF00FF00FFull;
+  v = ((v * ((100u << 16) + 1)) >> 16) & 0x0000FFFF0000FFFFull;
+  v = (v * ((10000ull << 32) + 1)) >> 32;
   if (v >= kExactSignificandLimit) return false;
-  value = ScaleExactly(static_cast<std::uint32_t>(v), exponent, negative);
+  value = ScaleByReciprocal(static_cast<std::uint32_t>(v), after_point, negative);
   return true;
 }
 

@@ -76,6 +76,16 @@ constexpr std::uint32_t kExactSignificandLimit = 1u << 24;
 constexpr double kReciprocalPowersOfTen[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
 constexpr int kMaxReciprocalPower = 7;
 
+// M * 10^-k (negated when `negative`) for an exact float M < 2^24 and
+// 0 <= k <= kMaxReciprocalPower, as a double product rounded to float: the
+// float nearest to the decimal number (see ScaleExactly; for k = 0 the
+// product is M itself).
+__attribute__((always_inline)) inline float ScaleByReciprocal(std::uint32_t significand, int k,
+                                                              bool negative) {
+  const float v = static_cast<float>(static_cast<double>(significand) * kReciprocalPowersOfTen[k]);
+  return negative ? -v : v;
+}
+
 // M * 10^e (negated when `negative`) for an exact float M < 2^24 and
 // |e| <= kMaxExactPower: one correctly rounded float operation on two exact
 // operands, so the result is the float nearest to the decimal number, which
@@ -91,13 +101,11 @@ constexpr int kMaxReciprocalPower = 7;
 // (Forced inline: it is the last step of the hottest loop of the readers.)
 __attribute__((always_inline)) inline float ScaleExactly(std::uint32_t significand, int exponent,
                                                          bool negative) {
-  float v;
   if (exponent < 0 && exponent >= -kMaxReciprocalPower) {
-    v = static_cast<float>(static_cast<double>(significand) * kReciprocalPowersOfTen[-exponent]);
-  } else {
-    const float m = static_cast<float>(significand);
-    v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
+    return ScaleByReciprocal(significand, -exponent, negative);
   }
+  const float m = static_cast<float>(significand);
+  const float v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
   return negative ? -v : v;
 }
 
