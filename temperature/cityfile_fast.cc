@@ -12,6 +12,10 @@
 #include <string_view>
 #include <system_error>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/swar.h"
 #include "common/tokens.h"
 #include "common/tokens_fast.h"
@@ -78,6 +82,16 @@ const char* ParseExactDecimal(const char* p, const char* end, float& value) {
   return p;
 }
 
+#if defined(__SSE2__)
+// A mask of the bytes below 0x20 or DEL among the 16 at p (bit i for byte
+// i): those that equal their minimum with 0x1F, or 0x7F.
+unsigned ControlMask16(const char* p) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1f)), bytes);
+  const __m128i del = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7f));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(below, del)));
+}
+#else
 // The bytes of w at the first `count` places (0 .. 8) of it, the others 0.
 std::uint64_t FirstBytes(std::uint64_t w, std::size_t count) {
   return count >= 8 ? w : w & ((std::uint64_t{1} << (8 * count)) - 1);
@@ -93,18 +107,27 @@ bool HasControlByte(std::uint64_t w, std::size_t count) {
   const std::uint64_t below = (w - Repeat(0x20)) & ~w & kHigh;
   return FirstBytes(below | ZeroBytes(w ^ Repeat(0x7f)), count) != 0;
 }
+#endif
 
 // NameFault(name) for a name whose text has kMaxNameLength + 1 readable
-// bytes from its start: three words, the last two overlapping.
+// bytes from its start: two overlapping 16-byte masks (SSE2), else three
+// words, the last two overlapping.
 Fault NameFaultInRecord(std::string_view name) {
-  static_assert(kMaxNameLength + 1 == 20, "words at 0, 8 and 12 cover a record");
-  if (!nms::common::swar::kLittleEndian || name.size() > kMaxNameLength) return NameFault(name);
+  static_assert(kMaxNameLength + 1 == 20,
+                "loads at 0 and 4, or words at 0, 8 and 12, cover a record");
+  if (name.size() > kMaxNameLength) return NameFault(name);
   const char* p = name.data();
   const std::size_t n = name.size();
+#if defined(__SSE2__)
+  const unsigned control = ControlMask16(p) | (ControlMask16(p + 4) << 4);
+  return (control & ((1u << n) - 1)) != 0 ? Fault::kNameControl : Fault::kNone;
+#else
+  if (!nms::common::swar::kLittleEndian) return NameFault(name);
   const bool control = HasControlByte(Load8(p), n) ||
                        (n > 8 && HasControlByte(Load8(p + 8), n - 8)) ||
                        (n > 12 && HasControlByte(Load8(p + 12), n - 12));
   return control ? Fault::kNameControl : Fault::kNone;
+#endif
 }
 
 // The word-at-a-time path needs the eight bytes from the first digit on
