@@ -270,22 +270,39 @@ std::string_view Tokenizer::Next() {
   return std::string_view(text_.data() + start, pos_ - start);
 }
 
+namespace {
+
+// Whether at least four bits of `bits` are set.
+bool HasFourBits(std::uint64_t bits) {
+  bits &= bits - 1;
+  bits &= bits - 1;
+  bits &= bits - 1;
+  return bits != 0;
+}
+
+}  // namespace
+
 int Tokenizer::NextRecord(std::string_view (&tokens)[kRecordTokens]) {
   if (text_.size() - pos_ >= kWindow) {
     const char* const window = text_.data() + pos_;
-    const std::uint64_t spaces = nms::common::text::SpaceMask64(window);
+    // The first half of the window first (it holds most records), the
+    // second half only when the fourth token does not end in the first.
+    // Bytes not looked at count as part of a token: an end found is an end.
+    std::uint64_t spaces = nms::common::text::SpaceMask32(window);
     // The byte before the window counts as white space: pos_ is 0, where a
     // token may start, or the white-space byte after a token (which has
     // ended there already).
-    const std::uint64_t space_before = (spaces << 1) | 1u;
-    std::uint64_t starts = ~spaces & space_before;
+    std::uint64_t space_before = (spaces << 1) | 1u;
     std::uint64_t ends = spaces & ~space_before;
+    if (!HasFourBits(ends)) {
+      spaces |= std::uint64_t{nms::common::text::SpaceMask32(window + kWindow / 2)} << 32;
+      space_before = (spaces << 1) | 1u;
+      ends = spaces & ~space_before;
+    }
+    std::uint64_t starts = ~spaces & space_before;
     // Starts and ends alternate, a start first: four ends in the window
     // mean four whole tokens.
-    std::uint64_t fourth = ends & (ends - 1);
-    fourth &= fourth - 1;
-    fourth &= fourth - 1;
-    if (fourth != 0) {
+    if (HasFourBits(ends)) {
       std::size_t end = 0;
 #pragma GCC unroll 4
       for (int k = 0; k < kRecordTokens; ++k) {
