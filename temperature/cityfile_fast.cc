@@ -198,6 +198,28 @@ __attribute__((always_inline)) inline bool ReadNumber(std::string_view token, co
   return ReadShortNumber(token, end, value) || ParseFloatFast(token, value);
 }
 
+// The offset of the first byte at or after `pos` that is (when `space`) or
+// is not white space, text.size() when there is none: as
+// nms::common::text::SkipToken or SkipSpace, 64 bytes at a time while
+// there are as many.
+std::size_t SkipFast(std::string_view text, std::size_t pos, bool space) {
+  constexpr std::size_t kBlock = nms::common::text::kMaskBytes;
+  const std::uint64_t flip = space ? 0 : ~std::uint64_t{0};
+  for (; text.size() - pos >= kBlock; pos += kBlock) {
+    const std::uint64_t wanted = nms::common::text::SpaceMask64(text.data() + pos) ^ flip;
+    if (wanted != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(wanted));
+  }
+  return space ? nms::common::text::SkipToken(text, pos) : nms::common::text::SkipSpace(text, pos);
+}
+
+// Whether at least four bits of `bits` are set.
+bool HasFourBits(std::uint64_t bits) {
+  bits &= bits - 1;
+  bits &= bits - 1;
+  bits &= bits - 1;
+  return bits != 0;
+}
+
 }  // namespace
 
 bool ParseFloatFast(std::string_view token, float& value) {
@@ -245,24 +267,6 @@ long long CountTokensFast(std::string_view text, std::size_t pos, long long limi
   return count < limit ? count : limit;
 }
 
-namespace {
-
-// The offset of the first byte at or after `pos` that is (when `space`) or
-// is not white space, text.size() when there is none: as
-// nms::common::text::SkipToken or SkipSpace, 64 bytes at a time while
-// there are as many.
-std::size_t SkipFast(std::string_view text, std::size_t pos, bool space) {
-  constexpr std::size_t kBlock = nms::common::text::kMaskBytes;
-  const std::uint64_t flip = space ? 0 : ~std::uint64_t{0};
-  for (; text.size() - pos >= kBlock; pos += kBlock) {
-    const std::uint64_t wanted = nms::common::text::SpaceMask64(text.data() + pos) ^ flip;
-    if (wanted != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(wanted));
-  }
-  return space ? nms::common::text::SkipToken(text, pos) : nms::common::text::SkipSpace(text, pos);
-}
-
-}  // namespace
-
 std::string_view Tokenizer::Next() {
   const std::size_t start = SkipFast(text_, pos_, false);
   if (start == text_.size()) return std::string_view(text_.data() + start, 0);
@@ -270,19 +274,8 @@ std::string_view Tokenizer::Next() {
   return std::string_view(text_.data() + start, pos_ - start);
 }
 
-namespace {
-
-// Whether at least four bits of `bits` are set.
-bool HasFourBits(std::uint64_t bits) {
-  bits &= bits - 1;
-  bits &= bits - 1;
-  bits &= bits - 1;
-  return bits != 0;
-}
-
-}  // namespace
-
 int Tokenizer::NextRecord(std::string_view (&tokens)[kRecordTokens]) {
+  static_assert(kWindow == nms::common::text::kMaskBytes, "a window is two 32-byte masks");
   if (text_.size() - pos_ >= kWindow) {
     const char* const window = text_.data() + pos_;
     // The first half of the window first (it holds most records), the

@@ -109,10 +109,11 @@ __attribute__((always_inline)) inline float ScaleExactly(std::uint32_t significa
   return negative ? -v : v;
 }
 
-// Finds the tokens 64 bytes at a time: a mask of the white-space bytes of
-// the 64 at the current position tells where tokens start and end, and a
-// record's four tokens mostly lie within one such window. Where fewer than
-// 64 bytes are left, the tokens are found a byte at a time as
+// Finds the tokens in masks of white-space bytes: a record's four tokens
+// mostly lie within the 64 bytes from the current position, most often
+// within the first 32 of them, and their starts and ends come from the masks
+// of those bytes; other tokens are looked for 64 bytes at a time. Where fewer
+// than 64 bytes are left, the tokens are found a byte at a time as
 // nms::common::text::NextToken finds them.
 class Tokenizer {
  public:
