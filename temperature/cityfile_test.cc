@@ -59,13 +59,22 @@ Parsed ParseIn(Parser parse, const std::string& text, long long count) {
 
 // Both forms of the record parser over `text`, which must give the same
 // records (names up to their NUL, values bit for bit) and the same problem;
-// the plain one's result is returned, and the public ParseRecords must give
-// it as well.
+// the plain one's result is returned, and the public ParseRecordsWith and
+// ParseRecords (whose visit is inlined) must give it as well.
 Parsed ParseBoth(const std::string& text, long long count) {
   const Parsed plain = ParseIn(nms::varmik::cityfile::parse::ParseRecordsWith, text, count);
   const Parsed fast = ParseIn(nms::varmik::cityfile::parse::ParseRecordsWithFast, text, count);
   const Parsed chosen = ParseIn(nms::varmik::cityfile::ParseRecordsWith, text, count);
-  for (const Parsed* other : {&fast, &chosen}) {
+  const Parsed visited = [&] {
+    Parsed out;
+    out.problem = nms::varmik::cityfile::ParseRecords(
+        text, count, [&](int i, const nms::varmik::cityfile::Record& r) {
+          EXPECT_EQ(i, static_cast<int>(out.records.size()));
+          out.records.push_back(r);
+        });
+    return out;
+  }();
+  for (const Parsed* other : {&fast, &chosen, &visited}) {
     EXPECT_EQ(other->problem.fault, plain.problem.fault) << text;
     EXPECT_EQ(other->problem.record, plain.problem.record) << text;
     EXPECT_EQ(other->problem.field, plain.problem.field) << text;
