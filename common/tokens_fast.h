@@ -32,19 +32,24 @@ inline unsigned SpaceMask16(const char* p) {
 }
 #endif
 
-// A mask of the white-space bytes among the kMaskBytes at p (bit i for byte
-// i); all of them must be readable.
-inline std::uint64_t SpaceMask64(const char* p) {
+// A mask of the white-space bytes among the kMaskBytes / 2 at p (bit i for
+// byte i); all of them must be readable.
+inline std::uint32_t SpaceMask32(const char* p) {
 #if defined(__SSE2__)
-  return std::uint64_t{SpaceMask16(p)} | (std::uint64_t{SpaceMask16(p + 16)} << 16) |
-         (std::uint64_t{SpaceMask16(p + 32)} << 32) | (std::uint64_t{SpaceMask16(p + 48)} << 48);
+  return SpaceMask16(p) | (SpaceMask16(p + 16) << 16);
 #else
-  std::uint64_t spaces = 0;
-  for (std::size_t i = 0; i < kMaskBytes; ++i) {
-    if (IsSpace(p[i])) spaces |= std::uint64_t{1} << i;
+  std::uint32_t spaces = 0;
+  for (std::size_t i = 0; i < kMaskBytes / 2; ++i) {
+    if (IsSpace(p[i])) spaces |= std::uint32_t{1} << i;
   }
   return spaces;
 #endif
+}
+
+// A mask of the white-space bytes among the kMaskBytes at p (bit i for byte
+// i); all of them must be readable.
+inline std::uint64_t SpaceMask64(const char* p) {
+  return std::uint64_t{SpaceMask32(p)} | (std::uint64_t{SpaceMask32(p + kMaskBytes / 2)} << 32);
 }
 
 }  // namespace nms::common::text

@@ -1,18 +1,17 @@
 // The fast form of the city-file core: tokens found 64 bytes at a time in
-// white-space masks, short decimals read a word at a time, and the loop over
-// the records with all of it inlined. It must give the plain form's results
-// (cityfile.cc) for every text; cityfile_test and cityfile_fuzz compare them.
+// white-space masks and short decimals read a word at a time. The record
+// loop and the pieces inlined into it are in cityfile_internal.h; here are
+// the general number reader, the token counter and the tokenizer's steps
+// one token at a time. It must give the plain form's results (cityfile.cc)
+// for every text; cityfile_test and cityfile_fuzz compare them.
 #include <cerrno>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <system_error>
 
-#include "common/swar.h"
 #include "common/tokens.h"
 #include "common/tokens_fast.h"
 #include "temperature/cityfile.h"
@@ -20,10 +19,6 @@
 
 namespace nms::varmik::cityfile::parse {
 namespace {
-
-using nms::common::swar::kHigh;
-using nms::common::swar::kOnes;
-using nms::common::swar::Load8;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -78,98 +73,11 @@ const char* ParseExactDecimal(const char* p, const char* end, float& value) {
   return p;
 }
 
-// The bytes of w at the first `count` places (0 .. 8) of it, the others 0.
-std::uint64_t FirstBytes(std::uint64_t w, std::size_t count) {
-  return count >= 8 ? w : w & ((std::uint64_t{1} << (8 * count)) - 1);
-}
-
-// Whether one of the first `count` bytes of w is below 0x20 or DEL. A byte
-// borrows from the next higher one only when it is such a byte itself or a
-// lower one borrowed into it, so a flag among those bytes means one of them
-// is; the bytes above them cannot reach them.
-bool HasControlByte(std::uint64_t w, std::size_t count) {
-  using nms::common::swar::Repeat;
-  using nms::common::swar::ZeroBytes;
-  const std::uint64_t below = (w - Repeat(0x20)) & ~w & kHigh;
-  return FirstBytes(below | ZeroBytes(w ^ Repeat(0x7f)), count) != 0;
-}
-
-// NameFault(name) for a name whose text has kMaxNameLength + 1 readable
-// bytes from its start: three words, the last two overlapping.
-Fault NameFaultInRecord(std::string_view name) {
-  static_assert(kMaxNameLength + 1 == 20, "words at 0, 8 and 12 cover a record");
-  if (!nms::common::swar::kLittleEndian || name.size() > kMaxNameLength) return NameFault(name);
-  const char* p = name.data();
-  const std::size_t n = name.size();
-  const bool control = HasControlByte(Load8(p), n) ||
-                       (n > 8 && HasControlByte(Load8(p + 8), n - 8)) ||
-                       (n > 12 && HasControlByte(Load8(p + 12), n - 12));
-  return control ? Fault::kNameControl : Fault::kNone;
-}
-
-// The word-at-a-time path needs the eight bytes from the first digit on
-// readable, and a sign before them: nine bytes from the token's start.
-constexpr std::size_t kShortDecimalReach = 9;
-
-// The word-at-a-time path of the float readers for the commonest numbers:
-// a token of an optional sign and then 1 to 8 bytes of ASCII digits with at
-// most one '.' and at least one digit, whose digits form M < 2^24. The eight
-// bytes from the first digit on must be readable (they may run past the
-// token). False, with nothing decided, for anything else.
-bool ParseShortDecimal(const char* token, std::size_t len, float& value) {
-  const bool negative = token[0] == '-';
-  const std::size_t skip = (negative || token[0] == '+') ? 1 : 0;
-  const std::size_t n = len - skip;
-  if (n - 1 > 7) return false;                        // n == 0 or n > 8
-  const std::uint64_t keep = ~0ull >> (8 * (8 - n));  // the token's n bytes
-  const std::uint64_t w = Load8(token + skip) & keep;
-  // x = w - '0' bytewise (w ^ 0x30 is that for digits); a byte of x above 9
-  // gets its high bit set by x + 0x76 or has it already. A carry out of a
-  // byte of 0x8A or more may flag its neighbour as well, but such a byte is
-  // flagged itself and is no '.', so the token is refused either way.
-  const std::uint64_t x = w ^ (kOnes * '0');
-  const std::uint64_t flagged = ((x + kOnes * 0x76) | x) & kHigh & keep;
-  // At most one flagged byte, and that one a '.'.
-  if ((flagged & (flagged - 1)) != 0) return false;
-  std::uint64_t digits = x;
-  std::size_t count = n;
-  int exponent = 0;
-  if (flagged != 0) {
-    const int at = __builtin_ctzll(flagged) >> 3;  // 0 .. n-1
-    if (((w >> (8 * at)) & 0xFF) != '.') return false;
-    const std::uint64_t before = x & ((std::uint64_t{1} << (8 * at)) - 1);
-    const std::uint64_t after = (x >> (8 * at)) >> 8;
-    digits = before | (after << (8 * at));
-    count = n - 1;
-    exponent = static_cast<int>(at) + 1 - static_cast<int>(n);
-    if (count == 0) return false;
-  }
-  // The digit values, the first (most significant) in the lowest byte, moved
-  // up so that the last is in the highest byte (zeros before them), then
-  // combined by pairs, quads and halves.
-  std::uint64_t v = digits << (8 * (8 - count));
-  v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFull;
-  v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFull;
-  v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFull;
-  if (v >= kExactSignificandLimit) return false;
-  value = ScaleExactly(static_cast<std::uint32_t>(v), exponent, negative);
-  return true;
-}
-
 int Popcount64(std::uint64_t x) {
   x = x - ((x >> 1) & 0x5555555555555555ull);
   x = (x & 0x3333333333333333ull) + ((x >> 2) & 0x3333333333333333ull);
   x = (x + (x >> 4)) & 0x0F0F0F0F0F0F0F0Full;
   return static_cast<int>((x * 0x0101010101010101ull) >> 56);
-}
-
-// The word-at-a-time path where the text ending at `end` has the bytes it
-// reads: true with `value` set, or false with nothing decided. What it reads
-// is below 2^24 in magnitude, so finite. (Forced inline, as ReadNumber.)
-__attribute__((always_inline)) inline bool ReadShortNumber(std::string_view token, const char* end,
-                                                           float& value) {
-  return nms::common::swar::kLittleEndian && token.data() + kShortDecimalReach <= end &&
-         ParseShortDecimal(token.data(), token.size(), value);
 }
 
 // The number reader of the fast form: ParseFloatFast(token, value) for a token
@@ -178,6 +86,20 @@ __attribute__((always_inline)) inline bool ReadShortNumber(std::string_view toke
 __attribute__((always_inline)) inline bool ReadNumber(std::string_view token, const char* end,
                                                       float& value) {
   return ReadShortNumber(token, end, value) || ParseFloatFast(token, value);
+}
+
+// The offset of the first byte at or after `pos` that is (when `space`) or
+// is not white space, text.size() when there is none: as
+// nms::common::text::SkipToken or SkipSpace, 64 bytes at a time while
+// there are as many.
+std::size_t SkipFast(std::string_view text, std::size_t pos, bool space) {
+  constexpr std::size_t kBlock = nms::common::text::kMaskBytes;
+  const std::uint64_t flip = space ? 0 : ~std::uint64_t{0};
+  for (; text.size() - pos >= kBlock; pos += kBlock) {
+    const std::uint64_t wanted = nms::common::text::SpaceMask64(text.data() + pos) ^ flip;
+    if (wanted != 0) return pos + static_cast<std::size_t>(__builtin_ctzll(wanted));
+  }
+  return space ? nms::common::text::SkipToken(text, pos) : nms::common::text::SkipSpace(text, pos);
 }
 
 }  // namespace
@@ -227,29 +149,11 @@ long long CountTokensFast(std::string_view text, std::size_t pos, long long limi
   return count < limit ? count : limit;
 }
 
-void Tokenizer::LoadWindow() {
-  const std::size_t size = text_.size();
-  std::uint64_t spaces = 0;  // bit i: byte base_ + i is white space
-  if (base_ + kWindow <= size) {
-    spaces = nms::common::text::SpaceMask64(text_.data() + base_);
-  } else {
-    for (std::size_t i = 0; i < kWindow; ++i) {
-      const std::size_t at = base_ + i;
-      if (at >= size || nms::common::text::IsSpace(text_[at])) spaces |= std::uint64_t{1} << i;
-    }
-  }
-  const std::uint64_t space_before = (spaces << 1) | (space_before_ ? 1u : 0u);
-  starts_ = ~spaces & space_before;
-  ends_ = spaces & ~space_before;
-  space_before_ = (spaces >> 63) != 0;
-}
-
-bool Tokenizer::NextWindow() {
-  // The last window is the one that holds the end of the text.
-  if (base_ + kWindow > text_.size()) return false;
-  base_ += kWindow;
-  LoadWindow();
-  return true;
+std::string_view Tokenizer::Next() {
+  const std::size_t start = SkipFast(text_, pos_, false);
+  if (start == text_.size()) return std::string_view(text_.data() + start, 0);
+  pos_ = SkipFast(text_, start, true);
+  return std::string_view(text_.data() + start, pos_ - start);
 }
 
 Tokenizer::Number Tokenizer::NextFloat(float& value) {
@@ -259,63 +163,10 @@ Tokenizer::Number Tokenizer::NextFloat(float& value) {
                                                                : Number::kNotANumber;
 }
 
-// (Flattened: the tokenizer's window steps and the number reader are
-// inlined into the loop over the records, the hottest of the readers.)
-__attribute__((flatten)) Problem ParseRecordsWithFast(std::string_view text, long long expected,
-                                                      RecordSink sink, void* context) {
-  text = SkipByteOrderMark(text);
-  Tokenizer tokens(text);
-  const char* const end = text.data() + text.size();
-  Problem p;
-  if (!CheckHeadCount(tokens.Next(), expected, p)) return p;
-  const int count = static_cast<int>(expected);
-  Record r;
-  for (int i = 0; i < count; ++i) {
-    p.record = i + 1;
-    const std::string_view name = tokens.Next();
-    if (name.empty()) {
-      p.fault = Fault::kMissingRecord;
-      p.found = i;
-      return p;
-    }
-    // A whole record's worth of bytes where the text has them (one fixed-size
-    // copy; what follows the terminator carries no meaning).
-    const bool whole_record = name.data() + sizeof r.name <= end;
-    const Fault name_fault = whole_record ? NameFaultInRecord(name) : NameFault(name);
-    if (name_fault != Fault::kNone) {
-      p.fault = name_fault;
-      p.field = 1;
-      return p;
-    }
-    if (whole_record) {
-      std::memcpy(r.name, name.data(), sizeof r.name);
-    } else {
-      std::memcpy(r.name, name.data(), name.size());
-    }
-    r.name[name.size()] = '\0';
-    float* fields[3] = {&r.x, &r.y, &r.t};
-    for (int f = 0; f < 3; ++f) {
-      const std::string_view token = tokens.Next();
-      p.field = f + 2;
-      if (token.empty()) {
-        p.fault = Fault::kMissingRecord;
-        p.found = i;
-        return p;
-      }
-      // A short decimal is finite: the finiteness check is for the rest.
-      if (ReadShortNumber(token, end, *fields[f])) continue;
-      if (!ParseFloatFast(token, *fields[f])) {
-        p.fault = Fault::kNotANumber;
-        return p;
-      }
-      if (!std::isfinite(*fields[f])) {
-        p.fault = Fault::kNotFinite;
-        return p;
-      }
-    }
-    sink(context, i, r);
-  }
-  return Problem{};
+Problem ParseRecordsWithFast(std::string_view text, long long expected, RecordSink sink,
+                             void* context) {
+  auto visit = [sink, context](int i, const Record& r) { sink(context, i, r); };
+  return ParseRecordsFast(text, expected, visit);
 }
 
 }  // namespace nms::varmik::cityfile::parse

@@ -59,13 +59,22 @@ Parsed ParseIn(Parser parse, const std::string& text, long long count) {
 
 // Both forms of the record parser over `text`, which must give the same
 // records (names up to their NUL, values bit for bit) and the same problem;
-// the plain one's result is returned, and the public ParseRecords must give
-// it as well.
+// the plain one's result is returned, and the public ParseRecordsWith and
+// ParseRecords (whose visit is inlined) must give it as well.
 Parsed ParseBoth(const std::string& text, long long count) {
   const Parsed plain = ParseIn(nms::varmik::cityfile::parse::ParseRecordsWith, text, count);
   const Parsed fast = ParseIn(nms::varmik::cityfile::parse::ParseRecordsWithFast, text, count);
   const Parsed chosen = ParseIn(nms::varmik::cityfile::ParseRecordsWith, text, count);
-  for (const Parsed* other : {&fast, &chosen}) {
+  const Parsed visited = [&] {
+    Parsed out;
+    out.problem = nms::varmik::cityfile::ParseRecords(
+        text, count, [&](int i, const nms::varmik::cityfile::Record& r) {
+          EXPECT_EQ(i, static_cast<int>(out.records.size()));
+          out.records.push_back(r);
+        });
+    return out;
+  }();
+  for (const Parsed* other : {&fast, &chosen, &visited}) {
     EXPECT_EQ(other->problem.fault, plain.problem.fault) << text;
     EXPECT_EQ(other->problem.record, plain.problem.record) << text;
     EXPECT_EQ(other->problem.field, plain.problem.field) << text;
@@ -590,6 +599,36 @@ TEST(CityFileFastPaths, TokenizerFindsTheTokensOfTheSimpleScan) {
       ASSERT_EQ(tokens.Position(), pos);
     }
     ASSERT_TRUE(tokens.Next().empty());
+  }
+}
+
+// A record's tokens at once, from every place a record may start (the start
+// of the text or the byte after a token), as the simple scan finds them one
+// by one.
+TEST(CityFileFastPaths, RecordTokensAreTheTokensOfTheSimpleScan) {
+  using nms::varmik::cityfile::parse::Tokenizer;
+  for (const std::string& text : RandomTexts()) {
+    Tokenizer skipped(text);
+    for (;;) {
+      Tokenizer tokens = skipped;
+      std::size_t pos = tokens.Position();
+      std::string_view got[Tokenizer::kRecordTokens];
+      const int found = tokens.NextRecord(got);
+      int want_found = 0;
+      for (int k = 0; k < Tokenizer::kRecordTokens; ++k) {
+        const std::string_view want = nms::common::text::NextToken(text, pos);
+        if (want.empty()) break;
+        ++want_found;
+        ASSERT_LT(k, found);
+        ASSERT_EQ(got[k], want);
+        ASSERT_EQ(got[k].data() - text.data(), want.data() - text.data());
+      }
+      ASSERT_EQ(found, want_found);
+      if (found == Tokenizer::kRecordTokens) {
+        ASSERT_EQ(tokens.Position(), pos);
+      }
+      if (skipped.Next().empty()) break;
+    }
   }
 }
 

@@ -169,13 +169,20 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
       counted.count >= 0 && counted.count < capacity ? counted.count : capacity;
 
   std::unique_ptr<CoordinateWriter> lines(new CoordinateWriter(out));
+  // The visit of every record: the places it is stored at are taken once
+  // here, not through the vectors on each call.
+  double* const xs = expected > 0 ? &x[0] : nullptr;
+  double* const ys = expected > 0 ? &y[0] : nullptr;
+  double* const ts = expected > 0 ? &t[0] : nullptr;
+  CoordinateWriter* const writer = lines.get();
   nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ParseRecords(
-      text->text.view(), expected, [&](int i, const nms::varmik::cityfile::Record& r) {
-        lines->Add(r.x, r.y);
-        x[i] = r.x;
-        y[i] = r.y;
-        t[i] = r.t;
+      text->text.view(), expected,
+      [xs, ys, ts, names, writer](int i, const nms::varmik::cityfile::Record& r) {
+        xs[i] = r.x;
+        ys[i] = r.y;
+        ts[i] = r.t;
         std::memcpy(names[i], r.name, kNameRecordSize);
+        writer->Add(r.x, r.y);
       });
   // ReadDim found every record of the count; one missing now was lost since.
   if (p.fault == nms::varmik::cityfile::Fault::kMissingRecord && counted.count >= 0) {
