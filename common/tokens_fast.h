@@ -1,7 +1,8 @@
 // Internal to common: not installed.
 //
 // The white-space rule of common/tokens.h for 64 bytes at once: the fast
-// tokenizers find token starts and ends in these masks. The tests hold the
+// tokenizers find token starts and ends in these masks; and the control
+// bytes among 16, for the fast name checks. The tests hold the
 // masks to nms::common::text::IsSpace for every byte value.
 #ifndef NMS_COMMON_TOKENS_FAST_H_
 #define NMS_COMMON_TOKENS_FAST_H_
@@ -31,6 +32,25 @@ inline unsigned SpaceMask16(const char* p) {
   return static_cast<unsigned>(_mm_movemask_epi8(space));
 }
 #endif
+
+// A mask of the control bytes among the 16 at p (bit i for byte i): those
+// below 0x20, and DEL. All 16 must be readable.
+inline unsigned ControlMask16(const char* p) {
+#if defined(__SSE2__)
+  // The bytes that equal their minimum with 0x1F, or 0x7F.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1f)), bytes);
+  const __m128i del = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7f));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(below, del)));
+#else
+  unsigned control = 0;
+  for (int i = 0; i < 16; ++i) {
+    const auto byte = static_cast<unsigned char>(p[i]);
+    if (byte < 0x20 || byte == 0x7f) control |= 1u << i;
+  }
+  return control;
+#endif
+}
 
 // A mask of the white-space bytes among the kMaskBytes / 2 at p (bit i for
 // byte i); all of them must be readable.

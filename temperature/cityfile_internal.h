@@ -17,10 +17,6 @@
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/swar.h"
 #include "common/tokens_fast.h"
 #include "temperature/cityfile.h"
@@ -159,52 +155,15 @@ class Tokenizer {
 // The pieces of the fast record loop, which is defined here (and not in
 // cityfile_fast.cc) so that ParseRecords has its visit inlined into it.
 
-#if defined(__SSE2__)
-// A mask of the bytes below 0x20 or DEL among the 16 at p (bit i for byte
-// i): those that equal their minimum with 0x1F, or 0x7F.
-inline unsigned ControlMask16(const char* p) {
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  const __m128i below = _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1f)), bytes);
-  const __m128i del = _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7f));
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(below, del)));
-}
-#else
-// The bytes of w at the first `count` places (0 .. 8) of it, the others 0.
-inline std::uint64_t FirstBytes(std::uint64_t w, std::size_t count) {
-  return count >= 8 ? w : w & ((std::uint64_t{1} << (8 * count)) - 1);
-}
-
-// Whether one of the first `count` bytes of w is below 0x20 or DEL. A byte
-// borrows from the next higher one only when it is such a byte itself or a
-// lower one borrowed into it, so a flag among those bytes means one of them
-// is; the bytes above them cannot reach them.
-inline bool HasControlByte(std::uint64_t w, std::size_t count) {
-  using nms::common::swar::Repeat;
-  using nms::common::swar::ZeroBytes;
-  const std::uint64_t below = (w - Repeat(0x20)) & ~w & nms::common::swar::kHigh;
-  return FirstBytes(below | ZeroBytes(w ^ Repeat(0x7f)), count) != 0;
-}
-#endif
-
 // NameFault(name) for a name whose text has kMaxNameLength + 1 readable
-// bytes from its start: two overlapping 16-byte masks (SSE2), else three
-// words, the last two overlapping.
+// bytes from its start: two overlapping 16-byte control masks.
 inline Fault NameFaultInRecord(std::string_view name) {
-  static_assert(kMaxNameLength + 1 == 20,
-                "loads at 0 and 4, or words at 0, 8 and 12, cover a record");
+  static_assert(kMaxNameLength + 1 == 20, "masks at 0 and 4 cover a record");
   if (name.size() > kMaxNameLength) return NameFault(name);
   const char* p = name.data();
-  const std::size_t n = name.size();
-#if defined(__SSE2__)
+  using nms::common::text::ControlMask16;
   const unsigned control = ControlMask16(p) | (ControlMask16(p + 4) << 4);
-  return (control & ((1u << n) - 1)) != 0 ? Fault::kNameControl : Fault::kNone;
-#else
-  if (!nms::common::swar::kLittleEndian) return NameFault(name);
-  const bool control = HasControlByte(nms::common::swar::Load8(p), n) ||
-                       (n > 8 && HasControlByte(nms::common::swar::Load8(p + 8), n - 8)) ||
-                       (n > 12 && HasControlByte(nms::common::swar::Load8(p + 12), n - 12));
-  return control ? Fault::kNameControl : Fault::kNone;
-#endif
+  return (control & ((1u << name.size()) - 1)) != 0 ? Fault::kNameControl : Fault::kNone;
 }
 
 // The word-at-a-time path needs the eight bytes from the first digit on
