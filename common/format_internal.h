@@ -5,9 +5,9 @@
 // WriteFixedLeft, state the behaviour (they are printf itself) and are the
 // oracle of the tests; the fast forms, WriteFixedFast and WriteFixedLeftFast
 // (common/format_fast.h and format_fast.cc), compute the same digits without
-// printf and must give the same text for every value. Write and WriteLeft
-// are the one place that picks a form: the fast one (printf's own conversion
-// takes a quarter of a varmik run).
+// printf and must give the same text for every value. Write, WriteInRoom
+// and WriteLeft are the one place that picks a form: the fast one (printf's
+// own conversion takes a quarter of a varmik run).
 #ifndef NMS_COMMON_FORMAT_INTERNAL_H_
 #define NMS_COMMON_FORMAT_INTERNAL_H_
 
