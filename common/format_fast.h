@@ -1,10 +1,11 @@
 // Internal to common: not installed.
 //
 // The fast forms of nms::common::WriteFixed and nms::common::WriteFixedLeft
-// (format_fast.cc), and the hot path of the latter inline: the fields of at most eight
-// characters with two decimals, the fields of every coordinate line, built
-// as one 64-bit word. It must give the plain form's text for every value;
-// the tests compare the two.
+// (format_fast.cc), and the hot paths of both inline: numbers with two
+// decimals of at most eight characters (the label positions of the map
+// script, the fields of every coordinate line), built as one 64-bit word.
+// They must give the plain form's text for every value; the tests compare
+// the two.
 #ifndef NMS_COMMON_FORMAT_FAST_H_
 #define NMS_COMMON_FORMAT_FAST_H_
 
@@ -21,6 +22,10 @@ namespace nms::common::fixed {
 char* WriteFixedFast(char* out, double value, int precision);
 char* WriteFixedLeftFast(char* out, double value, int precision, int width);
 
+// The hundredths below which HundredthsText serves: "uuuuu.cc", eight
+// characters, one word.
+constexpr std::uint32_t kWordHundredths = 10000000;
+
 // The two ASCII digits of every 0 <= v < 100, at 2 * v.
 inline constexpr char kDigitPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
@@ -33,6 +38,69 @@ inline std::uint64_t DigitPairWord(std::uint32_t v) {
   std::uint16_t pair;
   std::memcpy(&pair, kDigitPairs + 2 * v, sizeof pair);
   return pair;
+}
+
+// HundredthsText: the text printf's "%.2f" gives for the non-negative value
+// of `value` hundredths, as one little-endian word (the first character
+// in the lowest byte; the bytes past the text are zero).
+//   value   in   a count of hundredths below kWordHundredths.
+//   length  out  the length of the text, 4 to 8.
+// The length comes from comparisons of the value, beside the divisions: the
+// place of whatever follows the text waits for it.
+inline std::uint64_t HundredthsText(std::uint32_t value, int& length) {
+  const std::uint32_t units = value / 100;
+  const std::uint32_t cents = value - units * 100;
+  const std::uint32_t high = units / 100;  // 0 .. 999
+  const std::uint32_t top = high / 100;    // 0 .. 9
+  // "uuuuu.cc" with leading zeros, the first character in the lowest byte.
+  const std::uint64_t text = (std::uint64_t{'0' + top}) | (DigitPairWord(high - top * 100) << 8) |
+                             (DigitPairWord(units - high * 100) << 24) |
+                             (std::uint64_t{'.'} << 40) | (DigitPairWord(cents) << 48);
+  const int unit_digits =
+      1 + (value >= 1000) + (value >= 10000) + (value >= 100000) + (value >= 1000000);
+  length = unit_digits + 3;
+  return text >> (8 * (5 - unit_digits));  // the leading zeros dropped
+}
+
+// The rounding of the fast forms' hot paths: adding and removing 2^52 rounds
+// a non-negative double below 2^52 to an integer in the current rounding
+// mode (to nearest, ties to even, as printf rounds).
+constexpr double kRoundingShift = 4503599627370496.0;  // 2^52
+
+// As WriteFixedFast(out, value, precision). Numbers of precision
+// kWordPrecision below 10^5 in magnitude after rounding are written as a
+// sign and one word, without a call or a branch on the digit count; the rest
+// goes to WriteFixedFast. `out` has room for 9 bytes and for what
+// WriteFixedFast needs (kMaxFixedLength bytes always suffice). (Forced
+// inline: it is called twice for every label line.)
+__attribute__((always_inline)) inline char* WriteFixedFastInline(char* out, double value,
+                                                                 int precision) {
+  // The precision of every number varmik writes.
+  constexpr int kWordPrecision = 2;
+  // (The other paths are marked unlikely, so that this one is compiled for
+  // speed: its divisions by constants become multiplications.)
+  if (__builtin_expect(!nms::common::swar::kLittleEndian || precision != kWordPrecision, 0)) {
+    return WriteFixedFast(out, value, precision);
+  }
+  // `scaled` is |value| * 100 rounded to the nearest double. Below 2^24
+  // every half-integer is a double, so no half-integer lies strictly between
+  // the exact product and `scaled`: both round to the same integer unless
+  // `scaled` is a half-integer itself. Such ties (exact ones, and products
+  // rounded onto one) are left to the exact integer arithmetic of
+  // WriteFixedFast, as are the values of 10^5 and more (and infinities and
+  // NaNs, which fail the comparison).
+  const double scaled = std::fabs(value) * 100.0;
+  constexpr double kLimit = 9999999.5;  // hundredths that round to 100000.00
+  const double rounded = (scaled + kRoundingShift) - kRoundingShift;
+  if (__builtin_expect(!(scaled < kLimit) || std::fabs(scaled - rounded) == 0.5, 0)) {
+    return WriteFixedFast(out, value, precision);
+  }
+  *out = '-';
+  out += std::signbit(value);
+  int length;
+  const std::uint64_t text = HundredthsText(static_cast<std::uint32_t>(rounded), length);
+  std::memcpy(out, &text, sizeof text);
+  return out + length;
 }
 
 // As WriteFixedLeftFast(out, value, precision, width) for a float widened to
@@ -48,7 +116,9 @@ __attribute__((always_inline)) inline char* WriteFixedLeftFastInline(char* out, 
   constexpr int kWordPrecision = 2;
   constexpr int kWordWidth = 8;
   const double x = value;
-  if (!nms::common::swar::kLittleEndian || precision != kWordPrecision || width > kWordWidth) {
+  if (__builtin_expect(
+          !nms::common::swar::kLittleEndian || precision != kWordPrecision || width > kWordWidth,
+          0)) {
     return WriteFixedLeftFast(out, x, precision, width);
   }
   // |x| * 100 is exact in double (24 significant bits and 7), so its rounding
@@ -60,24 +130,12 @@ __attribute__((always_inline)) inline char* WriteFixedLeftFastInline(char* out, 
   const bool negative = std::signbit(x);
   constexpr double kPositiveLimit = 9999999.5;  // hundredths that round to 100000.00
   constexpr double kNegativeLimit = 999999.5;   // to 10000.00
-  if (!(scaled < (negative ? kNegativeLimit : kPositiveLimit))) {
+  if (__builtin_expect(!(scaled < (negative ? kNegativeLimit : kPositiveLimit)), 0)) {
     return WriteFixedLeftFast(out, x, precision, width);
   }
-  // Adding and removing 2^52 rounds to an integer in the current rounding
-  // mode (to nearest, ties to even).
-  constexpr double kRoundingShift = 4503599627370496.0;  // 2^52
   const auto hundredths = static_cast<std::uint32_t>((scaled + kRoundingShift) - kRoundingShift);
-  const std::uint32_t units = hundredths / 100;
-  const std::uint32_t cents = hundredths - units * 100;
-  const std::uint32_t high = units / 100;  // 0 .. 999
-  const std::uint32_t top = high / 100;    // 0 .. 9
-  // "uuuuu.cc" with leading zeros, the first character in the lowest byte.
-  const std::uint64_t text = (std::uint64_t{'0' + top}) | (DigitPairWord(high - top * 100) << 8) |
-                             (DigitPairWord(units - high * 100) << 24) |
-                             (std::uint64_t{'.'} << 40) | (DigitPairWord(cents) << 48);
-  const int unit_digits = 1 + (units >= 10) + (units >= 100) + (units >= 1000) + (units >= 10000);
-  std::uint64_t field = text >> (8 * (5 - unit_digits));  // the leading zeros dropped
-  int len = unit_digits + 1 + kWordPrecision;
+  int len;
+  std::uint64_t field = HundredthsText(hundredths, len);
   if (negative) {
     field = (field << 8) | '-';
     ++len;

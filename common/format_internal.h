@@ -5,9 +5,9 @@
 // WriteFixedLeft, state the behaviour (they are printf itself) and are the
 // oracle of the tests; the fast forms, WriteFixedFast and WriteFixedLeftFast
 // (common/format_fast.h and format_fast.cc), compute the same digits without
-// printf and must give the same text for every value. Write and WriteLeft
-// are the one place that picks a form: the fast one (printf's own conversion
-// takes a quarter of a varmik run).
+// printf and must give the same text for every value. Write, WriteInRoom
+// and WriteLeft are the one place that picks a form: the fast one (printf's
+// own conversion takes a quarter of a varmik run).
 #ifndef NMS_COMMON_FORMAT_INTERNAL_H_
 #define NMS_COMMON_FORMAT_INTERNAL_H_
 
@@ -21,19 +21,27 @@ char* WriteFixed(char* out, double value, int precision);
 char* WriteFixedLeft(char* out, double value, int precision, int width);
 
 // nms::common::WriteFixed and nms::common::WriteFixedLeft through the chosen
-// form. The public routines call these; the writer of coordinate lines calls
-// the float WriteLeft itself, so that the fast form's hot path is inlined
-// into it.
+// form. The public routines call these; the writers of coordinate lines and
+// of label lines call WriteLeft for a float and WriteInRoom themselves, so
+// that the fast form's hot path is inlined into them.
 inline char* Write(char* out, double value, int precision) {
   return WriteFixedFast(out, value, precision);
+}
+
+// The same for an `out` with room for kMaxFixedLength bytes whatever the
+// text, with the fast form's hot path (it stores whole words).
+inline char* WriteInRoom(char* out, double value, int precision) {
+  return WriteFixedFastInline(out, value, precision);
 }
 
 inline char* WriteLeft(char* out, double value, int precision, int width) {
   return WriteFixedLeftFast(out, value, precision, width);
 }
 
-// The same for a float widened to double, with the fast form's hot path.
-inline char* WriteLeft(char* out, float value, int precision, int width) {
+// The same for a float widened to double, with the fast form's hot path,
+// forced inline as that is.
+__attribute__((always_inline)) inline char* WriteLeft(char* out, float value, int precision,
+                                                      int width) {
   return WriteFixedLeftFastInline(out, value, precision, width);
 }
 

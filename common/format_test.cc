@@ -5,7 +5,9 @@
 #include "common/format_internal.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
@@ -69,11 +71,13 @@ std::string PlainPrintf(double v, int precision) {
   return plain;
 }
 
-// The fast form, which must agree with it, and the public routine, which
-// must be one of the two.
+// The fast form, which must agree with it, its inline hot path, and the
+// public routine, which must be one of the two.
 std::string PlainFast(double v, int precision) {
   char buf[nms::common::kMaxFixedLength];
   const std::string fast(buf, nms::common::fixed::WriteFixedFast(buf, v, precision));
+  EXPECT_EQ(std::string(buf, nms::common::fixed::WriteFixedFastInline(buf, v, precision)), fast)
+      << v << " " << precision;
   EXPECT_EQ(std::string(buf, nms::common::WriteFixed(buf, v, precision)), fast)
       << v << " " << precision;
   return fast;
@@ -140,10 +144,31 @@ TEST(WriteFixed, MatchesPrintfOnRandomDoubles) {
     const int p = precision(gen);
     const double near_tie = std::round(map(gen) * 2e4) / 2e4;
     const double eighths = std::round(map(gen) * 8.0) / 8.0;  // exact ties at 2 digits
-    for (double v : {spread, label, -label, near_tie, eighths}) {
+    for (double v : {spread, label, -label, near_tie, std::nextafter(near_tie, 0.0),
+                     std::nextafter(near_tie, 1e9), eighths}) {
       ASSERT_EQ(PlainFast(v, p), PlainPrintf(v, p)) << v << " " << p;
       ASSERT_EQ(PlainFast(v, 2), PlainPrintf(v, 2)) << v;
     }
+  }
+}
+
+TEST(HundredthsText, MatchesPrintfAtEveryDigitCount) {
+  // Where the digit count changes, and a spread of values between.
+  std::vector<std::uint32_t> values;
+  for (std::uint32_t power = 1; power < nms::common::fixed::kWordHundredths; power *= 10) {
+    values.insert(values.end(), {power - 1, power, power + 1, 2 * power, 9 * power + 9});
+  }
+  values.push_back(nms::common::fixed::kWordHundredths - 1);
+  for (std::uint32_t h = 0; h < nms::common::fixed::kWordHundredths; h += 997) values.push_back(h);
+  for (const std::uint32_t h : values) {
+    int length = 0;
+    const std::uint64_t text = nms::common::fixed::HundredthsText(h, length);
+    char bytes[sizeof text];
+    std::memcpy(bytes, &text, sizeof text);
+    char printed[32];
+    std::snprintf(printed, sizeof printed, "%.2f", static_cast<double>(h) / 100.0);
+    ASSERT_EQ(std::string(bytes, static_cast<std::size_t>(length)), printed) << h;
+    for (int k = length; k < 8; ++k) ASSERT_EQ(bytes[k], '\0') << h;
   }
 }
 
@@ -167,7 +192,8 @@ TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
 }
 
 // The plain WriteFixedLeft (the oracle), the fast one, the public routine
-// and, for a float widened, the float hot path must write the same field.
+// and, for a float widened, the float hot path must write the same field
+// (and the hot path of WriteFixed the same text unpadded).
 void ExpectSameFields(double v, int precision, int width) {
   char buf[nms::common::kMaxFixedLength + 32];
   const std::string want(buf, nms::common::fixed::WriteFixedLeft(buf, v, precision, width));
@@ -177,6 +203,10 @@ void ExpectSameFields(double v, int precision, int width) {
       << v << " " << precision << " " << width;
   ASSERT_EQ(std::string(buf, nms::common::WriteFixedLeft(buf, v, precision, width)), want)
       << v << " " << precision << " " << width;
+  // The unpadded text by the inline hot path of WriteFixed.
+  const std::string text(buf, nms::common::fixed::WriteFixed(buf, v, precision));
+  ASSERT_EQ(std::string(buf, nms::common::fixed::WriteFixedFastInline(buf, v, precision)), text)
+      << v << " " << precision;
   const auto f = static_cast<float>(v);
   if (static_cast<double>(f) == v || (std::isnan(v) && std::isnan(f))) {
     ASSERT_EQ(

@@ -15,7 +15,9 @@
 // quotes, and end in " noenhanced" exactly when the name holds one of the
 // bytes gnuplot's enhanced text reads as markup (_ ^ { } @ & ~ and the
 // backslash), so that the name is shown as it stands. The plain and the
-// word-at-a-time forms must give the same bytes.
+// word-at-a-time forms must give the same bytes, and so must the forms that
+// read the name from a name record.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -103,6 +105,15 @@ std::string LabelLine(char* (*write)(char*, std::string_view, double, double),
   return out;
 }
 
+// The label line of a name record at (1.25, 2.5) by one form.
+std::string RecordLine(char* (*write)(char*, const char*, double, double), const char* record) {
+  std::string out(nms::varmik::mapscript::kRecordLabelLineLimit, '\0');
+  char* end = write(out.data(), record, 1.25, 2.5);
+  Check(static_cast<std::size_t>(end - out.data()) <= out.size(), "record line overruns its room");
+  out.resize(static_cast<std::size_t>(end - out.data()));
+  return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -121,5 +132,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(line == "set label \"" + escaped + tail, "not the label line of the escaped name");
   Check(nms::varmik::mapscript::HasTextMarkup(name) == HoldsMarkup(name),
         "markup missed or invented");
+
+  // The first bytes as a name record (zeros after the input's end): its line
+  // is that of the bytes before its first NUL, whatever follows it, by both
+  // forms.
+  char record[nms::varmik::mapscript::kNameRecordBytes] = {};
+  std::memcpy(record, bytes, std::min(size, sizeof record));
+  const std::string in_record(record, strnlen(record, sizeof record));
+  Check(RecordLine(nms::varmik::mapscript::label::WriteRecordLabelLineFast, record) ==
+            LabelLine(nms::varmik::mapscript::label::WriteLabelLine, in_record),
+        "the record's line is not that of its name");
+  Check(RecordLine(nms::varmik::mapscript::label::WriteRecordLabelLine, record) ==
+            LabelLine(nms::varmik::mapscript::label::WriteLabelLine, in_record),
+        "the plain record form differs");
   return 0;
 }

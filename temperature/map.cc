@@ -1,5 +1,4 @@
 // The grid file, the map script and the clean-up of the intermediate files.
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +11,6 @@
 #include "common/format.h"
 #include "common/replacefile.h"
 #include "common/stdoutcheck.h"
-#include "common/swar.h"
 #include "temperature/mapscript.h"
 #include "temperature/outputs.h"
 #include "temperature/runfiles.h"
@@ -103,27 +101,15 @@ class OutputFile {
   std::size_t used_ = 0;
 };
 
-// The length of the name in a name record: the offset of its first NUL,
-// found eight bytes at a time within the record (nms::common::swar::ZeroBytes). A
-// record without a NUL is measured by strlen, as a plain string.
-std::size_t NameLength(const char* record) {
-  static_assert(kNameRecordSize >= 16, "two words of a record are read");
-  if (!nms::common::swar::kLittleEndian) return std::strlen(record);
-  for (std::size_t at = 0; at < 16; at += 8) {
-    const std::uint64_t zero = nms::common::swar::ZeroBytes(nms::common::swar::Load8(record + at));
-    if (zero != 0) return at + static_cast<std::size_t>(__builtin_ctzll(zero)) / 8;
-  }
-  return 16 + std::strlen(record + 16);
-}
-
 // Writes one "set label" line per city, in table order: the escaped name,
 // then the position x + kLabelOffset, y, each "%.2f".
 void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<double>& y,
                  NameTable names) {
+  static_assert(kNameRecordSize == nms::varmik::mapscript::kNameRecordBytes, "one record size");
   for (int i = 0; i < n; ++i) {
-    const std::string_view name(names[i], NameLength(names[i]));
-    char* const out = script.Reserve(nms::varmik::mapscript::LabelLineLimit(name.size()));
-    script.Commit(nms::varmik::mapscript::WriteLabelLine(out, name, x[i] + kLabelOffset, y[i]));
+    char* const out = script.Reserve(nms::varmik::mapscript::kRecordLabelLineLimit);
+    script.Commit(
+        nms::varmik::mapscript::WriteRecordLabelLine(out, names[i], x[i] + kLabelOffset, y[i]));
   }
 }
 

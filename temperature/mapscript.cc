@@ -57,38 +57,16 @@ bool HasTextMarkup(std::string_view name) {
   return name.find_first_of("_^{}@&~\\") != std::string_view::npos;
 }
 
-namespace {
-
-// The label line of `name` at (x, y), the name written by `escape` and its
-// markup found by `has_markup`: the one form or the other.
-template <class Escape, class HasMarkup>
-char* WriteLabelLineWith(Escape escape, HasMarkup has_markup, char* out, std::string_view name,
-                         double x, double y) {
-  constexpr std::string_view kHead = "set label \"";
-  constexpr std::string_view kAt = "\" at ";
-  std::memcpy(out, kHead.data(), kHead.size());
-  out += kHead.size();
-  out = escape(out, name);
-  std::memcpy(out, kAt.data(), kAt.size());
-  out = nms::common::WriteFixed(out + kAt.size(), x, 2);
-  *out++ = ',';
-  out = nms::common::WriteFixed(out, y, 2);
-  if (has_markup(name)) {
-    std::memcpy(out, kNoEnhanced.data(), kNoEnhanced.size());
-    out += kNoEnhanced.size();
-  }
-  *out++ = '\n';
-  return out;
-}
-
-}  // namespace
-
 char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
-  return WriteLabelLineWith(WriteEscapedName, HasTextMarkup, out, name, x, y);
+  std::memcpy(out, kLabelHead.data(), kLabelHead.size());
+  out = WriteEscapedName(out + kLabelHead.size(), name);
+  return WriteLabelTail(out, x, y, HasTextMarkup(name), [](char* at, double value) {
+    return nms::common::WriteFixed(at, value, kLabelPrecision);
+  });
 }
 
-char* WriteLabelLineFast(char* out, std::string_view name, double x, double y) {
-  return WriteLabelLineWith(WriteEscapedNameFast, HasTextMarkupFast, out, name, x, y);
+char* WriteRecordLabelLine(char* out, const char* record, double x, double y) {
+  return WriteLabelLine(out, std::string_view(record, strnlen(record, kNameRecordBytes)), x, y);
 }
 
 }  // namespace label
@@ -107,6 +85,10 @@ std::string EscapeLabelName(std::string_view name) {
 
 char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
   return label::WriteLabelLineFast(out, name, x, y);
+}
+
+char* WriteRecordLabelLine(char* out, const char* record, double x, double y) {
+  return label::WriteRecordLabelLineFast(out, record, x, y);
 }
 
 }  // namespace nms::varmik::mapscript

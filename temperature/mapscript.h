@@ -7,7 +7,8 @@
 // backslash as the start of an escape and runs whatever stands between
 // backquotes through the shell, escaped or not. WriteEscapedName is the one
 // place that makes a name safe there; DrawMap writes its label lines with
-// WriteLabelLine, and tests and fuzz targets drive both directly.
+// WriteRecordLabelLine (WriteLabelLine for a record of a name table), and
+// tests and fuzz targets drive them directly.
 //
 // gnuplot's X11, PNG, SVG and PDF terminals read label text as "enhanced"
 // markup, where _ ^ { } @ & ~ and the backslash make subscripts, superscripts
@@ -77,6 +78,22 @@ constexpr std::size_t LabelLineLimit(std::size_t name_length) {
 //   x, y  in   the label's position.
 // Returns the end of the line (after its line end). Never fails.
 char* WriteLabelLine(char* out, std::string_view name, double x, double y);
+
+// The bytes of a record of a name table: a name of at most 19 bytes, its NUL,
+// and any bytes after it.
+constexpr std::size_t kNameRecordBytes = 20;
+
+// The longest label line WriteRecordLabelLine writes.
+constexpr std::size_t kRecordLabelLineLimit = LabelLineLimit(kNameRecordBytes);
+
+// WriteRecordLabelLine: WriteLabelLine(out, name, x, y) for the name that the
+// name record `record` holds: the bytes before its first NUL (all
+// kNameRecordBytes of a record without one).
+//   out     out  room for kRecordLabelLineLimit bytes.
+//   record  in   kNameRecordBytes bytes.
+//   x, y    in   the label's position.
+// Returns the end of the line. Never fails.
+char* WriteRecordLabelLine(char* out, const char* record, double x, double y);
 
 }  // namespace nms::varmik::mapscript
 

@@ -2,6 +2,7 @@
 // bytes for every name, and the enhanced-text markup rule.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <string>
 #include <string_view>
@@ -93,6 +94,53 @@ TEST(LabelForms, FastFormGivesThePlainBytesForEveryName) {
               Line(label::WriteLabelLine, name, 1.25, -0.5))
         << name;
   }
+}
+
+// The label line of a name record by one form, WriteRecordLabelLine or
+// WriteRecordLabelLineFast.
+std::string RecordLine(char* (*write)(char*, const char*, double, double), const char* record,
+                       double x, double y) {
+  std::vector<char> out(nms::varmik::mapscript::kRecordLabelLineLimit);
+  char* end = write(out.data(), record, x, y);
+  EXPECT_LE(static_cast<std::size_t>(end - out.data()), out.size());
+  return std::string(out.data(), end);
+}
+
+TEST(LabelForms, RecordFormsGiveTheLineOfTheNameBeforeTheNul) {
+  constexpr std::size_t kRecord = nms::varmik::mapscript::kNameRecordBytes;
+  // What stands after the NUL of a record is never read as the name: bytes
+  // that would be escaped or marked, and letters.
+  const std::string after = "\"\\`\n_^{}@&~xyz\"\\`_^{}";
+  // Positions of either sign, and a tie left to the exact arithmetic.
+  const double positions[][2] = {{1.25, -0.5}, {-0.3, 12.345}, {0.125, 99999.995}};
+  // Every byte at every position of names of 0 to 19 bytes, as for the
+  // string forms.
+  for (std::size_t length = 0; length < kRecord; ++length) {
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (int b = 1; b < 256; ++b) {
+        if (at == length && b > 1) break;  // the name as it is, once
+        char record[kRecord];
+        std::memcpy(record, after.data(), kRecord);
+        std::memset(record, 'k', length);
+        if (at < length) record[at] = static_cast<char>(b);
+        record[length] = '\0';
+        const std::string name(record, length);
+        const double* p = positions[(length + at + b) % 3];
+        const std::string want = Line(label::WriteLabelLine, name, p[0], p[1]);
+        ASSERT_EQ(RecordLine(label::WriteRecordLabelLine, record, p[0], p[1]), want) << name;
+        ASSERT_EQ(RecordLine(label::WriteRecordLabelLineFast, record, p[0], p[1]), want) << name;
+        ASSERT_EQ(RecordLine(nms::varmik::mapscript::WriteRecordLabelLine, record, p[0], p[1]),
+                  want)
+            << name;
+      }
+    }
+  }
+  // A record without a NUL: its twenty bytes.
+  char full[kRecord];
+  std::memcpy(full, "Abcdefghij_lmnopqrs`", kRecord);
+  const std::string want = Line(label::WriteLabelLine, std::string(full, kRecord), 2.5, 7.25);
+  EXPECT_EQ(RecordLine(label::WriteRecordLabelLine, full, 2.5, 7.25), want);
+  EXPECT_EQ(RecordLine(label::WriteRecordLabelLineFast, full, 2.5, 7.25), want);
 }
 
 }  // namespace
