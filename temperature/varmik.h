@@ -109,8 +109,9 @@ void MakeIsoFile(NRVec<double> c);
 // them in an X11 window with the borders "bordfin.dat" and "bordala.dat", the
 // cities of "rescrd" and "datcrd" as points and one label per city, 0.3 to
 // the right of it: first the nres check cities, then the ndat data cities,
-// each group in table order. Names are escaped by
-// nms::varmik::mapscript::EscapeLabelName. The script ends with "pause -1":
+// each group in table order. Names are escaped as
+// nms::varmik::mapscript::EscapeLabelName escapes them, and a name with text
+// markup is drawn noenhanced. The script ends with "pause -1":
 // gnuplot waits for a line on standard input.
 //   ndat, nres          in  the city counts.
 //   xdat, ydat          in  size >= ndat;  datnames  >= ndat records.
