@@ -12,6 +12,7 @@
 #include "common/picturefile.h"
 #include "common/samefile.h"
 #include "common/stdoutcheck.h"
+#include "temperature/run.h"
 #include "temperature/runfiles.h"
 #include "temperature/varmik.h"
 
