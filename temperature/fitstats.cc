@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "temperature/levels.h"
 
 namespace nms::varmik::fitstats {
 namespace {
