@@ -27,8 +27,13 @@ int SolveLeverageOverwriting(NRMat<double>& A, NRVec<double>& b, NRVec<double>& 
 // failures. Where svdcmp's tall path serves the shape, the matrix is made
 // block by block, twice, and never held whole; otherwise it is made whole and
 // factored in place.
+// With `inverse_gram` (n x n, sized by the caller, tested with the other
+// shapes), also (A^T A)^+ over the singular values the solution uses, from
+// the same decomposition: element (p, q) = sum over those j, ascending, of
+// V[p][j] * V[q][j] / w[j]^2. Times the residual variance it is the
+// covariance of x.
 int SolveByRows(int m, int n, const nms::kit::svd::RowSource& rows, NRVec<double>& b,
-                NRVec<double>& x, NRVec<double>* leverage);
+                NRVec<double>& x, NRVec<double>* leverage, NRMat<double>* inverse_gram = nullptr);
 
 }  // namespace nms::solve::svdsolve
 

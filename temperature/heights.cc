@@ -139,8 +139,8 @@ std::string Describe(const char* file, const std::vector<CityNames>& sets, const
       return where + p.name + " is given a second height, " + Metres(p.metres) + " (line " +
              std::to_string(p.first_line) + ": " + Metres(p.first_metres) + ")";
     case Fault::kMissing: {
-      std::string line = std::string(file) + ": no height for " + p.name + " (" +
-                         sets[p.set].file + ", record " + std::to_string(p.record) + ")";
+      std::string line = std::string(file) + ": no height for " + p.name + " (" + sets[p.set].file +
+                         ", record " + std::to_string(p.record) + ")";
       if (p.more > 0) {
         line += " and " + std::to_string(p.more) + (p.more == 1 ? " more city" : " more cities");
       }

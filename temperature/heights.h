@@ -44,14 +44,14 @@ enum class Fault {
 
 struct Problem {
   Fault fault = Fault::kNone;
-  long long line = 0;       // 1-based line of the file (not for kMissing)
-  std::string name;         // the city
-  double metres = 0;        // kTwoHeights: the second height
-  double first_metres = 0;  // kTwoHeights: the first height ...
-  long long first_line = 0; // ... and its line
-  int set = 0;              // kMissing: the index of the city's CityNames ...
-  long long record = 0;     // ... its 1-based record there
-  long long more = 0;       // ... and how many more cities have no height
+  long long line = 0;        // 1-based line of the file (not for kMissing)
+  std::string name;          // the city
+  double metres = 0;         // kTwoHeights: the second height
+  double first_metres = 0;   // kTwoHeights: the first height ...
+  long long first_line = 0;  // ... and its line
+  int set = 0;               // kMissing: the index of the city's CityNames ...
+  long long record = 0;      // ... its 1-based record there
+  long long more = 0;        // ... and how many more cities have no height
 
   bool ok() const { return fault == Fault::kNone; }
 };

@@ -67,7 +67,8 @@ TEST(Heights, EveryFaultNamesTheCityAndTheLine) {
     const char* description;
   };
   const Case cases[] = {
-      {"Lugano\nSion 482\nBern 540\n", Fault::kNoHeight, "heights.dat, line 1: Lugano has no height"},
+      {"Lugano\nSion 482\nBern 540\n", Fault::kNoHeight,
+       "heights.dat, line 1: Lugano has no height"},
       {"Lugano 273 m\n", Fault::kExtraField,
        "heights.dat, line 1: Lugano: more than a name and a height"},
       {"# head\nSion 48a2\n", Fault::kBadHeight,
