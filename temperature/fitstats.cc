@@ -131,4 +131,11 @@ std::string ExtrapolationWarning(const maparea::Range& area, double data_lo, dou
          ": the quadratic extrapolates there; stations nearby would hold it";
 }
 
+std::string PoorFitWarning(const Errors& loo, NameTable datnames, bool with_heights) {
+  if (loo.count == 0 || !(loo.rms > kPoorFitRms || loo.largest > kPoorFitLargest)) return "";
+  return "varmik: warning: the surface fits the stations poorly: leave-one-out" +
+         ErrorsText("error", loo, datnames).substr(1) +
+         (with_heights ? "" : "; station heights (--heights) may hold it");
+}
+
 }  // namespace nms::varmik::fitstats

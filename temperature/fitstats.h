@@ -89,6 +89,24 @@ std::vector<std::string> StatsLines(const FitStats& stats, NameTable datnames, N
 // nearby would hold it". Empty when the surface stays within that margin.
 std::string ExtrapolationWarning(const maparea::Range& area, double data_lo, double data_hi);
 
+// A fit is poor when its leave-one-out RMS error exceeds kPoorFitRms, or one
+// data city's leave-one-out error exceeds kPoorFitLargest: about three times
+// what the fit makes of the bundled samples (Finland: RMS 0.80 °C, largest
+// 2.37; Sweden: 1.09 and 2.46), so a sound network of lowland stations stays
+// well inside them, and a map that misses stations by several degrees does
+// not.
+constexpr double kPoorFitRms = 2.0;
+constexpr double kPoorFitLargest = 4.0;
+
+// PoorFitWarning: the warning line for a poor fit:
+// "varmik: warning: the surface fits the stations poorly: leave-one-out RMS
+// error R °C, largest L at NAME", followed by "; station heights (--heights)
+// may hold it" when the fit had no heights. Empty when the fit is not poor or
+// its leave-one-out errors are not defined (loo.count 0).
+//   loo        in  the leave-one-out errors of the data cities.
+//   datnames   in  their names.
+std::string PoorFitWarning(const Errors& loo, NameTable datnames, bool with_heights);
+
 // DataRange: the smallest and largest of t[0 .. n-1], n >= 1.
 void DataRange(int n, const NRVec<double>& t, double& lo, double& hi);
 

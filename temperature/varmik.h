@@ -62,6 +62,21 @@ void ReadInit(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable na
 // "Dataerror in sorvel".
 void ReadRes(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable names);
 
+// ReadHeights: the heights in metres of the data and check cities, from the
+// heights file `file` (nms::varmik::heights: one "NAME HEIGHT" a line; blank
+// and '#' lines skipped; names of no city ignored). Called after ReadDim and
+// before ReadInit and ReadRes, so that a faulty file ends the run before any
+// file is written: the names are those of the texts ReadDim kept. ReadInit
+// and ReadRes then refuse a city file that holds other names when read again.
+//   file        in   the heights file's name.
+//   hdat, hres  out  size >= the counts of ReadDim; record i at index i.
+// A city without a height, a name given twice with two heights, a height that
+// is not a finite number from -500 to 9000 m, or a file that cannot be read:
+// "Dataerror in ReadHeights" on standard output and a line naming the file,
+// the city and the line on standard error, exit 1. A faulty city record
+// fails as its reader would ("Dataerror in ReadInit", "Dataerror in sorvel").
+void ReadHeights(const char* file, NRVec<double>& hdat, NRVec<double>& hres);
+
 // SetupMatCoef: fills the design matrix, row i = (x_i^2, y_i^2, x_i*y_i, x_i,
 // y_i, 1).
 //   A     out  size(x) x 6.
@@ -143,6 +158,10 @@ struct RunOptions {
   std::string title;              // --title TEXT; empty: the default title
   double km_per_unit = 0;         // --km-per-unit S; 0: no scale bar
   bool stats = false;             // --stats: the fit's statistics after the table
+  const char* heights = nullptr;  // --heights FILE: station heights in the fit
+  bool fixed_lapse_rate = false;  // --lapse-rate R given: ...
+  double lapse_rate = 0;          // ... R, in °C per km, in place of a fitted c6
+  double at_height = 0;           // --at-height M: the map's height in metres
 };
 
 // RunVarmik: the whole run; returns the exit status of a complete run, 0.
