@@ -15,6 +15,7 @@
 #include "common/samefile.h"
 #include "common/stdoutcheck.h"
 #include "temperature/heights.h"
+#include "temperature/run.h"
 #include "temperature/runfiles.h"
 #include "temperature/varmik.h"
 

@@ -11,6 +11,7 @@
 #include "common/format.h"
 #include "common/replacefile.h"
 #include "common/stdoutcheck.h"
+#include "temperature/mapbox.h"
 #include "temperature/mapscript.h"
 #include "temperature/outputs.h"
 #include "temperature/runfiles.h"
@@ -22,12 +23,6 @@ namespace runfiles = nms::varmik::runfiles;
 
 constexpr const char* kErrorLine = "Dataerror in varmik";
 
-// Grid of the map area, stepped by running sums (see MakeIsoFile).
-constexpr double kGridStep = 0.1;
-constexpr double kXFirst = 0.0;
-constexpr double kXLast = 9.0;
-constexpr double kYFirst = -0.5;
-constexpr double kYLast = 16.0;
 constexpr int kGridField = 6;  // each value "%-6.2f"
 
 // Labels stand this far right of their city, in map units.
@@ -105,7 +100,6 @@ class OutputFile {
 // then the position x + kLabelOffset, y, each "%.2f".
 void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<double>& y,
                  NameTable names) {
-  static_assert(kNameRecordSize == nms::varmik::mapscript::kNameRecordBytes, "one record size");
   for (int i = 0; i < n; ++i) {
     char* const out = script.Reserve(nms::varmik::mapscript::kRecordLabelLineLimit);
     script.Commit(
@@ -122,7 +116,7 @@ void MakeIsoFile(NRVec<double> c) {
   // the same way, so its values and their texts are worked out once.
   std::vector<double> xs;
   std::vector<std::string> x_texts;
-  for (double x = kXFirst; x <= kXLast; x += kGridStep) {
+  for (double x = kMapXMin; x <= kMapXMax; x += kMapGridStep) {
     xs.push_back(x);
     std::string text;
     nms::common::AppendFixedLeft(text, x, 2, kGridField);
@@ -133,7 +127,7 @@ void MakeIsoFile(NRVec<double> c) {
   grid.reserve(166 * (xs.size() * (3 * kGridField + 1) + 1));
   NRVec<double> point(2);
   std::string y_text;
-  for (double y = kYFirst; y <= kYLast; y += kGridStep) {
+  for (double y = kMapYMin; y <= kMapYMax; y += kMapGridStep) {
     y_text.clear();
     nms::common::AppendFixedLeft(y_text, y, 2, kGridField);
     point[1] = y;

@@ -14,18 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "temperature/mapbox.h"
 #include "temperature/runfiles.h"
-#include "temperature/varmik.h"
 
 namespace nms::varmik::maparea {
 namespace {
-
-// griddat.dat's grid, stepped by running sums as MakeIsoFile steps it.
-constexpr double kGridStep = 0.1;
-constexpr double kXFirst = 0.0;
-constexpr double kXLast = 9.0;
-constexpr double kYFirst = -0.5;
-constexpr double kYLast = 16.0;
 
 // A border file larger than this is not read: a country's outline takes a few
 // hundred kilobytes at the most.
@@ -180,10 +173,10 @@ bool Inside(const Rings& rings, double x, double y) {
   return inside;
 }
 
-Grid SurfaceGrid(const NRVec<double>& c, const Rings& rings) {
+Grid SurfaceGrid(const Surface& surface, const Rings& rings) {
   Grid grid;
-  for (double x = kXFirst; x <= kXLast; x += kGridStep) grid.x.push_back(x);
-  for (double y = kYFirst; y <= kYLast; y += kGridStep) grid.y.push_back(y);
+  for (double x = kMapXMin; x <= kMapXMax; x += kMapGridStep) grid.x.push_back(x);
+  for (double y = kMapYMin; y <= kMapYMax; y += kMapGridStep) grid.y.push_back(y);
   const std::size_t nx = grid.x.size();
   grid.t.resize(nx * grid.y.size());
   grid.inside.resize(grid.t.size());
@@ -193,7 +186,7 @@ Grid SurfaceGrid(const NRVec<double>& c, const Rings& rings) {
     std::vector<double> crossings = Crossings(rings, grid.y[j]);
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i < nx; ++i) {
-      grid.t[j * nx + i] = QuadraticAt(grid.x[i], grid.y[j], c);
+      grid.t[j * nx + i] = surface.At(grid.x[i], grid.y[j]);
       const auto right =
           crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), grid.x[i]);
       grid.inside[j * nx + i] = rings.empty() || right % 2 == 1 ? 1 : 0;

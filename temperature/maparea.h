@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/nrtypes.h"
+#include "temperature/surface.h"
 
 namespace nms::varmik::maparea {
 
@@ -46,15 +46,14 @@ bool Inside(const Rings& rings, double x, double y);
 // grid file's), with the surface and the map area at every point.
 struct Grid {
   std::vector<double> x, y;  // 91 x values, 166 y values
-  std::vector<double> t;     // t[j * x.size() + i] = Quadratic((x[i], y[j]), c), unrounded
+  std::vector<double> t;     // t[j * x.size() + i] = surface.At(x[i], y[j]), unrounded
   std::vector<char> inside;  // same index: 1 where Inside(rings, x[i], y[j]), else 0
 };
 
-// SurfaceGrid: the grid with the surface of coefficients c and the map area
-// of `rings`.
-//   c      in  size >= 6, the coefficients.
-//   rings  in  the map area's rings (BorderRings()).
-Grid SurfaceGrid(const NRVec<double>& c, const Rings& rings);
+// SurfaceGrid: the grid with `surface` and the map area of `rings`.
+//   surface  in  the fitted surface.
+//   rings    in  the map area's rings (BorderRings()).
+Grid SurfaceGrid(const Surface& surface, const Rings& rings);
 
 // The smallest and largest surface value over a set of grid points, each with
 // the point where it is taken (the first in grid order on a tie).

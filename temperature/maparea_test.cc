@@ -41,8 +41,9 @@ constexpr const char* kOuterAndHole =
     "  \n"
     "1 1\n3 1\n3 3\n1 3";
 
-NRVec<double> Coefficients(std::vector<double> c) {
-  return NRVec<double>(c.data(), static_cast<int>(c.size()));
+// The surface of coefficients c0 .. c5.
+nms::varmik::Surface Coefficients(std::vector<double> c) {
+  return {NRVec<double>(c.data(), static_cast<int>(c.size()))};
 }
 
 Rings Square(double x0, double y0, double x1, double y1) {
@@ -113,7 +114,7 @@ TEST(MapAreaRings, BorderRingsReadBothFilesInTheCurrentFolder) {
 // The grid's points and values are griddat.dat's: every line of the file is
 // the "%-6.2f" text of x[i], y[j] and t, in the same order.
 TEST(MapAreaGrid, SameRunningSumsAndValuesAsTheGridFile) {
-  const NRVec<double> c = Coefficients({0.5, -0.25, 0.25, 1, -0.5, 2});
+  const nms::varmik::Surface c = Coefficients({0.5, -0.25, 0.25, 1, -0.5, 2});
   const Grid grid = SurfaceGrid(c, Rings());
   ASSERT_EQ(grid.x.size(), 91u);
   ASSERT_EQ(grid.y.size(), 166u);
@@ -124,7 +125,7 @@ TEST(MapAreaGrid, SameRunningSumsAndValuesAsTheGridFile) {
   for (char in : grid.inside) EXPECT_EQ(in, 1);
 
   ScratchDir dir;
-  const auto made = RunChild([&] { MakeIsoFile(c); }, "", dir.path());
+  const auto made = RunChild([&] { MakeIsoFile(c.coef); }, "", dir.path());
   ASSERT_TRUE(made.exited && made.status == 0) << made.out << made.err;
   std::istringstream file(dir.Read("griddat.dat"));
   std::string line;
@@ -138,7 +139,7 @@ TEST(MapAreaGrid, SameRunningSumsAndValuesAsTheGridFile) {
       NRVec<double> p(2);
       p[0] = grid.x[i];
       p[1] = grid.y[j];
-      ASSERT_EQ(t, Quadratic(p, c));
+      ASSERT_EQ(t, Quadratic(p, c.coef));
     }
     ASSERT_TRUE(std::getline(file, line));
     ASSERT_EQ(line, "");
@@ -148,7 +149,7 @@ TEST(MapAreaGrid, SameRunningSumsAndValuesAsTheGridFile) {
 // The grid's mask, found a row at a time, is Inside() at every point, on the
 // bundled samples' borders (hundreds of points, islands and lakes).
 TEST(MapAreaGrid, MaskIsInsideAtEveryPoint) {
-  const NRVec<double> c = Coefficients({0, 0, 0, 0, 0, 1});
+  const nms::varmik::Surface c = Coefficients({0, 0, 0, 0, 0, 1});
   for (const char* region : {"finland", "sweden"}) {
     const std::string folder = std::string(NMS_SOURCE_DIR) + "/examples/" + region + "/";
     Rings rings = ReadRings((folder + "bordfin.dat").c_str());
@@ -172,7 +173,7 @@ TEST(MapAreaGrid, MaskIsInsideAtEveryPoint) {
 TEST(MapAreaGrid, RangeOverTheInsidePoints) {
   // T = x - y: over the square x in [2.05, 4.05], y in [3.05, 5.05] the
   // lowest value is at the grid point (2.1, 5.0), the highest at (4.0, 3.1).
-  const NRVec<double> c = Coefficients({0, 0, 0, 1, -1, 0});
+  const nms::varmik::Surface c = Coefficients({0, 0, 0, 1, -1, 0});
   const Rings square = Square(2.05, 3.05, 4.05, 5.05);
   const Grid grid = SurfaceGrid(c, square);
   int inside = 0;
