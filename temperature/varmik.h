@@ -102,6 +102,15 @@ double Quadratic(NRVec<double> p, NRVec<double> c);
 void PrintResult(int n, NRVec<double> x, NRVec<double> y, NRVec<double> t, NRVec<double> c,
                  NameTable names);
 
+// PrintResultEstimates: PrintResult's table, header and rows alike, with
+// the estimate of row i given in estimates[i] (the check city's estimate at
+// its own height) in place of Quadratic.
+//   n                   in  the number of rows.
+//   x, y, t, estimates  in  size >= n.
+//   names               in  >= n records.
+void PrintResultEstimates(int n, const NRVec<double>& x, const NRVec<double>& y,
+                          const NRVec<double>& t, const NRVec<double>& estimates, NameTable names);
+
 // MakeIsoFile: samples the surface with coefficients c (size >= 6) on the map
 // area and writes "griddat.dat" in gnuplot's grid layout: for y = -0.5, -0.4,
 // ... while y <= 16.0 (166 blocks) and in each for x = 0.0, 0.1, ... while
