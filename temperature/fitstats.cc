@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "temperature/levels.h"
 
 namespace nms::varmik::fitstats {
 namespace {

@@ -12,7 +12,7 @@
 
 #include "kit/nrtypes.h"
 #include "temperature/cities.h"
-#include "temperature/maparea.h"
+#include "temperature/grid.h"
 #include "temperature/surface.h"
 
 namespace nms::varmik::fitstats {

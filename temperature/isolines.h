@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "temperature/maparea.h"
+#include "temperature/grid.h"
 
 namespace nms::varmik::isolines {
 

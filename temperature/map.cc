@@ -5,16 +5,18 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fail.h"
 #include "common/format.h"
 #include "common/replacefile.h"
 #include "common/stdoutcheck.h"
-#include "temperature/mapbox.h"
+#include "temperature/grid.h"
 #include "temperature/mapscript.h"
 #include "temperature/outputs.h"
 #include "temperature/runfiles.h"
+#include "temperature/surface.h"
 #include "temperature/varmik.h"
 
 namespace {
@@ -110,32 +112,32 @@ void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<
 }  // namespace
 
 void MakeIsoFile(NRVec<double> c) {
-  // Both coordinates are running sums, x = 0.0 + 0.1 + 0.1 + ..., tested
+  // The grid of the map area, stepped in one place (SurfaceGrid): both
+  // coordinates are running sums, x = 0.0 + 0.1 + 0.1 + ..., tested
   // inclusively against their bounds: 91 x values (the last 8.999999999999984)
-  // and 166 y values (the sixth -2.8e-17, printed -0.00). Every block steps x
-  // the same way, so its values and their texts are worked out once.
-  std::vector<double> xs;
+  // and 166 y values (the sixth -2.8e-17, printed -0.00). Its values are
+  // Quadratic's bits (Surface::At). Every block has the same x values, so
+  // their texts are worked out once.
+  const nms::varmik::maparea::Grid g =
+      nms::varmik::maparea::SurfaceGrid(nms::varmik::Surface{std::move(c)}, {});
   std::vector<std::string> x_texts;
-  for (double x = kMapXMin; x <= kMapXMax; x += kMapGridStep) {
-    xs.push_back(x);
+  for (const double x : g.x) {
     std::string text;
     nms::common::AppendFixedLeft(text, x, 2, kGridField);
     x_texts.push_back(text);
   }
 
+  const std::size_t nx = g.x.size();
   std::string grid;
-  grid.reserve(166 * (xs.size() * (3 * kGridField + 1) + 1));
-  NRVec<double> point(2);
+  grid.reserve(g.y.size() * (nx * (3 * kGridField + 1) + 1));
   std::string y_text;
-  for (double y = kMapYMin; y <= kMapYMax; y += kMapGridStep) {
+  for (std::size_t j = 0; j < g.y.size(); ++j) {
     y_text.clear();
-    nms::common::AppendFixedLeft(y_text, y, 2, kGridField);
-    point[1] = y;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      point[0] = xs[i];
+    nms::common::AppendFixedLeft(y_text, g.y[j], 2, kGridField);
+    for (std::size_t i = 0; i < nx; ++i) {
       grid += x_texts[i];
       grid += y_text;
-      nms::common::AppendFixedLeft(grid, Quadratic(point, c), 2, kGridField);
+      nms::common::AppendFixedLeft(grid, g.t[j * nx + i], 2, kGridField);
       grid += '\n';
     }
     grid += '\n';

@@ -5,7 +5,7 @@
 //
 // Beyond the window of a run without options it shows what a reader of a
 // printed map needs: one map unit as long across as down; the isotherms only
-// over the map area (maparea.h), at round levels chosen from the surface's
+// over the map area (area.h), at round levels chosen from the surface's
 // range there, each piece long enough carrying its value; the bands between
 // them shaded over the map area with a colour key in degrees; city names
 // placed where they overprint nothing; a title; and, given the map's scale, a
@@ -20,7 +20,8 @@
 
 #include "temperature/cities.h"
 #include "temperature/isolines.h"
-#include "temperature/maparea.h"
+#include "temperature/area.h"
+#include "temperature/grid.h"
 #include "temperature/run.h"
 #include "temperature/surface.h"
 

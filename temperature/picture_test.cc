@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "temperature/map_fixture.h"
-#include "temperature/maparea.h"
+#include "temperature/area.h"
+#include "temperature/grid.h"
 #include "temperature/surface.h"
 #include "temperature/varmik.h"
 #include "testing/child.h"
