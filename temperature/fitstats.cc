@@ -120,7 +120,7 @@ FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<doubl
   stats.check = check.Result();
   stats.area = area;
   DataRange(dat.n, DrawnTemperatures(dat, surface), stats.data_lo, stats.data_hi);
-  stats.levels = maparea::IsothermLevels(area.lo, area.hi);
+  stats.levels = maparea::AreaLevels(area.lo, area.hi, stats.data_lo, stats.data_hi);
   return stats;
 }
 
