@@ -375,7 +375,8 @@ test("spreadsheet CSVs are read as they are saved", { skip: noPackages }, () => 
     ["name;lat;long;temp;role;;\nCentre;0;12;6;data;;\n\n;;;;;;\n", null],
     ["name,latitude,longitude,temperature,role,,\r\n\r\nCentre,0,12,6,data,,\r\n\r\n",
      "Centre 4.500 7.750 6"],
-    ["\uFEFFname,latitude,longitude,temperature,role\nCentre,0,12,5,data\n", "Centre 4.500 7.750 5"],
+    ["\uFEFFname,latitude,longitude,temperature,role\nCentre,0,12,5,data\n",
+     "Centre 4.500 7.750 5"],
   ];
   for (const [text, first] of cases) {
     const r = runStations([], { text });
@@ -517,7 +518,8 @@ test("pieces far from every station and outside their bounds are left out and na
   const wide = runStations([...lines, "North,8,10.2,5,data", "South,-8,10.2,5,data"],
                            { atlas: islandAtlas() });
   assert.equal(wide.status, 0, wide.err);
-  assert.match(wide.out, /^Tallland: 3 of 4 pieces, .*\nleft out: 1 piece, \d+ km and more from every station: \(0\.00, 24\.05\) /);
+  assert.match(wide.out, new RegExp("^Tallland: 3 of 4 pieces, .*\nleft out: 1 piece, \\d+ km " +
+                                    "and more from every station: \\(0\\.00, 24\\.05\\) "));
 });
 
 test("the note names the ten largest pieces left out, then counts the others",
