@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/isolines.h"
 #include "kit/nrtypes.h"
 
 namespace nms::varmik::maparea {
@@ -44,11 +45,10 @@ bool Inside(const Rings& rings, double x, double y);
 // griddat.dat's grid: x = 0.0, 0.1, ... while x <= 9.0 and y = -0.5, -0.4,
 // ... while y <= 16.0, both running sums of 0.1 (the same doubles as the
 // grid file's), with the surface and the map area at every point.
-struct Grid {
-  std::vector<double> x, y;  // 91 x values, 166 y values
-  std::vector<double> t;     // t[j * x.size() + i] = Quadratic((x[i], y[j]), c), unrounded
-  std::vector<char> inside;  // same index: 1 where Inside(rings, x[i], y[j]), else 0
-};
+// 91 x values, 166 y values; t[j * x.size() + i] = Quadratic((x[i], y[j]), c),
+// unrounded; inside at the same index: 1 where Inside(rings, x[i], y[j]),
+// else 0.
+using Grid = nms::drawing::Grid;
 
 // SurfaceGrid: the grid with the surface of coefficients c and the map area
 // of `rings`.

@@ -12,7 +12,7 @@
 
 #include "common/fail.h"
 #include "common/picturefile.h"
-#include "temperature/isolines.h"
+#include "drawing/isolines.h"
 #include "temperature/maparea.h"
 #include "temperature/mapscript.h"
 #include "temperature/runfiles.h"
@@ -111,22 +111,6 @@ std::string Quoted(const std::string& text) {
   return quoted;
 }
 
-// The point at length s along a piece.
-void PointAt(const isolines::Piece& piece, double s, double& x, double& y) {
-  for (std::size_t k = 1; k < piece.x.size(); ++k) {
-    const double step = std::hypot(piece.x[k] - piece.x[k - 1], piece.y[k] - piece.y[k - 1]);
-    if (s <= step || k + 1 == piece.x.size()) {
-      const double f = step > 0 ? std::min(s / step, 1.0) : 0.0;
-      x = piece.x[k - 1] + f * (piece.x[k] - piece.x[k - 1]);
-      y = piece.y[k - 1] + f * (piece.y[k] - piece.y[k - 1]);
-      return;
-    }
-    s -= step;
-  }
-  x = piece.x[0];
-  y = piece.y[0];
-}
-
 std::string Terminal(Target target, const Layout& layout) {
   const std::string size = std::to_string(layout.width) + "," + std::to_string(layout.height);
   const std::string font = " font \"Sans," + Number(kFontSize) + "\"";
@@ -207,10 +191,10 @@ std::string BandsData(const maparea::Grid& grid, const std::vector<double>& leve
   return script;
 }
 
-std::string PiecesData(const std::vector<std::vector<isolines::Piece>>& lines) {
+std::string PiecesData(const std::vector<std::vector<drawing::Piece>>& lines) {
   std::string script;
   for (const auto& pieces : lines) {
-    for (const isolines::Piece& piece : pieces) {
+    for (const drawing::Piece& piece : pieces) {
       for (std::size_t k = 0; k < piece.x.size(); ++k) {
         script += Number(piece.x[k], "%.4f") + " " + Number(piece.y[k], "%.4f") + "\n";
       }
@@ -379,15 +363,15 @@ std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::s
 }
 
 std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,
-                                    const std::vector<std::vector<isolines::Piece>>& lines,
+                                    const std::vector<std::vector<drawing::Piece>>& lines,
                                     const std::vector<Box>& taken) {
   std::vector<ValueLabel> placed;
   std::vector<Box> blocked = taken;
   for (std::size_t k = 0; k < levels.size() && k < lines.size(); ++k) {
     const std::string text = maparea::LevelText(levels[k]);
     const Box size = TextBox(layout, text, 0, 0, 0);
-    for (const isolines::Piece& piece : lines[k]) {
-      const double length = isolines::Length(piece);
+    for (const drawing::Piece& piece : lines[k]) {
+      const double length = drawing::Length(piece);
       if (length < kValuePieceLengths * (size.x1 - size.x0)) continue;
       // From the middle outwards, both ways, to a tenth of the length from
       // either end.
@@ -396,7 +380,7 @@ std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<doub
         bool done = false;
         for (const double s : {length / 2 + d, length / 2 - d}) {
           ValueLabel v{text, 0, 0, {}};
-          PointAt(piece, s, v.x, v.y);
+          drawing::PointAt(piece, s, v.x, v.y);
           v.box = TextBox(layout, text, v.x, v.y, 0);
           if (Within(v.box, layout.view) && !OverlapsAny(v.box, blocked)) {
             placed.push_back(v);
@@ -463,8 +447,8 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
   }
   const Layout layout = PageLayout(rings, xs, ys);
   const maparea::Grid fine = FineGrid(coef, rings, layout.view);
-  std::vector<std::vector<isolines::Piece>> lines;
-  for (const double level : levels) lines.push_back(isolines::Isoline(fine, level));
+  std::vector<std::vector<drawing::Piece>> lines;
+  for (const double level : levels) lines.push_back(drawing::Isoline(fine, level));
   const std::vector<NameLabel> labels = PlaceNames(layout, names, xs, ys);
   std::vector<Box> taken;
   for (const NameLabel& label : labels) {

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "drawing/isolines.h"
 #include "kit/nrtypes.h"
-#include "temperature/isolines.h"
 #include "temperature/maparea.h"
 #include "temperature/varmik.h"
 
@@ -108,7 +108,7 @@ struct ValueLabel {
 //   levels  in  the levels; lines[k] holds the pieces of levels[k].
 //   taken   in  the boxes to keep clear.
 std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,
-                                    const std::vector<std::vector<isolines::Piece>>& lines,
+                                    const std::vector<std::vector<drawing::Piece>>& lines,
                                     const std::vector<Box>& taken);
 
 // The shortest piece that carries its value, in widths of the value's box:

@@ -135,7 +135,7 @@ TEST(PlaceScaleBar, ARoundLengthUpToAThirdOfTheWidthInAFreeCorner) {
 
 TEST(PlaceValues, OnTheLineClearOfWhatIsTakenAndOnlyOnLongPieces) {
   const picture::Layout l = picture::PageLayout({{{0, 9, 9, 0}, {0, 0, 16, 16}}}, {}, {});
-  nms::varmik::isolines::Piece line, stub;
+  nms::drawing::Piece line, stub;
   for (int k = 0; k <= 80; ++k) {
     line.x.push_back(4.5);
     line.y.push_back(4 + 0.1 * k);  // x = 4.5, y 4 .. 12: the middle at y 8
