@@ -159,7 +159,7 @@ TEST(Script, QuotedShowsTheTextAsItIs) {
   nms::drawing::AppendBlock(script, plot, "$b", "", "with points");
   EXPECT_EQ(script, "$a << EOD\n1 2\nEOD\n");
   EXPECT_EQ(nms::drawing::PlotLine(plot), "plot $a with lines\n");
-  EXPECT_EQ(nms::drawing::PlotLine({}), "");
+  EXPECT_EQ(nms::drawing::PlotLine({}), "\n");
 }
 
 TEST(Terminal, OneCanvasRuleForEveryFormat) {

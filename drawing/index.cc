@@ -87,7 +87,7 @@ bool BoxIndex::AnyOverlap(const Box& query, std::size_t except) const {
   return Each(query, [&](std::size_t id) { return id != except && Overlap(query, boxes_[id]); });
 }
 
-double BoxIndex::OverlapSum(const Box& query, std::size_t except) const {
+double BoxIndex::OverlapSum(const Box& query, std::size_t except, double start) const {
   // The overlapping boxes are summed in the order of their numbers, so that
   // the sum is the one over all boxes in turn (a box that does not overlap
   // adds an exact 0).
@@ -97,7 +97,7 @@ double BoxIndex::OverlapSum(const Box& query, std::size_t except) const {
     return false;
   });
   std::sort(ids_.begin(), ids_.end());
-  double sum = 0;
+  double sum = start;
   for (const std::size_t id : ids_) sum += OverlapArea(query, boxes_[id]);
   return sum;
 }

@@ -53,9 +53,9 @@ class BoxIndex {
   // (drawing::Overlap).
   bool AnyOverlap(const Box& query, std::size_t except = kNone) const;
 
-  // OverlapSum: the sum of OverlapArea(query, b) over the boxes b other than
-  // number `except`, added in the order of their numbers.
-  double OverlapSum(const Box& query, std::size_t except = kNone) const;
+  // OverlapSum: `start` plus OverlapArea(query, b) for each box b other than
+  // number `except`, added one at a time in the order of their numbers.
+  double OverlapSum(const Box& query, std::size_t except = kNone, double start = 0) const;
 
   // The number of filed boxes that the last AnyOverlap or OverlapSum looked
   // at (each box once, however many cells it is filed in).

@@ -42,7 +42,7 @@ void AppendBlock(std::string& script, std::vector<std::string>& plot, std::strin
 std::string PlotLine(const std::vector<std::string>& elements) {
   std::string line;
   for (std::size_t k = 0; k < elements.size(); ++k) line += (k ? ", " : "plot ") + elements[k];
-  return line.empty() ? line : line + "\n";
+  return line + "\n";
 }
 
 }  // namespace nms::drawing

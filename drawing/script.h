@@ -32,8 +32,8 @@ std::string DataBlock(std::string_view name, const std::string& data);
 void AppendBlock(std::string& script, std::vector<std::string>& plot, std::string_view name,
                  const std::string& data, const std::string& how);
 
-// PlotLine: "plot " and the elements joined by ", ", with its line end; ""
-// when there is none.
+// PlotLine: "plot " and the elements joined by ", ", with its line end; an
+// empty line (nothing is plotted) when there is none.
 std::string PlotLine(const std::vector<std::string>& elements);
 
 }  // namespace nms::drawing

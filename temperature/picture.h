@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include "drawing/box.h"
 #include "drawing/isolines.h"
+#include "drawing/terminal.h"
 #include "kit/nrtypes.h"
 #include "temperature/maparea.h"
 #include "temperature/varmik.h"
@@ -26,12 +28,7 @@
 namespace nms::varmik::picture {
 
 // A rectangle in map units.
-struct Box {
-  double x0, y0, x1, y1;
-};
-
-// Whether two boxes share more than an edge.
-bool Overlap(const Box& a, const Box& b);
+using Box = nms::drawing::Box;
 
 // The page: the part of the map shown (the view) and its place on a canvas
 // of width x height pixels, at px_per_unit pixels per map unit both across
@@ -132,7 +129,7 @@ ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vect
 
 // Where the map is drawn: a PNG, SVG or PDF picture, or an X11 window of the
 // picture's size.
-enum class Target { kPng, kSvg, kPdf, kWindow };
+using Target = nms::drawing::Target;
 
 // MapScript: the gnuplot commands that draw the better map on `target`,
 // writing a picture on gnuplot's standard output (no "set output"), or, for

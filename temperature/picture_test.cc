@@ -108,7 +108,7 @@ TEST(PlaceNames, RightFirstThenLeftAboveBelowAndTheBestWhenNoneIsFree) {
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(c[k].clear) << k;
   EXPECT_FALSE(c[4].clear);
   for (int i = 0; i < 4; ++i) {
-    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(picture::Overlap(c[i].box, c[j].box));
+    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(nms::drawing::Overlap(c[i].box, c[j].box));
   }
 }
 
@@ -147,7 +147,7 @@ TEST(PlaceValues, OnTheLineClearOfWhatIsTakenAndOnlyOnLongPieces) {
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0].text, "2.5");
   EXPECT_DOUBLE_EQ(v[0].x, 4.5);
-  EXPECT_FALSE(picture::Overlap(v[0].box, name));
+  EXPECT_FALSE(nms::drawing::Overlap(v[0].box, name));
   EXPECT_NEAR(v[0].y, 8, 1.0);  // the free place nearest the middle
 }
 
