@@ -1,5 +1,6 @@
 # The region tool, installed as varmik-region (component "runtime"): the
-# script with the npm packages it loads (d3-geo with d3-array and internmap,
+# script and its modules (tools/region/, without their tests) with the npm
+# packages it loads (d3-geo with d3-array and internmap,
 # topojson-client) and world-atlas's 1:50m country outlines in one folder,
 # a link to the script in the programs' folder, and its man page. The tool
 # finds its packages beside itself, so it needs neither NODE_PATH nor
@@ -27,6 +28,8 @@ set(NMS_NPM_MODULES "${nms_npm_cache}/node_modules" CACHE PATH
     "node_modules folder with the region tool's npm packages, bundled on install")
 
 install(PROGRAMS tools/region.mjs DESTINATION ${NMS_REGION_DIR} COMPONENT runtime)
+install(DIRECTORY tools/region DESTINATION ${NMS_REGION_DIR} COMPONENT runtime
+        FILES_MATCHING PATTERN "*.mjs" PATTERN "*_test.mjs" EXCLUDE PATTERN "testing.mjs" EXCLUDE)
 file(RELATIVE_PATH nms_region_link /prefix/${CMAKE_INSTALL_BINDIR}
      /prefix/${NMS_REGION_DIR}/region.mjs)
 file(CREATE_LINK ${nms_region_link} ${PROJECT_BINARY_DIR}/varmik-region SYMBOLIC)

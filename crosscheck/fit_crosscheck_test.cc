@@ -8,13 +8,17 @@
 #include <limits>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kit/nr.h"
 #include "solvers/solve.h"
+#include "temperature/cities.h"
 #include "temperature/cityfile.h"
 #include "temperature/fitstats.h"
-#include "temperature/maparea.h"
+#include "temperature/area.h"
+#include "temperature/grid.h"
+#include "temperature/surface.h"
 #include "temperature/varmik.h"
 #include "testing/child.h"
 #include "testing/test_matrices.h"
@@ -223,7 +227,7 @@ StatsReference ReferenceStats() {
     ref.check.push_back(Surface(c, check.x[i], check.y[i]) - check.t[i]);
   }
   const nms::varmik::maparea::Rings rings = SampleRings();
-  NRVec<double> flat(0.0, 6);
+  const nms::varmik::Surface flat{NRVec<double>(0.0, 6)};
   const nms::varmik::maparea::Grid grid = nms::varmik::maparea::SurfaceGrid(flat, rings);
   ref.area_lo = std::numeric_limits<long double>::infinity();
   ref.area_hi = -ref.area_lo;
@@ -259,16 +263,24 @@ TEST(FitCrossCheck, StatsOnTheSampleMatchLongDoubleRefits) {
   const Cities check = SampleCities("resdata.dat");
   const int m = static_cast<int>(data.x.size());
   const int k = static_cast<int>(check.x.size());
-  NRVec<double> x(data.x.data(), m), y(data.y.data(), m), t(data.t.data(), m);
-  NRVec<double> xr(check.x.data(), k), yr(check.y.data(), k), tr(check.t.data(), k);
+  nms::varmik::Cities dat(m), res(k);
+  for (auto [from, to] : {std::pair{&data, &dat}, std::pair{&check, &res}}) {
+    for (int i = 0; i < to->n; ++i) {
+      to->x[i] = from->x[i];
+      to->y[i] = from->y[i];
+      to->t[i] = from->t[i];
+    }
+  }
   NRMat<double> a(m, 6);
-  SetupMatCoef(a, x, y);
-  NRVec<double> coef(6), h(m);
-  ASSERT_EQ(SVDsolveLeverage(a, t, coef, h), 6);
+  SetupMatCoef(a, dat.x, dat.y);
+  nms::varmik::Surface surface;
+  NRVec<double> h(m);
+  ASSERT_EQ(SVDsolveLeverage(a, dat.t, surface.coef, h), 6);
   const nms::varmik::maparea::Rings rings = SampleRings();
-  const auto area = nms::varmik::maparea::AreaRange(nms::varmik::maparea::SurfaceGrid(coef, rings));
+  const auto area =
+      nms::varmik::maparea::AreaRange(nms::varmik::maparea::SurfaceGrid(surface, rings));
   const nms::varmik::fitstats::FitStats stats =
-      nms::varmik::fitstats::ComputeFitStats(m, k, x, y, t, h, xr, yr, tr, coef, area);
+      nms::varmik::fitstats::ComputeFitStats(dat, res, h, surface, area);
   const StatsReference ref = ReferenceStats();
 
   struct Case {

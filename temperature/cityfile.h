@@ -16,11 +16,13 @@
 #include <string>
 #include <string_view>
 
+#include "temperature/mapbox.h"
+
 namespace nms::varmik::cityfile {
 
-// At most this many bytes in a name: it is stored NUL-terminated in a
-// 20-byte record.
-constexpr std::size_t kMaxNameLength = 19;
+// At most this many bytes in a name: it is stored NUL-terminated in a record
+// of a name table.
+constexpr std::size_t kMaxNameLength = kNameRecordSize - 1;
 
 // How much text a reader holds at most: before the record count is known,
 // kCountAllowance bytes (the count must have ended within them); after it,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/format.h"
+#include "temperature/levels.h"
 
 namespace nms::varmik::fitstats {
 namespace {
@@ -71,15 +72,12 @@ void DataRange(int n, const NRVec<double>& t, double& lo, double& hi) {
   }
 }
 
-FitStats ComputeFitStats(int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
-                         const NRVec<double>& tdat, const NRVec<double>& leverage,
-                         const NRVec<double>& xres, const NRVec<double>& yres,
-                         const NRVec<double>& tres, const NRVec<double>& c,
-                         const maparea::Range& area) {
+FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<double>& leverage,
+                         const Surface& surface, const maparea::Range& area) {
   FitStats stats;
   ErrorSum data, loo, check;
-  for (int i = 0; i < ndat; ++i) {
-    const double residual = tdat[i] - QuadraticAt(xdat[i], ydat[i], c);
+  for (int i = 0; i < dat.n; ++i) {
+    const double residual = dat.t[i] - surface.At(dat.x[i], dat.y[i]);
     data.Add(residual);
     const double rest = 1.0 - leverage[i];
     if (rest < kLeverageOne) {
@@ -88,17 +86,19 @@ FitStats ComputeFitStats(int ndat, int nres, const NRVec<double>& xdat, const NR
     }
     loo.Add(residual / rest);
   }
-  for (int i = 0; i < nres; ++i) check.Add(QuadraticAt(xres[i], yres[i], c) - tres[i]);
+  for (int i = 0; i < res.n; ++i) check.Add(surface.At(res.x[i], res.y[i]) - res.t[i]);
   stats.data = data.Result();
   stats.check = check.Result();
   if (stats.leverage_one == 0) stats.loo = loo.Result();
   stats.area = area;
-  DataRange(ndat, tdat, stats.data_lo, stats.data_hi);
+  DataRange(dat.n, dat.t, stats.data_lo, stats.data_hi);
   stats.levels = maparea::IsothermLevels(area.lo, area.hi);
   return stats;
 }
 
-std::vector<std::string> StatsLines(const FitStats& stats, NameTable datnames, NameTable resnames) {
+std::vector<std::string> StatsLines(const FitStats& stats, const Cities& dat, const Cities& res) {
+  const NameTable datnames = dat.names;
+  const NameTable resnames = res.names;
   std::vector<std::string> lines;
   lines.push_back("data cities: " + std::to_string(stats.data.count) +
                   ErrorsText("residual", stats.data, datnames));

@@ -11,8 +11,9 @@
 #include <vector>
 
 #include "kit/nrtypes.h"
-#include "temperature/maparea.h"
-#include "temperature/varmik.h"
+#include "temperature/cities.h"
+#include "temperature/grid.h"
+#include "temperature/surface.h"
 
 namespace nms::varmik::fitstats {
 
@@ -54,20 +55,16 @@ struct FitStats {
 // units of 1e-16, so 1 - h below 1e-9 holds no information worth printing.
 constexpr double kLeverageOne = 1e-9;
 
-// ComputeFitStats: the statistics of the fit with coefficients c.
-//   ndat, nres          in  the city counts, ndat >= 1.
-//   xdat, ydat, tdat    in  size >= ndat, the data cities.
-//   leverage            in  size >= ndat, the leverages of the fit's
-//                           decomposition (SVDsolveLeverage).
-//   xres, yres, tres    in  size >= nres, the check cities.
-//   c                   in  size >= 6, the coefficients.
-//   area                in  the surface's range over the map area (AreaRange).
+// ComputeFitStats: the statistics of the fitted surface.
+//   dat       in  the data cities, dat.n >= 1.
+//   res       in  the check cities.
+//   leverage  in  size >= dat.n, the leverages of the fit's decomposition
+//                 (SVDsolveLeverage).
+//   surface   in  the fitted surface.
+//   area      in  the surface's range over the map area (AreaRange).
 // Never fails.
-FitStats ComputeFitStats(int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
-                         const NRVec<double>& tdat, const NRVec<double>& leverage,
-                         const NRVec<double>& xres, const NRVec<double>& yres,
-                         const NRVec<double>& tres, const NRVec<double>& c,
-                         const maparea::Range& area);
+FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<double>& leverage,
+                         const Surface& surface, const maparea::Range& area);
 
 // StatsLines: the lines that --stats prints, each without its line end:
 //   "data cities: N, RMS residual R °C, largest L at NAME"
@@ -78,8 +75,8 @@ FitStats ComputeFitStats(int ndat, int nres, const NRVec<double>& xdat, const NR
 //   "isotherms: L1 L2 ... °C" (LevelText; "isotherms: none, ..." for a flat
 //   surface)
 // with every number "%.2f" and UTF-8 "°C".
-//   datnames, resnames  in  the name tables of ComputeFitStats' cities.
-std::vector<std::string> StatsLines(const FitStats& stats, NameTable datnames, NameTable resnames);
+//   dat, res  in  the cities of ComputeFitStats (their names).
+std::vector<std::string> StatsLines(const FitStats& stats, const Cities& dat, const Cities& res);
 
 // ExtrapolationWarning: the warning line when the surface over the map area
 // goes beyond the data's temperatures [data_lo, data_hi] by more than

@@ -3,6 +3,7 @@
 // --km-per-unit for its title and scale bar, --stats for the fit's
 // statistics, --help and --version. Any other argument or a bad value ends
 // the program before anything is read or written, with exit status 2.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "common/picturefile.h"
 #include "common/samefile.h"
 #include "common/stdoutcheck.h"
+#include "temperature/run.h"
 #include "temperature/runfiles.h"
 #include "temperature/varmik.h"
 
@@ -46,9 +48,10 @@ constexpr const char* kHelp = NMS_VARMIK_USAGE
     "  --show          show that map in a window (with --picture, as well) and\n"
     "                  wait for Return\n"
     "  --title TEXT    the map's title (default: \"Isotherms of the fitted\n"
-    "                  temperature surface (°C)\")\n"
+    "                  temperature surface (°C)\"): one line of UTF-8 text\n"
     "  --km-per-unit S the map's scale, S km per map unit (as varmik-region\n"
-    "                  prints it): draws a scale bar\n"
+    "                  prints it), from 0.00001 to 10000: draws a scale bar\n"
+    "                  (--title and --km-per-unit need --picture or --show)\n"
     "  --stats         after the table, how good the fit is: the RMS and largest\n"
     "                  residual of the data cities, the error at the check cities,\n"
     "                  the leave-one-out error, the surface's range over the map\n"
@@ -93,12 +96,59 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, bool& seen, cons
   return true;
 }
 
-// The scale S of --km-per-unit: a finite number above 0; -1 otherwise.
+// The scales S of --km-per-unit whose scale bar is a round length from 1 mm
+// to 40,000 km. The bar is the largest 1, 2 or 5 times 10^k km within a
+// third of the view, and the view of a map inside the map box is 0.8 (one
+// point with its margins) to 9.8 map units wide (the whole box with its
+// margins): from 1e-5 km per unit the shortest bar is 2 mm, up to 1e4 the
+// longest is 20,000 km.
+constexpr double kLeastScale = 1e-5;
+constexpr double kMostScale = 1e4;
+
+// The scale S of --km-per-unit: a number from kLeastScale to kMostScale,
+// without blanks before or after it; -1 otherwise.
 double Scale(const char* text) {
+  if (std::isspace(static_cast<unsigned char>(*text))) return -1;
   char* end = nullptr;
   const double s = std::strtod(text, &end);
-  if (end == text || *end != '\0' || !std::isfinite(s) || s <= 0) return -1;
+  if (end == text || *end != '\0' || !(s >= kLeastScale && s <= kMostScale)) return -1;
   return s;
+}
+
+// What keeps `title` from being a picture's title, or "" when nothing does.
+// A title is UTF-8 text without control bytes (a line end is one) and
+// without U+FFFE and U+FFFF, which an SVG cannot hold; the fault names the
+// first byte at fault, counted from 1, and its value.
+std::string TitleFault(const char* title) {
+  const auto* t = reinterpret_cast<const unsigned char*>(title);
+  for (std::size_t i = 0; t[i] != '\0';) {
+    const unsigned c = t[i];
+    char at[64];
+    std::snprintf(at, sizeof at, " (0x%02X) at byte %zu", c, i + 1);
+    if (c < 0x20 || c == 0x7f) return std::string("--title holds a control character") + at;
+    // The length of the sequence that c leads; 0 for a byte that leads none.
+    const std::size_t n = c < 0x80                ? 1
+                          : c >= 0xC2 && c < 0xE0 ? 2
+                          : c >= 0xE0 && c < 0xF0 ? 3
+                          : c >= 0xF0 && c < 0xF5 ? 4
+                                                  : 0;
+    unsigned long code = n == 1 ? c : n == 2 ? c & 0x1F : n == 3 ? c & 0x0F : c & 0x07;
+    bool whole = n > 0;
+    for (std::size_t k = 1; whole && k < n; ++k) {
+      whole = (t[i + k] & 0xC0) == 0x80;
+      code = code << 6 | (t[i + k] & 0x3F);
+    }
+    const unsigned long least = n == 3 ? 0x800 : n == 4 ? 0x10000 : 0;
+    if (!whole || code < least || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+      return std::string("--title holds a byte that is not UTF-8") + at;
+    }
+    if (code == 0xFFFE || code == 0xFFFF) {
+      std::snprintf(at, sizeof at, "U+%04lX, which no picture can hold, at byte %zu", code, i + 1);
+      return std::string("--title holds ") + at;
+    }
+    i += n;
+  }
+  return "";
 }
 
 int main(int argc, char** argv) {
@@ -138,13 +188,21 @@ int main(int argc, char** argv) {
   }
   if (title) {
     if (*title == '\0') return UsageError("--title needs a text that is not empty");
+    const std::string fault = TitleFault(title);
+    if (!fault.empty()) return UsageError(fault);
     options.title = title;
   }
   if (scale) {
     options.km_per_unit = Scale(scale);
     if (options.km_per_unit <= 0) {
-      return UsageError(std::string("--km-per-unit needs a number of km above 0, not '") + scale +
-                        "'");
+      return UsageError(std::string("--km-per-unit needs a number of km from 0.00001 to 10000, "
+                                    "not '") +
+                        scale + "'");
+    }
+  }
+  for (const char* only : {title ? "--title" : nullptr, scale ? "--km-per-unit" : nullptr}) {
+    if (only && !picture && !options.show) {
+      return UsageError(std::string(only) + " needs --picture or --show");
     }
   }
   if (picture) {

@@ -5,15 +5,18 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fail.h"
 #include "common/format.h"
 #include "common/replacefile.h"
 #include "common/stdoutcheck.h"
+#include "temperature/grid.h"
 #include "temperature/mapscript.h"
 #include "temperature/outputs.h"
 #include "temperature/runfiles.h"
+#include "temperature/surface.h"
 #include "temperature/varmik.h"
 
 namespace {
@@ -22,12 +25,6 @@ namespace runfiles = nms::varmik::runfiles;
 
 constexpr const char* kErrorLine = "Dataerror in varmik";
 
-// Grid of the map area, stepped by running sums (see MakeIsoFile).
-constexpr double kGridStep = 0.1;
-constexpr double kXFirst = 0.0;
-constexpr double kXLast = 9.0;
-constexpr double kYFirst = -0.5;
-constexpr double kYLast = 16.0;
 constexpr int kGridField = 6;  // each value "%-6.2f"
 
 // Labels stand this far right of their city, in map units.
@@ -105,7 +102,6 @@ class OutputFile {
 // then the position x + kLabelOffset, y, each "%.2f".
 void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<double>& y,
                  NameTable names) {
-  static_assert(kNameRecordSize == nms::varmik::mapscript::kNameRecordBytes, "one record size");
   for (int i = 0; i < n; ++i) {
     char* const out = script.Reserve(nms::varmik::mapscript::kRecordLabelLineLimit);
     script.Commit(
@@ -116,32 +112,32 @@ void WriteLabels(OutputFile& script, int n, const NRVec<double>& x, const NRVec<
 }  // namespace
 
 void MakeIsoFile(NRVec<double> c) {
-  // Both coordinates are running sums, x = 0.0 + 0.1 + 0.1 + ..., tested
+  // The grid of the map area, stepped in one place (SurfaceGrid): both
+  // coordinates are running sums, x = 0.0 + 0.1 + 0.1 + ..., tested
   // inclusively against their bounds: 91 x values (the last 8.999999999999984)
-  // and 166 y values (the sixth -2.8e-17, printed -0.00). Every block steps x
-  // the same way, so its values and their texts are worked out once.
-  std::vector<double> xs;
+  // and 166 y values (the sixth -2.8e-17, printed -0.00). Its values are
+  // Quadratic's bits (Surface::At). Every block has the same x values, so
+  // their texts are worked out once.
+  const nms::varmik::maparea::Grid g =
+      nms::varmik::maparea::SurfaceGrid(nms::varmik::Surface{std::move(c)}, {});
   std::vector<std::string> x_texts;
-  for (double x = kXFirst; x <= kXLast; x += kGridStep) {
-    xs.push_back(x);
+  for (const double x : g.x) {
     std::string text;
     nms::common::AppendFixedLeft(text, x, 2, kGridField);
     x_texts.push_back(text);
   }
 
+  const std::size_t nx = g.x.size();
   std::string grid;
-  grid.reserve(166 * (xs.size() * (3 * kGridField + 1) + 1));
-  NRVec<double> point(2);
+  grid.reserve(g.y.size() * (nx * (3 * kGridField + 1) + 1));
   std::string y_text;
-  for (double y = kYFirst; y <= kYLast; y += kGridStep) {
+  for (std::size_t j = 0; j < g.y.size(); ++j) {
     y_text.clear();
-    nms::common::AppendFixedLeft(y_text, y, 2, kGridField);
-    point[1] = y;
-    for (std::size_t i = 0; i < xs.size(); ++i) {
-      point[0] = xs[i];
+    nms::common::AppendFixedLeft(y_text, g.y[j], 2, kGridField);
+    for (std::size_t i = 0; i < nx; ++i) {
       grid += x_texts[i];
       grid += y_text;
-      nms::common::AppendFixedLeft(grid, Quadratic(point, c), 2, kGridField);
+      nms::common::AppendFixedLeft(grid, g.t[j * nx + i], 2, kGridField);
       grid += '\n';
     }
     grid += '\n';

@@ -25,6 +25,7 @@
 #include <string_view>
 
 #include "common/format.h"
+#include "temperature/mapbox.h"
 
 namespace nms::varmik::mapscript {
 
@@ -81,7 +82,7 @@ char* WriteLabelLine(char* out, std::string_view name, double x, double y);
 
 // The bytes of a record of a name table: a name of at most 19 bytes, its NUL,
 // and any bytes after it.
-constexpr std::size_t kNameRecordBytes = 20;
+constexpr std::size_t kNameRecordBytes = kNameRecordSize;
 
 // The longest label line WriteRecordLabelLine writes.
 constexpr std::size_t kRecordLabelLineLimit = LabelLineLimit(kNameRecordBytes);

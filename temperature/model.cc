@@ -1,6 +1,7 @@
 // The quadratic temperature model: design matrix and model value.
 #include "common/fail.h"
 #include "temperature/model_internal.h"
+#include "temperature/surface.h"
 #include "temperature/varmik.h"
 
 namespace nms::varmik::model {

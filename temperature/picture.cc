@@ -19,9 +19,13 @@
 #include "drawing/script.h"
 #include "drawing/terminal.h"
 #include "drawing/text.h"
-#include "temperature/maparea.h"
+#include "temperature/area.h"
+#include "temperature/grid.h"
+#include "temperature/levels.h"
+#include "temperature/mapbox.h"
 #include "temperature/mapscript.h"
 #include "temperature/runfiles.h"
+#include "temperature/varmik.h"
 
 namespace nms::varmik::picture {
 
@@ -34,7 +38,7 @@ using nms::drawing::Quoted;
 constexpr const char* kDefaultTitle = "Isotherms of the fitted temperature surface (°C)";
 
 // The map box of griddat.dat, shown whole when there are no border rings.
-constexpr Box kMapBox = {0.0, -0.5, 9.0, 16.0};
+constexpr Box kMapBox = {kMapXMin, kMapYMin, kMapXMax, kMapYMax};
 // Room around the rings and cities in the view, in map units.
 constexpr double kViewMargin = 0.4;
 
@@ -155,9 +159,11 @@ std::string RingsData(const maparea::Rings& rings) {
   return script;
 }
 
-std::string PointsData(int n, const NRVec<double>& x, const NRVec<double>& y) {
+std::string PointsData(const Cities& cities) {
   std::string script;
-  for (int i = 0; i < n; ++i) script += Number(x[i], "%.9g") + " " + Number(y[i], "%.9g") + "\n";
+  for (int i = 0; i < cities.n; ++i) {
+    script += Number(cities.x[i], "%.9g") + " " + Number(cities.y[i], "%.9g") + "\n";
+  }
   return script;
 }
 
@@ -171,20 +177,15 @@ double DrawStep(const Box& view) {
   return std::max(view.x1 - view.x0, view.y1 - view.y0) / kDrawCells;
 }
 
-std::string Name(NameTable names, int i) {
-  return std::string(names[i], strnlen(names[i], kNameRecordSize));
-}
-
 }  // namespace
 
-maparea::Grid FineGrid(const NRVec<double>& coef, const maparea::Rings& rings, const Box& view) {
+maparea::Grid FineGrid(const Surface& surface, const maparea::Rings& rings, const Box& view) {
   const double step = DrawStep(view);
   maparea::Grid g;
   for (int i = 0; view.x0 + i * step <= view.x1; ++i) g.x.push_back(view.x0 + i * step);
   for (int j = 0; view.y0 + j * step <= view.y1; ++j) g.y.push_back(view.y0 + j * step);
   g.t.reserve(g.x.size() * g.y.size());
   g.inside.reserve(g.x.size() * g.y.size());
-  NRVec<double> point(2);
   std::vector<double> crossings;
   for (const double y : g.y) {
     // The crossings of the row with the ring edges, by maparea::Inside's
@@ -199,10 +200,8 @@ maparea::Grid FineGrid(const NRVec<double>& coef, const maparea::Rings& rings, c
       }
     }
     std::sort(crossings.begin(), crossings.end());
-    point[1] = y;
     for (const double x : g.x) {
-      point[0] = x;
-      g.t.push_back(Quadratic(point, coef));
+      g.t.push_back(surface.At(x, y));
       const auto right = crossings.end() - std::upper_bound(crossings.begin(), crossings.end(), x);
       g.inside.push_back(rings.empty() || right % 2 == 1 ? 1 : 0);
     }
@@ -350,26 +349,21 @@ ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vect
   return {km, chosen.x0, chosen.x1, chosen.y0 + tick, chosen};
 }
 
-std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef,
-                      const maparea::Rings& rings, const std::vector<double>& levels, int ndat,
-                      int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
-                      NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
-                      NameTable resnames, std::vector<std::string>& unplaced) {
+std::string MapScript(Target target, const RunOptions& options, const Surface& surface,
+                      const maparea::Rings& rings, const std::vector<double>& levels,
+                      const Cities& dat, const Cities& res, std::vector<std::string>& unplaced) {
   // The cities in the order of map.cmd's labels: check cities, then data.
   std::vector<std::string> names;
   std::vector<double> xs, ys;
-  for (int i = 0; i < nres; ++i) {
-    names.push_back(Name(resnames, i));
-    xs.push_back(xres[i]);
-    ys.push_back(yres[i]);
-  }
-  for (int i = 0; i < ndat; ++i) {
-    names.push_back(Name(datnames, i));
-    xs.push_back(xdat[i]);
-    ys.push_back(ydat[i]);
+  for (const Cities* cities : {&res, &dat}) {
+    for (int i = 0; i < cities->n; ++i) {
+      names.push_back(cities->Name(i));
+      xs.push_back(cities->x[i]);
+      ys.push_back(cities->y[i]);
+    }
   }
   const Layout layout = PageLayout(rings, xs, ys);
-  const maparea::Grid fine = FineGrid(coef, rings, layout.view);
+  const maparea::Grid fine = FineGrid(surface, rings, layout.view);
   std::vector<std::vector<drawing::Piece>> lines;
   for (const double level : levels) lines.push_back(drawing::Isoline(fine, level));
   const std::vector<NameLabel> labels = PlaceNames(layout, names, xs, ys);
@@ -396,10 +390,10 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
   AppendBlock(s, plot, "$iso", PiecesData(lines), "with lines lc rgb \"#404040\" lw 1 notitle");
   AppendBlock(s, plot, "$border", RingsData(rings), "with lines lc rgb \"black\" lw 2 notitle");
   AppendBlock(
-      s, plot, "$check", PointsData(nres, xres, yres),
+      s, plot, "$check", PointsData(res),
       "with points lc rgb \"black\" pt 1 ps " + Number(kMarkSize) + " title \"check cities\"");
   AppendBlock(
-      s, plot, "$data", PointsData(ndat, xdat, ydat),
+      s, plot, "$data", PointsData(dat),
       "with points lc rgb \"#1f4e9a\" pt 6 ps " + Number(kMarkSize) + " title \"data cities\"");
 
   const Box& v = layout.view;
@@ -481,12 +475,10 @@ picture::Target TargetOf(const char* file) {
 
 }  // namespace
 
-void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef,
+void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surface,
                     const nms::varmik::maparea::Rings& rings, const std::vector<double>& levels,
-                    int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
-                    NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
-                    NameTable resnames) {
-  WriteMapScript(ndat, nres, xdat, ydat, datnames, xres, yres, resnames);
+                    const nms::varmik::Cities& dat, const nms::varmik::Cities& res) {
+  WriteMapScript(dat.n, res.n, dat.x, dat.y, dat.names, res.x, res.y, res.names);
   std::cout.flush();
   std::fflush(stdout);
 
@@ -503,8 +495,8 @@ void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef,
   std::vector<std::string> unplaced;
   const picture::Target target =
       options.picture ? TargetOf(options.picture) : picture::Target::kWindow;
-  std::string script = picture::MapScript(target, options, coef, rings, levels, ndat, nres, xdat,
-                                          ydat, datnames, xres, yres, resnames, unplaced);
+  std::string script =
+      picture::MapScript(target, options, surface, rings, levels, dat, res, unplaced);
   if (!unplaced.empty()) {
     std::string line = "varmik: names that could not be placed clear in the map:";
     for (const std::string& name : unplaced) line += " " + name;
@@ -517,8 +509,8 @@ void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef,
   if (options.show) {
     if (options.picture) {
       std::vector<std::string> again;
-      script = picture::MapScript(picture::Target::kWindow, options, coef, rings, levels, ndat,
-                                  nres, xdat, ydat, datnames, xres, yres, resnames, again);
+      script = picture::MapScript(picture::Target::kWindow, options, surface, rings, levels, dat,
+                                  res, again);
     }
     const std::string shown = nms::common::ShowPicture(script);
     if (!shown.empty()) {

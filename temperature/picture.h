@@ -5,7 +5,7 @@
 //
 // Beyond the window of a run without options it shows what a reader of a
 // printed map needs: one map unit as long across as down; the isotherms only
-// over the map area (maparea.h), at round levels chosen from the surface's
+// over the map area (area.h), at round levels chosen from the surface's
 // range there, each piece long enough carrying its value; the bands between
 // them shaded over the map area with a colour key in degrees; city names
 // placed where they overprint nothing; a title; and, given the map's scale, a
@@ -21,9 +21,11 @@
 #include "drawing/box.h"
 #include "drawing/isolines.h"
 #include "drawing/terminal.h"
-#include "kit/nrtypes.h"
-#include "temperature/maparea.h"
-#include "temperature/varmik.h"
+#include "temperature/area.h"
+#include "temperature/cities.h"
+#include "temperature/grid.h"
+#include "temperature/run.h"
+#include "temperature/surface.h"
 
 namespace nms::varmik::picture {
 
@@ -55,9 +57,9 @@ Layout PageLayout(const maparea::Rings& rings, const std::vector<double>& xs,
 // with step the longer side of the view over kDrawCells; t and inside as in
 // maparea::Grid, inside by the same rule as maparea::Inside (found a row at a
 // time from the row's crossings of the ring edges).
-//   coef   in  the coefficients, size >= 6.
-//   rings  in  the map area's rings.
-maparea::Grid FineGrid(const NRVec<double>& coef, const maparea::Rings& rings, const Box& view);
+//   surface  in  the fitted surface.
+//   rings    in  the map area's rings.
+maparea::Grid FineGrid(const Surface& surface, const maparea::Rings& rings, const Box& view);
 
 // The cells of FineGrid along the view's longer side: finer than griddat.dat's
 // grid, so that the bands and isotherms reach into narrow parts of the map
@@ -135,17 +137,16 @@ using Target = nms::drawing::Target;
 // writing a picture on gnuplot's standard output (no "set output"), or, for
 // the window, ending with "pause -1".
 //   options   in  the title and the scale (km_per_unit 0: no bar).
-//   coef      in  the surface's coefficients, size >= 6.
+//   surface   in  the fitted surface.
 //   rings     in  the border rings (maparea::BorderRings).
 //   levels    in  the isotherm levels, ascending (maparea::IsothermLevels of
 //                 the surface's range over the map area).
-//   the cities and their names as in DrawMap; check cities first.
+//   dat, res  in  the data and the check cities; the check cities' names are
+//                 placed first.
 //   unplaced  out the names that could not be placed clear, in order.
-std::string MapScript(Target target, const RunOptions& options, const NRVec<double>& coef,
-                      const maparea::Rings& rings, const std::vector<double>& levels, int ndat,
-                      int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
-                      NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
-                      NameTable resnames, std::vector<std::string>& unplaced);
+std::string MapScript(Target target, const RunOptions& options, const Surface& surface,
+                      const maparea::Rings& rings, const std::vector<double>& levels,
+                      const Cities& dat, const Cities& res, std::vector<std::string>& unplaced);
 
 }  // namespace nms::varmik::picture
 
@@ -157,18 +158,15 @@ std::string MapScript(Target target, const RunOptions& options, const NRVec<doub
 // and in a window, waiting for Return, when options.show is set.
 //   options   in  picture (a name with a known extension), show, title,
 //                 km_per_unit.
-//   coef      in  the coefficients, size >= 6.
-//   rings, levels  in  as in nms::varmik::picture::MapScript.
-//   the others in as in DrawMap.
+//   surface, rings, levels, dat, res  in  as in
+//                 nms::varmik::picture::MapScript.
 // When "map.cmd" cannot be written, or "tempfile" is an input: as DrawMap.
 // Names that could not be placed clear are listed in one line on standard
 // error. When gnuplot cannot be started, fails, or the picture cannot be
 // written: a line naming the picture (or the window) and the reason on
 // standard error, exit status 1.
-void DrawMapPicture(const RunOptions& options, const NRVec<double>& coef,
+void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surface,
                     const nms::varmik::maparea::Rings& rings, const std::vector<double>& levels,
-                    int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
-                    NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
-                    NameTable resnames);
+                    const nms::varmik::Cities& dat, const nms::varmik::Cities& res);
 
 #endif  // NMS_TEMPERATURE_PICTURE_H_

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "temperature/map_fixture.h"
-#include "temperature/maparea.h"
+#include "temperature/area.h"
+#include "temperature/grid.h"
+#include "temperature/surface.h"
+#include "temperature/varmik.h"
 #include "testing/child.h"
 
 namespace {
@@ -33,7 +36,7 @@ maparea::Rings SampleRings() {
 TEST(FineGrid, AgreesWithTheMapAreaAndTheModelAtEveryPoint) {
   const maparea::Rings rings = SampleRings();
   ASSERT_FALSE(rings.empty());
-  const NRVec<double> c = nms::varmik::map_fixture::Vec({0.5, -0.25, 0.25, 1, -0.5, 2});
+  const nms::varmik::Surface c{nms::varmik::map_fixture::Vec({0.5, -0.25, 0.25, 1, -0.5, 2})};
   const picture::Layout layout = picture::PageLayout(rings, {}, {});
   const maparea::Grid g = picture::FineGrid(c, rings, layout.view);
   const double step = std::max(layout.view.x1 - layout.view.x0, layout.view.y1 - layout.view.y0) /
@@ -49,7 +52,7 @@ TEST(FineGrid, AgreesWithTheMapAreaAndTheModelAtEveryPoint) {
           << g.x[i] << " " << g.y[j];
       p[0] = g.x[i];
       p[1] = g.y[j];
-      ASSERT_EQ(g.t[at], Quadratic(p, c));
+      ASSERT_EQ(g.t[at], Quadratic(p, c.coef));
       inside += g.inside[at];
     }
   }

@@ -1,36 +1,28 @@
 // The run sequence of varmik.
-#include <cstddef>
+#include "temperature/run.h"
+
 #include <cstdio>
 #include <iostream>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "common/hugepages.h"
 #include "kit/nrtypes.h"
 #include "matrix/matutl02.h"
 #include "solvers/solve.h"
 #include "solvers/svdsolve_internal.h"
+#include "temperature/cities.h"
 #include "temperature/fitstats.h"
-#include "temperature/maparea.h"
+#include "temperature/area.h"
+#include "temperature/grid.h"
+#include "temperature/levels.h"
 #include "temperature/model_internal.h"
 #include "temperature/picture.h"
+#include "temperature/surface.h"
 #include "temperature/varmik.h"
 #include "temperature/warnings.h"
 
 namespace {
-
-// The storage of a name table of n records (at least one record, so that the
-// table always has storage), all NUL until a reader fills them.
-std::vector<char> NameTableStorage(int n) {
-  const std::size_t bytes = static_cast<std::size_t>(n > 0 ? n : 1) * kNameRecordSize;
-  std::vector<char> records;
-  records.reserve(bytes);
-  nms::common::AdviseHugePages(records.data(), bytes);
-  records.resize(bytes);
-  return records;
-}
-
-NameTable Names(std::vector<char>& records) { return reinterpret_cast<NameTable>(records.data()); }
 
 // Writes the fit's statistics after an empty line.
 void PrintStats(const std::vector<std::string>& lines) {
@@ -45,54 +37,51 @@ int RunVarmik(const RunOptions& options) {
   int nres = 0;
   ReadDim(ndat, nres);
 
-  NRVec<double> xdat(ndat), ydat(ndat), tdat(ndat);
-  NRVec<double> xres(nres), yres(nres), tres(nres);
-  std::vector<char> resnames = NameTableStorage(nres);
-  std::vector<char> datnames = NameTableStorage(ndat);
+  // The check cities' name table is made before the data cities', as the
+  // run has always made them.
+  nms::varmik::Cities res(nres);
+  nms::varmik::Cities dat(ndat);
 
-  ReadInit(xdat, ydat, tdat, Names(datnames));
-  ReadRes(xres, yres, tres, Names(resnames));
+  ReadInit(dat.x, dat.y, dat.t, dat.names);
+  ReadRes(res.x, res.y, res.t, res.names);
 
-  NRVec<double> coef(6);
+  nms::varmik::Surface surface;
   // The fit makes the design matrix's rows as it needs them: a million
   // cities cost no 48 MB matrix. The leverages come from the fit's own
   // decomposition, only when asked for.
-  const nms::varmik::model::DesignRows design(xdat, ydat);
+  const nms::varmik::model::DesignRows design(dat.x, dat.y);
   NRVec<double> leverage(options.stats ? ndat : 0);
-  const int rank = nms::solve::svdsolve::SolveByRows(ndat, 6, design.source(), tdat, coef,
+  const int rank = nms::solve::svdsolve::SolveByRows(ndat, 6, design.source(), dat.t, surface.coef,
                                                      options.stats ? &leverage : nullptr);
-  WarnAboutFit(ndat, nres, xdat, ydat, Names(datnames), xres, yres, Names(resnames), rank);
+  WarnAboutFit(dat, res, rank);
 
   namespace maparea = nms::varmik::maparea;
   namespace fitstats = nms::varmik::fitstats;
   // The border rings are read once: the warning, the statistics and the
   // picture all take the map area from them.
   const maparea::Rings rings = maparea::BorderRings();
-  const maparea::Range area = maparea::AreaRange(maparea::SurfaceGrid(coef, rings));
+  const maparea::Range area = maparea::AreaRange(maparea::SurfaceGrid(surface, rings));
   double data_lo = 0;
   double data_hi = 0;
-  fitstats::DataRange(ndat, tdat, data_lo, data_hi);
+  fitstats::DataRange(ndat, dat.t, data_lo, data_hi);
   const std::string stray = fitstats::ExtrapolationWarning(area, data_lo, data_hi);
   if (!stray.empty()) std::fprintf(stderr, "%s\n", stray.c_str());
 
-  std::cout << "coef= \n" << coef << std::endl;
+  std::cout << "coef= \n" << surface.coef << std::endl;
 
-  PrintResult(nres, xres, yres, tres, coef, Names(resnames));
+  PrintResult(nres, res.x, res.y, res.t, surface.coef, res.names);
   if (options.stats) {
-    PrintStats(
-        fitstats::StatsLines(fitstats::ComputeFitStats(ndat, nres, xdat, ydat, tdat, leverage, xres,
-                                                       yres, tres, coef, area),
-                             Names(datnames), Names(resnames)));
+    PrintStats(fitstats::StatsLines(fitstats::ComputeFitStats(dat, res, leverage, surface, area),
+                                    dat, res));
   }
-  MakeIsoFile(coef);
+  MakeIsoFile(surface.coef);
   if (options.picture || options.show) {
-    DrawMapPicture(options, coef, rings, maparea::IsothermLevels(area.lo, area.hi), ndat, nres,
-                   xdat, ydat, Names(datnames), xres, yres, Names(resnames));
+    DrawMapPicture(options, surface, rings, maparea::IsothermLevels(area.lo, area.hi), dat, res);
     return 0;
   }
   // The last use of the city vectors: DrawMap's copies take their storage
   // instead of copying it.
-  DrawMap(ndat, nres, std::move(xdat), std::move(ydat), Names(datnames), std::move(xres),
-          std::move(yres), Names(resnames));
+  DrawMap(ndat, nres, std::move(dat.x), std::move(dat.y), dat.names, std::move(res.x),
+          std::move(res.y), res.names);
   return 0;
 }

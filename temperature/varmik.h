@@ -12,20 +12,18 @@
 // are in the table of runfiles.h.
 //
 // The functions below are the program's units; main() only calls them in turn
-// (see RunVarmik). A data-file failure prints its fixed line on standard output
+// (RunVarmik, run.h). A data-file failure prints its fixed line on standard output
 // (plus one line naming file, record and fault on standard error) and exits
 // with status 1.
 #ifndef NMS_TEMPERATURE_VARMIK_H_
 #define NMS_TEMPERATURE_VARMIK_H_
 
-#include <string>
-
 #include "kit/nrtypes.h"
+#include "temperature/mapbox.h"
 
-// Name table: consecutive 20-byte records, each a NUL-terminated city name of
-// at most 19 characters.
-constexpr int kNameRecordSize = 20;
-using NameTable = char (*)[kNameRecordSize];
+// This header holds the program's fixed units and nothing else; the run's
+// own types are in run.h (RunOptions, RunVarmik), cities.h, surface.h and
+// mapbox.h (the map box, the grid step and the name table's record).
 
 // ReadDim: the record counts of "initdata.dat" (ndat) and "resdata.dat"
 // (nres), read before anything is sized. Both files are checked in full for
@@ -74,10 +72,6 @@ void SetupMatCoef(NRMat<double>& A, NRVec<double> x, NRVec<double> y);
 // summed term by term in the order c0*x^2 + c1*y^2 + c2*x*y + c3*x + c4*y + c5.
 // No size check: p must hold >= 2 elements, c >= 6.
 double Quadratic(NRVec<double> p, NRVec<double> c);
-
-// QuadraticAt: Quadratic((x, y), c), the same bits, without the copies of its
-// by-value arguments. No size check: c must hold >= 6 elements.
-double QuadraticAt(double x, double y, const NRVec<double>& c);
 
 // PrintResult: prints the table of observed against estimated temperatures
 // of the check cities on standard output (formatted printing): an empty line,
@@ -135,26 +129,5 @@ void WriteMapScript(int ndat, int nres, const NRVec<double>& xdat, const NRVec<d
 // "rm tempfile" and "rm griddat.dat" through the shell, in this order,
 // ignoring each result ("map.cmd" stays). Not called by the run.
 void Cleanup();
-
-// The options of a run; the defaults are the run without options.
-struct RunOptions {
-  const char* picture = nullptr;  // --picture FILE: draw the map into FILE
-  bool show = false;              // --show: the picture's map in a window
-  std::string title;              // --title TEXT; empty: the default title
-  double km_per_unit = 0;         // --km-per-unit S; 0: no scale bar
-  bool stats = false;             // --stats: the fit's statistics after the table
-};
-
-// RunVarmik: the whole run; returns the exit status of a complete run, 0.
-// With options.picture (a name ending in .png, .svg or .pdf, checked by the
-// caller) or options.show the run is the same up to "map.cmd"; then
-// DrawMapPicture draws the better map into that file or a window in place
-// of the window of "map.cmd". With options.stats the fit's statistics
-// (nms::varmik::fitstats::StatsLines) follow the result table on standard
-// output, after an empty line; the fit's one decomposition gives the
-// leverages (SVDsolveLeverage). Every run warns on standard error when the
-// surface over the map area strays far beyond the data's temperatures
-// (nms::varmik::fitstats::ExtrapolationWarning).
-int RunVarmik(const RunOptions& options = RunOptions());
 
 #endif  // NMS_TEMPERATURE_VARMIK_H_

@@ -11,6 +11,7 @@
 
 #include "temperature/map_fixture.h"
 #include "testing/child.h"
+#include "testing/real_gnuplot.h"
 
 namespace {
 
@@ -86,16 +87,79 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
       {{"--title=", "--show"}, "varmik: --title needs a text that is not empty\n"},
       {{"--title", "a", "--title", "b"}, "varmik: --title is given twice\n"},
       {{"--km-per-unit"}, "varmik: --km-per-unit needs a value\n"},
-      {{"--km-per-unit", "0"}, "varmik: --km-per-unit needs a number of km above 0, not '0'\n"},
+      {{"--km-per-unit", "0"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '0'\n"},
       {{"--km-per-unit=-93.5"},
-       "varmik: --km-per-unit needs a number of km above 0, not '-93.5'\n"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '-93.5'\n"},
       {{"--km-per-unit", "93.5km"},
-       "varmik: --km-per-unit needs a number of km above 0, not '93.5km'\n"},
-      {{"--km-per-unit", ""}, "varmik: --km-per-unit needs a number of km above 0, not ''\n"},
-      {{"--km-per-unit", "inf"}, "varmik: --km-per-unit needs a number of km above 0, not 'inf'\n"},
-      {{"--km-per-unit", "nan"}, "varmik: --km-per-unit needs a number of km above 0, not 'nan'\n"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '93.5km'\n"},
+      {{"--km-per-unit", ""},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not ''\n"},
+      {{"--km-per-unit", "inf"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not 'inf'\n"},
+      {{"--km-per-unit", "nan"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not 'nan'\n"},
       {{"--picture", "ok.png", "--km-per-unit", "x"},
-       "varmik: --km-per-unit needs a number of km above 0, not 'x'\n"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not 'x'\n"},
+      // Scales whose bar would be no round length from 1 mm to 40,000 km.
+      {{"--picture", "ok.svg", "--km-per-unit", "5e307"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '5e307'\n"},
+      {{"--picture", "ok.svg", "--km-per-unit", "1e-320"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '1e-320'\n"},
+      {{"--show", "--km-per-unit", "0.0000099"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '0.0000099'\n"},
+      {{"--show", "--km-per-unit", "10000.5"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '10000.5'\n"},
+      // Blanks before and after alike.
+      {{"--picture", "ok.svg", "--km-per-unit", " 5"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not ' 5'\n"},
+      {{"--picture", "ok.svg", "--km-per-unit", "5 "},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '5 '\n"},
+      {{"--picture", "ok.svg", "--km-per-unit", "\t5"},
+       "varmik: --km-per-unit needs a number of km from 0.00001 to 10000, not '\t5'\n"},
+      // Good scales, both ends of the range, and good titles, but no picture.
+      {{"--km-per-unit", "0.00001"}, "varmik: --km-per-unit needs --picture or --show\n"},
+      {{"--km-per-unit=10000"}, "varmik: --km-per-unit needs --picture or --show\n"},
+      {{"--km-per-unit", "72.24", "--stats"}, "varmik: --km-per-unit needs --picture or --show\n"},
+      {{"--title",
+        "Suomi \xc2\xb0"
+        "C \xe2\x80\x94 \xf0\x9f\x8c\xa1 \xc2\x85 \xef\xbf\xbd"},
+       "varmik: --title needs --picture or --show\n"},
+      {{"--title", "a", "--km-per-unit", "5"}, "varmik: --title needs --picture or --show\n"},
+      // Titles no picture can show: control bytes (line ends among them),
+      // bytes that are not UTF-8, and the two characters an SVG cannot hold.
+      {{"--picture", "ok.svg", "--title", "one\ntwo"},
+       "varmik: --title holds a control character (0x0A) at byte 4\n"},
+      {{"--show", "--title", "one\r\ntwo"},
+       "varmik: --title holds a control character (0x0D) at byte 4\n"},
+      {{"--title", "tab\there", "--show"},
+       "varmik: --title holds a control character (0x09) at byte 4\n"},
+      {{"--title", "\x1b[31mred", "--show"},
+       "varmik: --title holds a control character (0x1B) at byte 1\n"},
+      {{"--title", "del\x7f", "--show"},
+       "varmik: --title holds a control character (0x7F) at byte 4\n"},
+      {{"--title", "caf\xe9 au lait", "--show"},
+       "varmik: --title holds a byte that is not UTF-8 (0xE9) at byte 4\n"},
+      {{"--title", "\xc3(", "--show"},
+       "varmik: --title holds a byte that is not UTF-8 (0xC3) at byte 1\n"},
+      {{"--title", "ab\xe2\x82", "--show"},
+       "varmik: --title holds a byte that is not UTF-8 (0xE2) at byte 3\n"},
+      {{"--title", "x\x80", "--show"},
+       "varmik: --title holds a byte that is not UTF-8 (0x80) at byte 2\n"},
+      {{"--title", "\xc0\xaf", "--show"},  // an overlong "/"
+       "varmik: --title holds a byte that is not UTF-8 (0xC0) at byte 1\n"},
+      {{"--title", "\xe0\x80\xaf", "--show"},
+       "varmik: --title holds a byte that is not UTF-8 (0xE0) at byte 1\n"},
+      {{"--title", "\xed\xa0\x80", "--show"},  // a surrogate
+       "varmik: --title holds a byte that is not UTF-8 (0xED) at byte 1\n"},
+      {{"--title", "\xf4\x90\x80\x80", "--show"},  // beyond U+10FFFF
+       "varmik: --title holds a byte that is not UTF-8 (0xF4) at byte 1\n"},
+      {{"--title", "\xf8\x88\x80\x80\x80", "--show"},
+       "varmik: --title holds a byte that is not UTF-8 (0xF8) at byte 1\n"},
+      {{"--title", "ok \xef\xbf\xbe", "--picture", "ok.svg"},
+       "varmik: --title holds U+FFFE, which no picture can hold, at byte 4\n"},
+      {{"--title", "\xef\xbf\xbf", "--picture", "ok.svg"},
+       "varmik: --title holds U+FFFF, which no picture can hold, at byte 1\n"},
   };
   for (const Case& k : cases) {
     ScratchDir dir;
@@ -116,6 +180,27 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
     EXPECT_EQ(Listing(dir), before) << k.args[0];
     EXPECT_EQ(dir.Read("initdata.dat"), init);
     EXPECT_EQ(dir.Read("map.cmd"), "an older script\n");
+  }
+}
+
+// The ends of the range of scales draw bars of 1 mm to 40,000 km.
+TEST(VarmikCommandLine, TheEndsOfTheRangeOfScalesDrawRoundBars) {
+  if (!nms::test_support::real_gnuplot::Installed()) GTEST_SKIP() << "no gnuplot";
+  const struct {
+    const char* scale;
+    const char* bar;
+  } cases[] = {{"0.00001", ">2e-05 km<"}, {"10000", ">20000 km<"}};
+  for (const auto& k : cases) {
+    ScratchDir dir;
+    for (const char* f : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"}) {
+      dir.Write(
+          f, nms::test_support::ReadFile(std::string(NMS_SOURCE_DIR) + "/examples/finland/" + f));
+    }
+    const ChildResult r = nms::varmik::map_fixture::RunVarmikWith(
+        dir, {"--picture", "map.svg", "--km-per-unit", k.scale},
+        nms::test_support::real_gnuplot::kSystemPath);
+    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+    EXPECT_NE(dir.Read("map.svg").find(k.bar), std::string::npos) << k.scale;
   }
 }
 

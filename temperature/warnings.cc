@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "temperature/mapbox.h"
+
 namespace {
 
 constexpr int kCoefficients = 6;
@@ -27,8 +29,12 @@ const std::string& BoxText() {
 }
 
 // The line for the cities of one kind that lie outside the map box, if any.
-void AddOutsideBox(std::vector<std::string>& lines, const char* kind, int n, const NRVec<double>& x,
-                   const NRVec<double>& y, NameTable names) {
+void AddOutsideBox(std::vector<std::string>& lines, const char* kind,
+                   const nms::varmik::Cities& cities) {
+  const int n = cities.n;
+  const NRVec<double>& x = cities.x;
+  const NRVec<double>& y = cities.y;
+  const NameTable names = cities.names;
   int outside = 0;
   int first = -1;
   for (int i = 0; i < n; ++i) {
@@ -44,10 +50,9 @@ void AddOutsideBox(std::vector<std::string>& lines, const char* kind, int n, con
 
 }  // namespace
 
-std::vector<std::string> FitWarnings(int ndat, int nres, const NRVec<double>& xdat,
-                                     const NRVec<double>& ydat, NameTable datnames,
-                                     const NRVec<double>& xres, const NRVec<double>& yres,
-                                     NameTable resnames, int rank) {
+std::vector<std::string> FitWarnings(const nms::varmik::Cities& dat, const nms::varmik::Cities& res,
+                                     int rank) {
+  const int ndat = dat.n;
   std::vector<std::string> lines;
   if (ndat < kCoefficients) {
     lines.push_back(kPrefix + std::string("only ") + std::to_string(ndat) +
@@ -67,16 +72,13 @@ std::vector<std::string> FitWarnings(int ndat, int nres, const NRVec<double>& xd
                                 "or coordinates far outside the map box ") +
                     BoxText());
   }
-  AddOutsideBox(lines, "data", ndat, xdat, ydat, datnames);
-  AddOutsideBox(lines, "check", nres, xres, yres, resnames);
+  AddOutsideBox(lines, "data", dat);
+  AddOutsideBox(lines, "check", res);
   return lines;
 }
 
-void WarnAboutFit(int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
-                  NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
-                  NameTable resnames, int rank) {
-  for (const std::string& line :
-       FitWarnings(ndat, nres, xdat, ydat, datnames, xres, yres, resnames, rank)) {
+void WarnAboutFit(const nms::varmik::Cities& dat, const nms::varmik::Cities& res, int rank) {
+  for (const std::string& line : FitWarnings(dat, res, rank)) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
 }

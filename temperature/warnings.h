@@ -10,14 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/nrtypes.h"
-#include "temperature/varmik.h"
-
-// The map box: the area the grid samples and the map shows.
-constexpr double kMapXMin = 0.0;
-constexpr double kMapXMax = 9.0;
-constexpr double kMapYMin = -0.5;
-constexpr double kMapYMax = 16.0;
+#include "temperature/cities.h"
 
 // FitWarnings: the warning lines for a fit, in this order:
 //  - fewer than 6 data cities ("only N data cities ...");
@@ -26,22 +19,16 @@ constexpr double kMapYMax = 16.0;
 //  - data cities outside the map box: how many, and the first in file order
 //    with its coordinates;
 //  - the same for check cities.
-//   ndat, nres          in  the city counts.
-//   xdat, ydat, datnames in  size >= ndat.
-//   xres, yres, resnames in  size >= nres.
-//   rank                in  the number of singular values the fit used
-//                           (SVDsolveRank).
+//   dat   in  the data cities.
+//   res   in  the check cities.
+//   rank  in  the number of singular values the fit used (SVDsolveRank).
 // Each line is complete, without its line end; none when all is well. Never
 // fails.
-std::vector<std::string> FitWarnings(int ndat, int nres, const NRVec<double>& xdat,
-                                     const NRVec<double>& ydat, NameTable datnames,
-                                     const NRVec<double>& xres, const NRVec<double>& yres,
-                                     NameTable resnames, int rank);
+std::vector<std::string> FitWarnings(const nms::varmik::Cities& dat, const nms::varmik::Cities& res,
+                                     int rank);
 
 // WarnAboutFit: writes FitWarnings' lines to standard error, each with a line
 // end.
-void WarnAboutFit(int ndat, int nres, const NRVec<double>& xdat, const NRVec<double>& ydat,
-                  NameTable datnames, const NRVec<double>& xres, const NRVec<double>& yres,
-                  NameTable resnames, int rank);
+void WarnAboutFit(const nms::varmik::Cities& dat, const nms::varmik::Cities& res, int rank);
 
 #endif  // NMS_TEMPERATURE_WARNINGS_H_

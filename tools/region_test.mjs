@@ -13,11 +13,12 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { createRequire } from "node:module";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
+
+import { resolvePackage } from "./region/packages.mjs";
+import { noPackages, scratchDir } from "./region/testing.mjs";
 
 const toolsDir = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.dirname(toolsDir);
@@ -56,34 +57,14 @@ const ATLAS = {
 const HEADER = "name,latitude,longitude,temperature,role\n";
 const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"];
 
-// The npm packages every run loads, found where the tool looks for them.
-function findPackage(specifier) {
-  const cache = process.env.NMS_NPM_CACHE ||
-    path.join(process.env.XDG_CACHE_HOME || path.join(os.homedir(), ".cache"), "numsuite-npm");
-  for (const base of [toolsDir, cache, repo]) {
-    try {
-      return createRequire(path.join(base, "noop.js")).resolve(specifier);
-    } catch {
-      // try the next folder
-    }
-  }
-  return null;
-}
-const noPackages = findPackage("d3-geo") && findPackage("topojson-client") ? false
-  : "the npm packages d3-geo and topojson-client are not installed (scripts/deps.sh)";
-const worldAtlas = process.env.NMS_WORLD_ATLAS || findPackage("world-atlas/countries-50m.json");
-const usStates = findPackage("us-atlas/states-10m.json");
+const worldAtlas = process.env.NMS_WORLD_ATLAS ||
+  resolvePackage("world-atlas/countries-50m.json");
+const usStates = resolvePackage("us-atlas/states-10m.json");
 const noWorld = noPackages || (worldAtlas ? false : "world-atlas is not installed");
 const noUs = noPackages || (usStates ? false : "us-atlas is not installed");
 
-const scratchDirs = [];
-process.on("exit", () => {
-  for (const dir of scratchDirs) fs.rmSync(dir, { recursive: true, force: true });
-});
-
 function scratch(atlas = ATLAS) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "region-test-"));
-  scratchDirs.push(dir);
+  const dir = scratchDir();
   fs.writeFileSync(path.join(dir, "atlas.json"), JSON.stringify(atlas));
   return dir;
 }
@@ -336,9 +317,11 @@ test("the command line: help, version, list and usage errors", { skip: noPackage
 test("without its npm packages the tool says which it misses", () => {
   const dir = scratch();
   fs.copyFileSync(tool, path.join(dir, "region.mjs"));
+  fs.cpSync(path.join(toolsDir, "region"), path.join(dir, "region"), { recursive: true });
   fs.writeFileSync(path.join(dir, "stations.csv"), HEADER + "Centre,0,12,5,data\n");
   const env = { PATH: process.env.PATH, HOME: dir, NMS_NPM_CACHE: path.join(dir, "none") };
-  for (const [args, name] of [[[], "world-atlas"], [["--atlas", "atlas.json"], "topojson-client"]]) {
+  for (const [args, name] of [[[], "world-atlas"],
+                              [["--atlas", "atlas.json"], "topojson-client"]]) {
     const r = spawnSync(process.execPath, ["region.mjs", ...args, "Tallland", "stations.csv"],
                         { cwd: dir, encoding: "utf8", env });
     assert.equal(r.status, 1, r.stderr);

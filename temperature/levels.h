@@ -1,0 +1,31 @@
+// Internal to varmik: not installed.
+//
+// The isotherm levels chosen from the surface's range over the map area, and
+// their text in the labels and the statistics.
+#ifndef NMS_TEMPERATURE_LEVELS_H_
+#define NMS_TEMPERATURE_LEVELS_H_
+
+#include <string>
+#include <vector>
+
+namespace nms::varmik::maparea {
+
+// IsothermLevels: the isotherm levels for a surface ranging over [lo, hi]:
+// the multiples of a round step (1, 2, 2.5 or 5 times a power of ten) that lie
+// in [lo, hi], with the smallest such step that gives at most 10 of them, so
+// about 5 to 10 levels; ascending. Each level is the double nearest to its
+// decimal value (2.5 x 10^-1 times 3 gives the double of 0.75).
+//   lo, hi  in  the range, lo <= hi.
+// Empty when the range is empty, not finite, a single value, or narrower
+// than 1e-9 of its largest magnitude, the rounding of a surface that is flat
+// (a flat surface has no isotherms). Never fails.
+std::vector<double> IsothermLevels(double lo, double hi);
+
+// LevelText: a level as labels and the stats line print it: the shortest
+// fixed-point text that reads back as the same double ("-1", "2.5", "0.25";
+// zero as "0"), or "%.15g" for magnitudes beyond fixed point's reach.
+std::string LevelText(double level);
+
+}  // namespace nms::varmik::maparea
+
+#endif  // NMS_TEMPERATURE_LEVELS_H_

@@ -1,0 +1,166 @@
+// The files the region tool writes, varmik's city and border files, and
+// how it writes them: all or nothing, never through a link, never over an
+// input.
+
+import fs from "node:fs";
+import path from "node:path";
+
+import { REASONS, fail, reason, shown } from "./messages.mjs";
+
+// The four files, in the order they are written and reported.
+export const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"];
+// Names are padded to this width at least, so short names line up.
+const NAME_COLUMN = 14;
+const TEMPERATURE_COLUMN = 5;
+
+// A city file's text: the count, then one record a line with the name
+// padded to a common width, x and y to two decimals and the temperature as
+// given.
+export function cityFile(stations, projection) {
+  let width = NAME_COLUMN;
+  for (const s of stations) width = Math.max(width, [...s.name].length);
+  const lines = [`${stations.length}\n`];
+  for (const s of stations) {
+    const [x, y] = projection.project(s.wlon, s.lat);
+    const pad = " ".repeat(width - [...s.name].length);
+    lines.push(`${s.name}${pad} ${x.toFixed(2).padStart(5)} ${y.toFixed(2).padStart(5)} ` +
+               `${s.temperature.padStart(TEMPERATURE_COLUMN)}\n`);
+  }
+  return lines.join("");
+}
+
+// gnuplot line data: one "x y" line a vertex, an empty line after each ring.
+export function borderFile(rings, projection) {
+  const lines = [];
+  for (const ring of rings) {
+    for (const [lon, lat] of ring) {
+      const [x, y] = projection.project(lon, lat);
+      lines.push(`${x.toFixed(3)} ${y.toFixed(3)}\n`);
+    }
+    lines.push("\n");
+  }
+  return lines.join("");
+}
+
+// The map extent of RINGS as the report states it, "" for no ring.
+export function mapBounds(rings, projection) {
+  if (rings.length === 0) return "";
+  let [x0, y0, x1, y1] = [Infinity, Infinity, -Infinity, -Infinity];
+  for (const ring of rings) {
+    for (const [lon, lat] of ring) {
+      const [x, y] = projection.project(lon, lat);
+      x0 = Math.min(x0, x); y0 = Math.min(y0, y);
+      x1 = Math.max(x1, x); y1 = Math.max(y1, y);
+    }
+  }
+  return `, x ${x0.toFixed(2)}..${x1.toFixed(2)}, y ${y0.toFixed(2)}..${y1.toFixed(2)}`;
+}
+
+// The folder the files go to, made when missing; anything that cannot be
+// a folder ends the run.
+export function prepareFolder(outDir) {
+  if (outDir === "") fail('the output folder "" is no folder name; give "." for the current one');
+  let st = null;
+  try {
+    st = fs.lstatSync(outDir);
+  } catch (e) {
+    if (e.code !== "ENOENT") fail(`cannot use the output folder ${shown(outDir)}: ${reason(e)}`);
+  }
+  if (st && st.isSymbolicLink()) {
+    try {
+      st = fs.statSync(outDir);
+    } catch (e) {
+      fail(`the output folder ${shown(outDir)} is a link to nothing usable: ${reason(e)}`);
+    }
+  }
+  if (st && !st.isDirectory()) fail(`the output folder ${shown(outDir)} is not a folder`);
+  if (!st) {
+    try {
+      fs.mkdirSync(outDir, { recursive: true });
+    } catch (e) {
+      fail(`cannot make the output folder ${shown(outDir)}: ${reason(e)}`);
+    }
+  }
+}
+
+// Refuses, before anything is written, an output name that is the same
+// file as an input (itself, by a link or a hard link) or is a folder.
+export function checkOutputs(outDir, inputs) {
+  const ids = [];
+  for (const file of inputs) {
+    const st = fs.statSync(file);
+    ids.push({ file, dev: st.dev, ino: st.ino });
+  }
+  for (const name of OUTPUTS) {
+    const target = path.join(outDir, name);
+    let st;
+    try {
+      st = fs.statSync(target);
+    } catch {
+      continue;  // missing, or a link to nothing: replaced by the new file
+    }
+    const same = ids.find((id) => id.dev === st.dev && id.ino === st.ino);
+    if (same) {
+      fail(`${shown(target)} is the same file as the input ${shown(same.file)}; ` +
+           "give another output folder");
+    }
+    if (st.isDirectory() && !fs.lstatSync(target).isSymbolicLink()) {
+      fail(`cannot write ${shown(target)}: ${REASONS.EISDIR}`);
+    }
+  }
+}
+
+// Writes the four files: each to a temporary name in OUTDIR, every write
+// checked, and all renamed over their names only when all are complete. A
+// link at a name is replaced, not written through. A failure removes the
+// temporary files, so the older set stays whole, and ends the run.
+export function writeOutputs(outDir, texts) {
+  const temps = [];
+  const cleanUp = () => {
+    for (const t of temps) {
+      try { fs.unlinkSync(t); } catch { /* already gone */ }
+    }
+  };
+  for (const name of OUTPUTS) {
+    const target = path.join(outDir, name);
+    let temp = null;
+    let fd = null;
+    try {
+      for (let attempt = 0; fd === null; ++attempt) {
+        temp = path.join(outDir, `.${name}.${process.pid}.${attempt}`);
+        try {
+          fd = fs.openSync(temp, "wx", 0o666);
+        } catch (e) {
+          if (e.code !== "EEXIST" || attempt > 100) throw e;
+        }
+      }
+      temps.push(temp);
+      fs.writeFileSync(fd, texts[name]);
+      fs.fsyncSync(fd);
+      const closing = fd;
+      fd = null;
+      fs.closeSync(closing);
+    } catch (e) {
+      if (fd !== null) {
+        try { fs.closeSync(fd); } catch { /* the write's error is the one told */ }
+      }
+      cleanUp();
+      fail(`cannot write ${shown(target)}: ${reason(e)}; the older files are left as they were`);
+    }
+  }
+  OUTPUTS.forEach((name, i) => {
+    try {
+      fs.renameSync(temps[i], path.join(outDir, name));
+    } catch (e) {
+      cleanUp();
+      fail(`cannot write ${shown(path.join(outDir, name))}: ${reason(e)}` +
+           (i > 0 ? `; ${OUTPUTS.slice(0, i).join(", ")} are new already` : ""));
+    }
+  });
+}
+
+// TEXT quoted for a POSIX shell: in single quotes, each single quote
+// written as '\''; control characters dropped.
+export function shellQuote(text) {
+  return `'${text.replace(/[\u0000-\u001f\u007f-\u009f]/g, "").replace(/'/g, "'\\''")}'`;
+}

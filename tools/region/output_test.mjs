@@ -1,0 +1,59 @@
+// The files the tool writes: their layout, and writing them all or
+// nothing.
+
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+
+import { RegionError } from "./messages.mjs";
+import { OUTPUTS, borderFile, cityFile, mapBounds, shellQuote, writeOutputs } from "./output.mjs";
+import { scratchDir } from "./testing.mjs";
+
+// Map coordinates that are the longitude and latitude themselves.
+const flat = { project: (lon, lat) => [lon, lat] };
+
+test("city files: the count, then names padded to one column, two decimals", () => {
+  const stations = [
+    { name: "Oulu", wlon: 4.005, lat: 11.5, temperature: "2.7" },
+    { name: "Jyväskylä", wlon: 0.1, lat: -0.4, temperature: "-12.25" },
+  ];
+  assert.equal(cityFile(stations, flat),
+    "2\n" +
+    "Oulu            4.00 11.50   2.7\n" +
+    "Jyväskylä       0.10 -0.40 -12.25\n");
+  const long = [{ name: "Nineteen_Bytes_Long", wlon: 1, lat: 2, temperature: "5" }];
+  assert.equal(cityFile(long, flat), "1\nNineteen_Bytes_Long  1.00  2.00     5\n");
+  assert.equal(cityFile([], flat), "0\n");
+});
+
+test("border files: a vertex a line, three decimals, an empty line after each ring", () => {
+  const rings = [[[1, 2], [3.0004, 4.5], [1, 2]], [[5, 6], [7, 8], [5, 6]]];
+  assert.equal(borderFile(rings, flat),
+    "1.000 2.000\n3.000 4.500\n1.000 2.000\n\n5.000 6.000\n7.000 8.000\n5.000 6.000\n\n");
+  assert.equal(borderFile([], flat), "");
+  assert.equal(mapBounds(rings, flat), ", x 1.00..7.00, y 2.00..8.00");
+  assert.equal(mapBounds([], flat), "");
+});
+
+test("the four files are written together, no temporary left", () => {
+  const dir = scratchDir();
+  const texts = Object.fromEntries(OUTPUTS.map((f) => [f, `${f}\n`]));
+  writeOutputs(dir, texts);
+  assert.deepEqual(fs.readdirSync(dir).sort(), [...OUTPUTS].sort());
+  for (const f of OUTPUTS) assert.equal(fs.readFileSync(path.join(dir, f), "utf8"), `${f}\n`);
+  // A folder in the way of the last: the message says which are new.
+  fs.rmSync(path.join(dir, "bordala.dat"));
+  fs.mkdirSync(path.join(dir, "bordala.dat"));
+  fs.writeFileSync(path.join(dir, "bordala.dat", "x"), "");
+  assert.throws(() => writeOutputs(dir, Object.fromEntries(OUTPUTS.map((f) => [f, "new\n"]))),
+    (e) => e instanceof RegionError && e.message.startsWith(`cannot write ${dir}/bordala.dat: `) &&
+           e.message.endsWith("; initdata.dat, resdata.dat, bordfin.dat are new already"));
+  assert.deepEqual(fs.readdirSync(dir).sort(), [...OUTPUTS].sort());
+});
+
+test("words are quoted for a POSIX shell", () => {
+  const cases = [["Finland", "'Finland'"], ["O'Gau", "'O'\\''Gau'"], ["a b$c", "'a b$c'"],
+                 ["", "''"]];
+  for (const [text, quoted] of cases) assert.equal(shellQuote(text), quoted, text);
+});

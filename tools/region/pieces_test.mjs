@@ -1,0 +1,52 @@
+// The pieces rule: which pieces go on the map, what is said of the others,
+// and which stations lie close enough to a kept piece.
+
+import { test } from "node:test";
+import assert from "node:assert/strict";
+
+import { RegionError } from "./messages.mjs";
+import { COAST_ALLOWANCE_KM, PIECE_KEEP_KM, checkStationsInside, choosePieces, makePiece }
+  from "./pieces.mjs";
+import { EARTH_RADIUS_KM, RAD, unit } from "./sphere.mjs";
+
+const same = (lon) => lon;
+// A piece from (lon, lat), WIDTH degrees east and one degree north.
+const square = (lon, lat, width = 1) => makePiece([[[lon, lat], [lon + width, lat],
+  [lon + width, lat + 1], [lon, lat + 1], [lon, lat]]], 0, same);
+// A station as the CSV reader and the run make it.
+const station = (lon, lat, name = "S") =>
+  ({ name, lon, lat, wlon: lon, vector: unit(lon, lat), where: "s.csv, line 2" });
+// The longitude KM east of longitude LON along the equator.
+const east = (lon, km) => lon + km / (EARTH_RADIUS_KM * RAD);
+
+test("pieces within 100 km of a station are kept, the others named", () => {
+  const home = square(10, 0);
+  const near = square(east(11, PIECE_KEEP_KM - 1), 0, 0.1);
+  const far = square(east(11, PIECE_KEEP_KM + 1), 0, 0.5);
+  const farther = square(30, 0, 0.1);
+  const stations = [station(10.999, 0.5)];
+  const { kept, note } = choosePieces([home, near, far, farther], stations, false);
+  assert.deepEqual(kept, [home, near]);
+  // The largest left out is named by its middle, latitude first; the
+  // distance is that of the nearest, rounded down.
+  const middle = ((east(11, PIECE_KEEP_KM + 1) * 2 + 0.5) / 2).toFixed(2);
+  assert.equal(note, `left out: the piece around (0.50, ${middle}) and 1 more piece, ` +
+                     `${PIECE_KEEP_KM + 1} km and more from every station; ` +
+                     "--all-pieces keeps them");
+  assert.deepEqual(choosePieces([home, far], stations, true), { kept: [home, far], note: null });
+  assert.deepEqual(choosePieces([home, near], stations, false), { kept: [home, near], note: null });
+});
+
+test("a station within 25 km of a kept piece is inside it, one further off refused", () => {
+  const pieces = [square(10, 0)];
+  const ok = [station(10.5, 0.5), station(east(11, COAST_ALLOWANCE_KM - 1), 0.5)];
+  checkStationsInside(ok, pieces, [], same, "Here's outline");
+  const off = station(east(11, 40), 0.5, "Off");
+  const other = { name: "There", object: "",
+                  polygons: [[[[11.2, 0], [12, 0], [12, 1], [11.2, 0]]]] };
+  assert.throws(() => checkStationsInside([off], pieces, [other], same, "Here's outline"),
+    (e) => e instanceof RegionError &&
+      e.message === `s.csv, line 2: Off (0.50, ${off.lon.toFixed(2)}) lies in There, 40 km ` +
+                    "from Here's outline; a station must lie inside it or within 25 km " +
+                    "of its coast");
+});
