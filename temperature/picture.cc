@@ -349,9 +349,9 @@ ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vect
   return {km, chosen.x0, chosen.x1, chosen.y0 + tick, chosen};
 }
 
-std::string MapScript(Target target, const RunOptions& options, const Surface& surface,
+MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
                       const maparea::Rings& rings, const std::vector<double>& levels,
-                      const Cities& dat, const Cities& res, std::vector<std::string>& unplaced) {
+                      const Cities& dat, const Cities& res) {
   // The cities in the order of map.cmd's labels: check cities, then data.
   std::vector<std::string> names;
   std::vector<double> xs, ys;
@@ -362,25 +362,35 @@ std::string MapScript(Target target, const RunOptions& options, const Surface& s
       ys.push_back(cities->y[i]);
     }
   }
-  const Layout layout = PageLayout(rings, xs, ys);
-  const maparea::Grid fine = FineGrid(surface, rings, layout.view);
-  std::vector<std::vector<drawing::Piece>> lines;
-  for (const double level : levels) lines.push_back(drawing::Isoline(fine, level));
-  const std::vector<NameLabel> labels = PlaceNames(layout, names, xs, ys);
+  MapPlacement placed;
+  placed.layout = PageLayout(rings, xs, ys);
+  const Layout& layout = placed.layout;
+  placed.fine = FineGrid(surface, rings, layout.view);
+  placed.levels = levels;
+  for (const double level : levels) placed.lines.push_back(drawing::Isoline(placed.fine, level));
+  placed.names = PlaceNames(layout, names, xs, ys);
   std::vector<Box> taken;
-  for (const NameLabel& label : labels) {
-    taken.push_back(label.box);
-    if (!label.clear) unplaced.push_back(label.name);
-  }
+  for (const NameLabel& label : placed.names) taken.push_back(label.box);
   for (std::size_t i = 0; i < xs.size(); ++i) taken.push_back(MarkBox(layout, xs[i], ys[i]));
-  const bool bar = options.km_per_unit > 0;
-  ScaleBar scale{};
-  if (bar) {
-    scale = PlaceScaleBar(layout, options.km_per_unit, taken);
-    taken.push_back(scale.box);
+  placed.bar = options.km_per_unit > 0;
+  if (placed.bar) {
+    placed.scale = PlaceScaleBar(layout, options.km_per_unit, taken);
+    taken.push_back(placed.scale.box);
   }
-  const std::vector<ValueLabel> values = PlaceValues(layout, levels, lines, taken);
+  placed.values = PlaceValues(layout, levels, placed.lines, taken);
+  return placed;
+}
 
+std::string MapScript(Target target, const RunOptions& options, const MapPlacement& placed,
+                      const maparea::Rings& rings, const Cities& dat, const Cities& res) {
+  const Layout& layout = placed.layout;
+  const maparea::Grid& fine = placed.fine;
+  const std::vector<double>& levels = placed.levels;
+  const std::vector<std::vector<drawing::Piece>>& lines = placed.lines;
+  const std::vector<NameLabel>& labels = placed.names;
+  const std::vector<ValueLabel>& values = placed.values;
+  const bool bar = placed.bar;
+  const ScaleBar& scale = placed.scale;
   std::string s = nms::drawing::TerminalLine(target, layout.width, layout.height);
   s += "set encoding utf8\n";
   std::vector<std::string> plot;
@@ -492,11 +502,14 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
                                                      nms::varmik::mapscript::TablePass(nullptr));
   if (!table.empty()) nms::common::ExitWithStderrText(fault + table + "\n");
 
+  const picture::MapPlacement placed = picture::PlaceMap(options, surface, rings, levels, dat, res);
   std::vector<std::string> unplaced;
+  for (const picture::NameLabel& label : placed.names) {
+    if (!label.clear) unplaced.push_back(label.name);
+  }
   const picture::Target target =
       options.picture ? TargetOf(options.picture) : picture::Target::kWindow;
-  std::string script =
-      picture::MapScript(target, options, surface, rings, levels, dat, res, unplaced);
+  std::string script = picture::MapScript(target, options, placed, rings, dat, res);
   if (!unplaced.empty()) {
     std::string line = "varmik: names that could not be placed clear in the map:";
     for (const std::string& name : unplaced) line += " " + name;
@@ -508,9 +521,7 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
   }
   if (options.show) {
     if (options.picture) {
-      std::vector<std::string> again;
-      script = picture::MapScript(picture::Target::kWindow, options, surface, rings, levels, dat,
-                                  res, again);
+      script = picture::MapScript(picture::Target::kWindow, options, placed, rings, dat, res);
     }
     const std::string shown = nms::common::ShowPicture(script);
     if (!shown.empty()) {
