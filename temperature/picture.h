@@ -24,7 +24,6 @@
 #include "temperature/area.h"
 #include "temperature/cities.h"
 #include "temperature/grid.h"
-#include "temperature/isolines.h"
 #include "temperature/run.h"
 #include "temperature/surface.h"
 
