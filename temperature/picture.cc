@@ -382,6 +382,8 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
     }
   }
   MapPlacement placed;
+  placed.title = options.title.empty() ? DefaultTitle(surface) : options.title;
+  if (surface.with_height) placed.drawn_height = DrawnHeightText(surface);
   placed.layout = PageLayout(rings, xs, ys);
   const Layout& layout = placed.layout;
   placed.fine = FineGrid(surface, rings, layout.view);
@@ -400,8 +402,8 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
   return placed;
 }
 
-std::string MapScript(Target target, const RunOptions& options, const MapPlacement& placed,
-                      const maparea::Rings& rings, const Cities& dat, const Cities& res) {
+std::string MapScript(Target target, const MapPlacement& placed, const maparea::Rings& rings,
+                      const Cities& dat, const Cities& res) {
   const Layout& layout = placed.layout;
   const maparea::Grid& fine = placed.fine;
   const std::vector<double>& levels = placed.levels;
@@ -434,7 +436,7 @@ std::string MapScript(Target target, const RunOptions& options, const MapPlaceme
   s += "set rmargin at screen " + screen_x(layout.right) + "\n";
   s += "set bmargin at screen " + screen_y(layout.bottom) + "\n";
   s += "set tmargin at screen " + screen_y(layout.top) + "\n";
-  s += "set title " + Quoted(options.title.empty() ? DefaultTitle(surface) : options.title) + "\n";
+  s += "set title " + Quoted(placed.title) + "\n";
   s += "set xtics 1 out nomirror\nset ytics 1 out nomirror\n";
   s += "set key horizontal center top at screen 0.5, screen " +
        screen_y(layout.bottom - 2.6 * kFontSize) + "\n";
@@ -459,10 +461,9 @@ std::string MapScript(Target target, const RunOptions& options, const MapPlaceme
   s += "set label \"°C\" at screen " + screen_x(layout.right + 25) + ", screen " +
        screen_y(layout.top + 0.9 * kFontSize) + " center\n";
   // With heights, the height the bands belong to stands below it.
-  if (surface.with_height) {
-    s += "set label " + Quoted(DrawnHeightText(surface)) + " at screen " +
-         screen_x(layout.right + 25) + ", screen " + screen_y(layout.bottom - 0.9 * kFontSize) +
-         " center\n";
+  if (!placed.drawn_height.empty()) {
+    s += "set label " + Quoted(placed.drawn_height) + " at screen " + screen_x(layout.right + 25) +
+         ", screen " + screen_y(layout.bottom - 0.9 * kFontSize) + " center\n";
   }
   s += "set colorbox vertical user origin screen " + screen_x(layout.right + 18) + ", screen " +
        screen_y(layout.bottom) + " size screen " + screen_x(14) + ", screen " +
@@ -534,7 +535,7 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
   }
   const picture::Target target =
       options.picture ? TargetOf(options.picture) : picture::Target::kWindow;
-  std::string script = picture::MapScript(target, options, placed, rings, dat, res);
+  std::string script = picture::MapScript(target, placed, rings, dat, res);
   if (!unplaced.empty()) {
     std::string line = "varmik: names that could not be placed clear in the map:";
     for (const std::string& name : unplaced) line += " " + name;
@@ -546,7 +547,7 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
   }
   if (options.show) {
     if (options.picture) {
-      script = picture::MapScript(picture::Target::kWindow, options, placed, rings, dat, res);
+      script = picture::MapScript(picture::Target::kWindow, placed, rings, dat, res);
     }
     const std::string shown = nms::common::ShowPicture(script);
     if (!shown.empty()) {

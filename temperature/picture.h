@@ -135,6 +135,8 @@ using Target = nms::drawing::Target;
 
 // The better map as placed: what MapScript draws, and where, in map units.
 struct MapPlacement {
+  std::string title;         // the title: the options' or the default one
+  std::string drawn_height;  // with heights, the height the bands show; else empty
   Layout layout;
   maparea::Grid fine;                              // FineGrid over the view
   std::vector<double> levels;                      // the isotherm levels, ascending
@@ -145,12 +147,14 @@ struct MapPlacement {
   ScaleBar scale{};                                // the scale bar, when there is one
 };
 
-// PlaceMap: places the better map: the page around the rings and the cities
+// PlaceMap: places the better map: its title (options.title, else the default
+// one, which names the height drawn when the fit has heights); the page
+// around the rings and the cities
 // (PageLayout), the surface over it (FineGrid) and its isotherms at
 // `levels`; the names (PlaceNames, check cities first); with a scale, the
 // scale bar clear of the names and marks (PlaceScaleBar); then the values on
 // the isotherms clear of all of these (PlaceValues).
-//   options   in  the scale (km_per_unit 0: no bar).
+//   options   in  the title and the scale (km_per_unit 0: no bar).
 //   surface   in  the fitted surface.
 //   rings     in  the border rings (maparea::BorderRings).
 //   levels    in  the isotherm levels, ascending (maparea::AreaLevels of the
@@ -163,14 +167,13 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
 // MapScript: the gnuplot commands that draw `placed` on `target`, writing a
 // picture on gnuplot's standard output (no "set output"), or, for the window,
 // ending with "pause -1": the bands, the isotherms, the borders and the
-// cities' marks as data blocks, the title, the colour key, the names, the
-// values and the scale bar.
-//   options   in  the title.
+// cities' marks as data blocks, the title, the colour key (with the height
+// drawn below it when there is one), the names, the values and the scale bar.
 //   placed    in  PlaceMap's placement of the same rings and cities.
 //   rings     in  the border rings.
 //   dat, res  in  the data and the check cities.
-std::string MapScript(Target target, const RunOptions& options, const MapPlacement& placed,
-                      const maparea::Rings& rings, const Cities& dat, const Cities& res);
+std::string MapScript(Target target, const MapPlacement& placed, const maparea::Rings& rings,
+                      const Cities& dat, const Cities& res);
 
 }  // namespace nms::varmik::picture
 
