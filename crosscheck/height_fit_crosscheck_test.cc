@@ -20,7 +20,6 @@
 #include "temperature/cities.h"
 #include "temperature/cityfile.h"
 #include "temperature/fitstats.h"
-#include "temperature/model_internal.h"
 #include "temperature/surface.h"
 #include "testing/child.h"
 #include "testing/test_matrices.h"
@@ -166,18 +165,24 @@ RunFit FitLikeTheRun(const std::vector<Station>& stations) {
     dat.t[i] = stations[i].t;
     dat.h[i] = stations[i].metres / 1000.0;
   }
-  const nms::varmik::model::DesignRows design(dat.x, dat.y, &dat.h);
+  // The design matrix as the run makes it: x^2, y^2, xy, x, y, 1, h.
+  NRMat<double> a(m, 7);
+  for (int i = 0; i < m; ++i) {
+    const double x = dat.x[i], y = dat.y[i];
+    const double row[7] = {x * x, y * y, x * y, x, y, 1.0, dat.h[i]};
+    for (int j = 0; j < 7; ++j) a[i][j] = row[j];
+  }
   NRVec<double> c(7), leverage(m);
   NRMat<double> gram(7, 7);
   RunFit fit;
-  fit.rank = nms::solve::svdsolve::SolveByRows(m, 7, design.source(), dat.t, c, &leverage, &gram);
+  fit.rank = nms::solve::svdsolve::SolveByRows(m, 7, nms::test_support::RowsOf(a), dat.t, c,
+                                               &leverage, &gram);
   for (int j = 0; j < 6; ++j) fit.surface.coef[j] = c[j];
   fit.surface.with_height = true;
   fit.surface.rate = c[6];
   fit.g66 = gram[6][6];
   fit.term = nms::varmik::fitstats::RateTerm(dat, fit.surface, fit.rank, fit.g66, false);
-  NRMat<double> a(m, 7), v(7, 7);
-  design.source().fill(&design, 0, m, a[0]);
+  NRMat<double> v(7, 7);
   NRVec<double> w(7);
   NR::svdcmp(a, w, v);
   fit.kappa = *std::max_element(&w[0], &w[0] + 7) / *std::min_element(&w[0], &w[0] + 7);
