@@ -329,20 +329,42 @@ TEST(BetterMap, TwoPicturesAtOnceInOneFolderAreBothWhole) {
   EXPECT_EQ(dir.Read("b.svg"), dir.Read("alone.svg"));
 }
 
-TEST(BetterMap, TheWindowShowsTheSameRunAndWaitsForReturn) {
+TEST(BetterMap, WithoutADisplayTheMapIsNotShownAndTheRestOfTheRunIsAsWithoutTheOption) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
-  ScratchDir plain, shown;
+  ScratchDir plain;
   CopySample(plain);
-  CopySample(shown);
   const ChildResult a = Varmik(plain, {});
-  const ChildResult b = Varmik(shown, {"--show", "--picture", "map.png"});
-  ASSERT_TRUE(b.exited);
-  EXPECT_EQ(b.status, 0) << b.err;
-  EXPECT_EQ(b.out, a.out);
-  for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
-    EXPECT_EQ(shown.Read(f), plain.Read(f)) << f;
+  const std::string not_set = "no X display (DISPLAY is not set)";
+  const struct {
+    std::vector<std::string> env;  // through env(1), so that DISPLAY can be unset
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"-u", "DISPLAY"}, {"--show"}, not_set},
+      {{"-u", "DISPLAY"}, {"--show", "--picture", "map.png"}, not_set},
+      {{"DISPLAY="}, {"--picture", "map.png", "--show"}, not_set},
+      {{"DISPLAY=:4093"}, {"--show"}, "the X display ':4093' cannot be reached"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir shown;
+    CopySample(shown);
+    std::vector<std::string> args = c.env;
+    args.push_back(fixture::kVarmik);
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildResult b = nms::test_support::RunProgram(
+        "/usr/bin/env", args, shown.path(), fixture::RunEnv(shown, real_gnuplot::kSystemPath));
+    const std::string what = c.env[0] + " " + c.args.back();
+    ASSERT_TRUE(b.exited) << what;
+    EXPECT_EQ(b.status, 1) << what;
+    EXPECT_EQ(Lines(b.err).back(), "varmik: the map was not shown: " + c.reason) << what;
+    // gnuplot is not started on a window it cannot open.
+    EXPECT_EQ(b.err.find("unable to open display"), std::string::npos) << b.err;
+    EXPECT_EQ(b.out, a.out) << what;
+    for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
+      EXPECT_EQ(shown.Read(f), plain.Read(f)) << f << ", " << what;
+    }
+    if (c.args.size() > 1) EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG") << what;
   }
-  EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG");
 }
 
 // ---------------------------------------------------------------------------
