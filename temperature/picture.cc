@@ -554,11 +554,14 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
     }
   }
   MapPlacement placed;
+  placed.title = options.title.empty() ? DefaultTitle(surface) : options.title;
+  if (surface.with_height) placed.drawn_height = DrawnHeightText(surface);
   placed.layout = PageLayout(rings, xs, ys);
   const Layout& layout = placed.layout;
   placed.fine = FineGrid(surface, rings, layout.view);
   placed.levels = levels;
-  placed.surface = surface;
+  if (options.values != CityValues::kNone)
+    placed.values_key = ValuesKeyText(options.values, surface);
   for (const double level : levels) placed.lines.push_back(drawing::Isoline(placed.fine, level));
   placed.names = PlaceNames(layout, names, xs, ys);
   std::vector<Box> taken;
@@ -578,8 +581,8 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
   return placed;
 }
 
-std::string MapScript(Target target, const RunOptions& options, const MapPlacement& placed,
-                      const maparea::Rings& rings, const Cities& dat, const Cities& res) {
+std::string MapScript(Target target, const MapPlacement& placed, const maparea::Rings& rings,
+                      const Cities& dat, const Cities& res) {
   const Layout& layout = placed.layout;
   const maparea::Grid& fine = placed.fine;
   const std::vector<double>& levels = placed.levels;
@@ -613,8 +616,7 @@ std::string MapScript(Target target, const RunOptions& options, const MapPlaceme
   s += "set rmargin at screen " + screen_x(layout.right) + "\n";
   s += "set bmargin at screen " + screen_y(layout.bottom) + "\n";
   s += "set tmargin at screen " + screen_y(layout.top) + "\n";
-  s += "set title " + Quoted(options.title.empty() ? DefaultTitle(placed.surface) : options.title) +
-       "\n";
+  s += "set title " + Quoted(placed.title) + "\n";
   if (placed.graticule.empty()) {
     s += "set xtics 1 out nomirror\nset ytics 1 out nomirror\n";
   } else {
@@ -628,9 +630,7 @@ std::string MapScript(Target target, const RunOptions& options, const MapPlaceme
   }
   s += "set key horizontal center top at screen 0.5, screen " +
        screen_y(layout.bottom - 2.6 * kFontSize) + "\n";
-  if (options.values != CityValues::kNone) {
-    s += "set key title " + Quoted(ValuesKeyText(options.values, placed.surface)) + "\n";
-  }
+  if (!placed.values_key.empty()) s += "set key title " + Quoted(placed.values_key) + "\n";
 
   // The colour key: band k spans k - 0.5 .. k + 0.5, so level k, between
   // bands k and k + 1, stands at k + 0.5.
@@ -652,10 +652,9 @@ std::string MapScript(Target target, const RunOptions& options, const MapPlaceme
   s += "set label \"°C\" at screen " + screen_x(layout.right + 25) + ", screen " +
        screen_y(layout.top + 0.9 * kFontSize) + " center\n";
   // With heights, the height the bands belong to stands below it.
-  if (placed.surface.with_height) {
-    s += "set label " + Quoted(DrawnHeightText(placed.surface)) + " at screen " +
-         screen_x(layout.right + 25) + ", screen " + screen_y(layout.bottom - 0.9 * kFontSize) +
-         " center\n";
+  if (!placed.drawn_height.empty()) {
+    s += "set label " + Quoted(placed.drawn_height) + " at screen " + screen_x(layout.right + 25) +
+         ", screen " + screen_y(layout.bottom - 0.9 * kFontSize) + " center\n";
   }
   s += "set colorbox vertical user origin screen " + screen_x(layout.right + 18) + ", screen " +
        screen_y(layout.bottom) + " size screen " + screen_x(14) + ", screen " +
@@ -734,7 +733,7 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
   }
   const picture::Target target =
       options.picture ? TargetOf(options.picture) : picture::Target::kWindow;
-  std::string script = picture::MapScript(target, options, placed, rings, dat, res);
+  std::string script = picture::MapScript(target, placed, rings, dat, res);
   if (!unplaced.empty()) {
     std::string line = "varmik: names that could not be placed clear in the map:";
     for (const std::string& name : unplaced) line += " " + name;
@@ -746,7 +745,7 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
   }
   if (options.show) {
     if (options.picture) {
-      script = picture::MapScript(picture::Target::kWindow, options, placed, rings, dat, res);
+      script = picture::MapScript(picture::Target::kWindow, placed, rings, dat, res);
     }
     const std::string shown = nms::common::ShowPicture(script);
     if (!shown.empty()) {

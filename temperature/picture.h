@@ -172,6 +172,8 @@ using Target = nms::drawing::Target;
 
 // The better map as placed: what MapScript draws, and where, in map units.
 struct MapPlacement {
+  std::string title;         // the title: the options' or the default one
+  std::string drawn_height;  // with heights, the height the bands show; else empty
   Layout layout;
   maparea::Grid fine;                              // FineGrid over the view
   std::vector<double> levels;                      // the isotherm levels, ascending
@@ -180,13 +182,16 @@ struct MapPlacement {
   std::vector<ValueLabel> values;                  // the isotherms' values
   bool bar = false;                                // whether there is a scale bar
   ScaleBar scale{};                                // the scale bar, when there is one
-  bool bar_left_out = false;                       // a scale was given, no place was free
-  Surface surface;                                 // the surface drawn (its height for the title)
-  std::vector<graticule::Run> graticule;           // the meridians and parallels drawn
+
+  bool bar_left_out = false;                           // a scale was given, no place was free
+  std::string values_key;                              // the key's title under --values, or ""
+  std::vector<graticule::Run> graticule;               // the meridians and parallels drawn
   std::vector<FrameTic> meridian_tics, parallel_tics;  // their labels at the frame
 };
 
-// PlaceMap: places the better map: the page around the rings and the cities
+// PlaceMap: places the better map: its title (options.title, else the default
+// one, which names the height drawn when the fit has heights); the page
+// around the rings and the cities
 // (PageLayout), the surface over it (FineGrid) and its isotherms at
 // `levels`; the names (PlaceNames, check cities first); with a scale, the
 // scale bar clear of the names and marks (PlaceScaleBar); then the values on
@@ -196,7 +201,7 @@ struct MapPlacement {
 // (t - rate * (h - drawn_km) with the height term), or the observed minus
 // the fitted value at the city (fitstats::Fitted). The graticule's labels
 // stand at the frame (PlaceGraticuleTics).
-//   options    in  the scale (km_per_unit 0: no bar), values.
+//   options    in  the title, the scale (km_per_unit 0: no bar), values.
 //   surface    in  the fitted surface.
 //   rings      in  the border rings (maparea::BorderRings).
 //   levels     in  the isotherm levels, ascending (maparea::AreaLevels of the
@@ -211,14 +216,13 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
 // MapScript: the gnuplot commands that draw `placed` on `target`, writing a
 // picture on gnuplot's standard output (no "set output"), or, for the window,
 // ending with "pause -1": the bands, the isotherms, the borders and the
-// cities' marks as data blocks, the title, the colour key, the names, the
-// values and the scale bar.
-//   options   in  the title.
+// cities' marks as data blocks, the title, the colour key (with the height
+// drawn below it when there is one), the names, the values and the scale bar.
 //   placed    in  PlaceMap's placement of the same rings and cities.
 //   rings     in  the border rings.
 //   dat, res  in  the data and the check cities.
-std::string MapScript(Target target, const RunOptions& options, const MapPlacement& placed,
-                      const maparea::Rings& rings, const Cities& dat, const Cities& res);
+std::string MapScript(Target target, const MapPlacement& placed, const maparea::Rings& rings,
+                      const Cities& dat, const Cities& res);
 
 }  // namespace nms::varmik::picture
 

@@ -195,8 +195,7 @@ TEST(PlaceMap, NamesCheckCitiesFirstValuesClearOfThemAndTheBarOnlyWithAScale) {
     }
     EXPECT_EQ(placed.bar, km > 0);
     // The script draws what was placed: every name and value once.
-    const std::string script =
-        picture::MapScript(picture::Target::kSvg, options, placed, rings, dat, res);
+    const std::string script = picture::MapScript(picture::Target::kSvg, placed, rings, dat, res);
     for (const picture::NameLabel& n : placed.names) {
       EXPECT_NE(script.find("set label \"" + n.name + "\" at "), std::string::npos) << n.name;
     }
