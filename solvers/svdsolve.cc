@@ -62,7 +62,18 @@ double RowLeverage(const double* row, const NRVec<double>& w) {
 // loops of a fixed length.
 template <int N>
 void FullRankLeverages(const double* u, int count, double* out) {
-  for (int i = 0; i < count; ++i, u += N) {
+  int i = 0;
+  // Two rows at a time: two sums, each in its own row's order.
+  for (; i + 1 < count; i += 2, u += 2 * N) {
+    double a = 0.0, b = 0.0;
+    for (int j = 0; j < N; ++j) {
+      a += u[j] * u[j];
+      b += u[N + j] * u[N + j];
+    }
+    out[i] = a;
+    out[i + 1] = b;
+  }
+  for (; i < count; ++i, u += N) {
     double sum = 0.0;
     for (int j = 0; j < N; ++j) sum += u[j] * u[j];
     out[i] = sum;

@@ -133,21 +133,35 @@ Errors LeaveOneOut(const Cities& dat, const NRVec<double>& leverage, const Surfa
   const double c3 = surface.coef[3], c4 = surface.coef[4], c5 = surface.coef[5];
   double sum_of_squares = 0, largest = 0;
   int at = -1;
-  for (int i = 0; i < dat.n; ++i) {
-    const double rest = 1.0 - h[i];
-    if (rest < kLeverageOne) return Errors();
+  // The error of city i, as DataErrors forms it.
+  auto error = [&](int i) {
     double q = c0 * x[i] * x[i];
     q = q + c1 * y[i] * y[i];
     q = q + c2 * x[i] * y[i];
     q = q + c3 * x[i];
     q = q + c4 * y[i];
     q = q + c5;
-    const double e = (t[i] - q) / rest;
+    return (t[i] - q) / (1.0 - h[i]);
+  };
+  auto add = [&](int i, double e) {
     if (at < 0 || std::fabs(e) > largest) {
       largest = std::fabs(e);
       at = i;
     }
     sum_of_squares += e * e;
+  };
+  int i = 0;
+  // Two cities at a time, their errors then added in index order.
+  for (; i + 1 < dat.n; i += 2) {
+    if (1.0 - h[i] < kLeverageOne || 1.0 - h[i + 1] < kLeverageOne) return Errors();
+    const double e0 = error(i);
+    const double e1 = error(i + 1);
+    add(i, e0);
+    add(i + 1, e1);
+  }
+  for (; i < dat.n; ++i) {
+    if (1.0 - h[i] < kLeverageOne) return Errors();
+    add(i, error(i));
   }
   ErrorSum loo;
   loo.errors = {dat.n, 0, largest, at};

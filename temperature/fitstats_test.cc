@@ -59,7 +59,7 @@ TEST(PoorFitWarning, SaysSoJustAboveEitherLimit) {
 TEST(LeaveOneOut, TheSameBitsAsDataErrors) {
   std::mt19937 random(5);
   std::uniform_real_distribution<double> unit(0, 1);
-  const int n = 50;
+  const int n = 51;  // odd: the pass takes two cities at a time
   nms::varmik::Cities dat(n);
   dat.h = NRVec<double>(n);
   NRVec<double> leverage(n);
