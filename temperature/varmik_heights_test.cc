@@ -365,10 +365,11 @@ TEST(VarmikHeights, ThePictureSaysWhichHeightItShows) {
     surface.with_height = k.with_height;
     surface.rate = -6.5;
     surface.drawn_km = k.drawn_km;
-    std::vector<std::string> unplaced;
-    const std::string script =
-        nms::varmik::picture::MapScript(nms::varmik::picture::Target::kSvg, RunOptions(), surface,
-                                        {}, {2, 4, 6}, dat, res, unplaced);
+    namespace picture = nms::varmik::picture;
+    const nms::varmik::maparea::Rings rings;
+    const picture::MapPlacement placed =
+        picture::PlaceMap(RunOptions(), surface, rings, {2, 4, 6}, dat, res);
+    const std::string script = picture::MapScript(picture::Target::kSvg, placed, rings, dat, res);
     EXPECT_NE(script.find("set title \"" + k.title + "\""), std::string::npos) << script;
     if (!k.key.empty()) {
       EXPECT_NE(script.find("set label \"" + k.key + "\" at screen"), std::string::npos) << script;
