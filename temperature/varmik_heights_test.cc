@@ -365,11 +365,10 @@ TEST(VarmikHeights, ThePictureSaysWhichHeightItShows) {
     surface.with_height = k.with_height;
     surface.rate = -6.5;
     surface.drawn_km = k.drawn_km;
-    namespace picture = nms::varmik::picture;
-    const nms::varmik::maparea::Rings rings;
-    const picture::MapPlacement placed =
-        picture::PlaceMap(RunOptions(), surface, rings, {2, 4, 6}, dat, res);
-    const std::string script = picture::MapScript(picture::Target::kSvg, placed, rings, dat, res);
+    const nms::varmik::picture::MapPlacement placed =
+        nms::varmik::picture::PlaceMap(RunOptions(), surface, {}, {2, 4, 6}, dat, res);
+    const std::string script =
+        nms::varmik::picture::MapScript(nms::varmik::picture::Target::kSvg, placed, {}, dat, res);
     EXPECT_NE(script.find("set title \"" + k.title + "\""), std::string::npos) << script;
     if (!k.key.empty()) {
       EXPECT_NE(script.find("set label \"" + k.key + "\" at screen"), std::string::npos) << script;
