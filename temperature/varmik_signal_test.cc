@@ -12,6 +12,7 @@
 
 #include "temperature/map_fixture.h"
 #include "testing/child.h"
+#include "testing/stand_in_display.h"
 
 namespace {
 
@@ -53,6 +54,9 @@ TEST(VarmikSignals, ATerminationSignalWhileGnuplotDrawsLeavesNoTemporaryAndEndsG
       {"the picture", {"--picture", "p.svg"}, "set term svg", true},
       {"the window", {"--show"}, "set term x11", true},
   };
+  // The window needs a display to be started at all.
+  const nms::test_support::StandInDisplay display;
+  ASSERT_FALSE(display.display().empty());
   for (const Pass& pass : passes) {
     for (const Signal& signal : signals) {
       const std::string what = std::string(pass.what) + ", SIG" + signal.name;
@@ -63,6 +67,7 @@ TEST(VarmikSignals, ATerminationSignalWhileGnuplotDrawsLeavesNoTemporaryAndEndsG
       const std::string pid = aside.file("gnuplot.pid");
       auto env = nms::test_support::BlockingGnuplotEnv(pass.at, signal.name, pid);
       env["HOME"] = dir.path();
+      env["DISPLAY"] = display.display();
       const ChildResult r = nms::test_support::RunProgram(nms::varmik::map_fixture::kVarmik,
                                                           pass.args, dir.path(), env);
       EXPECT_FALSE(r.exited) << what << ": " << r.err;
