@@ -24,8 +24,8 @@ namespace {
 
 #define NMS_VARMIK_USAGE                                                           \
   "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n" \
-  "              [--km-per-unit S] [--stats] [--heights FILE [--lapse-rate R]\n"   \
-  "              [--at-height M]] [--help] [--version]\n"
+  "              [--km-per-unit S] [--all-names] [--stats] [--heights FILE\n"      \
+  "              [--lapse-rate R] [--at-height M]] [--help] [--version]\n"
 
 constexpr const char* kUsage = NMS_VARMIK_USAGE;
 
@@ -55,7 +55,11 @@ constexpr const char* kHelp = NMS_VARMIK_USAGE
     "                  temperature surface (°C)\"): one line of UTF-8 text\n"
     "  --km-per-unit S the map's scale, S km per map unit (as varmik-region\n"
     "                  prints it), from 0.00001 to 10000: draws a scale bar\n"
-    "                  (--title and --km-per-unit need --picture or --show)\n"
+    "  --all-names     draw every city's name, also where no place is free of\n"
+    "                  other names, values and marks (by default such a name is\n"
+    "                  left out of the picture, its mark kept)\n"
+    "                  (--title, --km-per-unit and --all-names need --picture\n"
+    "                  or --show)\n"
     "  --stats         after the table, how good the fit is: the RMS and largest\n"
     "                  residual of the data cities, the error at the check cities,\n"
     "                  the leave-one-out error, the surface's range over the map\n"
@@ -219,6 +223,11 @@ int main(int argc, char** argv) {
       options.stats = true;
       continue;
     }
+    if (arg == "--all-names") {
+      if (options.all_names) return UsageError("--all-names is given twice");
+      options.all_names = true;
+      continue;
+    }
     return UsageError("unknown argument '" + arg + "'");
   }
   if (title) {
@@ -235,7 +244,8 @@ int main(int argc, char** argv) {
                         scale + "'");
     }
   }
-  for (const char* only : {title ? "--title" : nullptr, scale ? "--km-per-unit" : nullptr}) {
+  for (const char* only : {title ? "--title" : nullptr, scale ? "--km-per-unit" : nullptr,
+                           options.all_names ? "--all-names" : nullptr}) {
     if (only && !picture && !options.show) {
       return UsageError(std::string(only) + " needs --picture or --show");
     }

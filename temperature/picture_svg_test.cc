@@ -267,23 +267,41 @@ TEST(BetterMap, NamesStandClearOfEachOtherOfTheValuesAndOfTheFrame) {
   EXPECT_EQ(r.err.find("could not be placed"), std::string::npos) << r.err;
 }
 
-TEST(BetterMap, NamesThatCannotBePlacedClearAreDrawnAndListedOnStandardError) {
+TEST(BetterMap, NamesWithNoFreePlaceAreLeftOutOrWithAllNamesDrawnAndListed) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
-  ScratchDir dir;
   std::vector<City> check;
   for (const char* name : {"One", "Two", "Three", "Four", "Five", "Six"}) {
     check.push_back({name, "4.5", "8", "1"});
   }
-  fixture::WriteCities(dir, fixture::ExactDataCities(), check);
-  const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
-  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
-  // Four places around one mark: the last two names find none.
-  EXPECT_NE(r.err.find("varmik: names that could not be placed clear in the map: Five Six\n"),
-            std::string::npos)
-      << r.err;
-  std::set<std::string> drawn;
-  for (const Text& t : Texts(dir.Read("map.svg"))) drawn.insert(t.text);
-  for (const City& c : check) EXPECT_TRUE(drawn.count(c.name)) << c.name;
+  const std::string all = std::to_string(fixture::ExactDataCities().size() + check.size());
+  // Six names on one mark: right, left, above and below take four; every
+  // diagonal place overlaps one of those, so the last two find none.
+  const struct {
+    std::vector<std::string> args;
+    std::string line;
+    bool drawn;
+  } cases[] = {
+      {{"--picture", "map.svg"},
+       "varmik: 2 of " + all +
+           " names left out of the picture: no free place (--all-names draws them): Five Six\n",
+       false},
+      {{"--picture", "map.svg", "--all-names"},
+       "varmik: names that could not be placed clear in the map: Five Six\n", true},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    fixture::WriteCities(dir, fixture::ExactDataCities(), check);
+    const ChildResult r = Varmik(dir, c.args);
+    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("left out") == std::string::npos, c.drawn) << r.err;
+    std::set<std::string> drawn;
+    for (const Text& t : Texts(dir.Read("map.svg"))) drawn.insert(t.text);
+    for (const City& city : check) {
+      const bool last_two = city.name == "Five" || city.name == "Six";
+      EXPECT_EQ(drawn.count(city.name) == 1, !last_two || c.drawn) << city.name;
+    }
+  }
 }
 
 TEST(BetterMap, TitleAndScaleBar) {

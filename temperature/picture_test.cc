@@ -93,26 +93,116 @@ TEST(PageLayout, OneUnitIsAsManyPixelsAcrossAsDownAndTheViewHoldsEverything) {
   EXPECT_GE(box.view.y1, 16.0);
 }
 
-TEST(PlaceNames, RightFirstThenLeftAboveBelowAndTheBestWhenNoneIsFree) {
+TEST(PlaceNames, RightLeftAboveBelowThenTheDiagonalsAndLeftOutWhenNoneIsFree) {
   const picture::Layout l = picture::PageLayout({{{0, 10, 10, 0}, {0, 0, 10, 10}}}, {}, {});
-  // Right is free; at the right edge, left; two names on one city: the
-  // second goes left; five on one city: the fifth finds no place.
+  // Right is free; at the right edge, left; four names on one city take
+  // right, left, above and below.
   const std::vector<picture::NameLabel> a = picture::PlaceNames(l, {"Alpha"}, {5}, {5});
   EXPECT_EQ(a[0].align, -1);
   EXPECT_GT(a[0].x, 5);
-  EXPECT_TRUE(a[0].clear);
+  EXPECT_EQ(a[0].placement, picture::kFree);
   const std::vector<picture::NameLabel> b = picture::PlaceNames(l, {"Edge"}, {10.3}, {5});
   EXPECT_EQ(b[0].align, 1);
   EXPECT_LT(b[0].x, 10.3);
-  const std::vector<picture::NameLabel> c = picture::PlaceNames(
-      l, {"One", "Two", "Three", "Four", "Five"}, {5, 5, 5, 5, 5}, {5, 5, 5, 5, 5});
-  EXPECT_EQ(c[1].align, 1);
-  EXPECT_GT(c[2].y, 5);  // above
-  EXPECT_LT(c[3].y, 5);  // below
-  for (int k = 0; k < 4; ++k) EXPECT_TRUE(c[k].clear) << k;
-  EXPECT_FALSE(c[4].clear);
-  for (int i = 0; i < 4; ++i) {
-    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(nms::drawing::Overlap(c[i].box, c[j].box));
+  const std::vector<picture::NameLabel> c =
+      picture::PlaceNames(l, {"One", "Two", "Three", "Four"}, {5, 5, 5, 5}, {5, 5, 5, 5});
+  // Right, left, above, below, upper right, upper left, lower right, lower left.
+  const struct {
+    int align, dx, dy;
+  } places[] = {{-1, 1, 0}, {1, -1, 0}, {0, 0, 1},   {0, 0, -1},
+                {-1, 1, 1}, {1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(c[k].placement, picture::kFree) << k;
+    EXPECT_EQ(c[k].align, places[k].align) << k;
+    for (int j = k + 1; j < 4; ++j) EXPECT_FALSE(nms::drawing::Overlap(c[k].box, c[j].box));
+  }
+  // Marks of other cities at the middles of the places taken one by one send
+  // the name on to the next place, and, with all eight taken, out of the
+  // picture (or over a mark, with all_names).
+  for (int taken = 0; taken <= 8; ++taken) {
+    std::vector<std::string> names = {"City"};
+    std::vector<double> xs = {5}, ys = {5};
+    for (int k = 0; k < taken; ++k) {
+      const picture::Box p = picture::TextBox(l, "City", 0, 0, 0);
+      const double w = p.x1 - p.x0, h = p.y1 - p.y0;
+      names.push_back("");
+      xs.push_back(5 + places[k].dx * (w / 2 + 0.1 * w));
+      ys.push_back(5 + places[k].dy * h);
+    }
+    for (const bool all_names : {false, true}) {
+      const std::vector<picture::NameLabel> n =
+          picture::PlaceNames(l, names, xs, ys, {}, {}, {}, all_names);
+      if (taken < 8) {
+        EXPECT_EQ(n[0].placement, picture::kFree) << taken;
+        EXPECT_EQ(n[0].align, places[taken].align) << taken;
+        EXPECT_EQ((n[0].x > 5) - (n[0].x < 5), places[taken].dx) << taken;
+        EXPECT_EQ((n[0].y > 5) - (n[0].y < 5), places[taken].dy) << taken;
+      } else {
+        EXPECT_EQ(n[0].placement, all_names ? picture::kOverprinted : picture::kLeftOut);
+        EXPECT_EQ(n[0].drawn(), all_names);
+      }
+    }
+  }
+}
+
+// A name crosses no line where a place clear of lines is free, and else
+// crosses isotherms before border lines. The lines run through the middles of
+// the places: a border line through the right ones, an isotherm (or a second
+// border) through the left ones, and borders across above and below.
+TEST(PlaceNames, PlacesAcrossLinesOnlyWhenNoneIsFreeIsothermsBeforeBorders) {
+  const picture::Layout l = picture::PageLayout({{{0, 10, 10, 0}, {0, 0, 10, 10}}}, {}, {});
+  const std::vector<picture::NameLabel> free = picture::PlaceNames(l, {"City"}, {5}, {5});
+  const picture::Box right = free[0].box;
+  const double east = (right.x0 + right.x1) / 2, west = 10 - east;
+  const auto across = [](double x0, double y0, double x1, double y1) {
+    // A thin ring along the segment: its long edges are the line.
+    return maparea::Ring{{x0, x1, x1, x0}, {y0, y1, y1 + 1e-3, y0 + 1e-3}};
+  };
+  const auto vertical_ring = [](double x) {
+    return maparea::Ring{{x, x + 1e-3, x + 1e-3, x}, {0.5, 0.5, 9.5, 9.5}};
+  };
+  nms::drawing::Piece iso_west;
+  iso_west.x = {west, west};
+  iso_west.y = {0.5, 9.5};
+  // The middle line of the place above, and of the one below.
+  const std::vector<picture::NameLabel> stacked =
+      picture::PlaceNames(l, {"City", "City", "City", "City"}, {5, 5, 5, 5}, {5, 5, 5, 5});
+  const double above = stacked[2].y, below = stacked[3].y;
+  struct Case {
+    const char* what;
+    maparea::Rings rings;
+    std::vector<nms::drawing::Piece> isotherms;
+    int align;  // of the place taken
+    double y;
+    int placement;
+  };
+  const Case cases[] = {
+      {"right on a border, left on an isotherm: above",
+       {vertical_ring(east)},
+       {iso_west},
+       0,
+       above,
+       picture::kFree},
+      {"all on lines: left, across the isotherm only",
+       {vertical_ring(east), across(0.5, above, 9.5, above), across(0.5, below, 9.5, below)},
+       {iso_west},
+       1,
+       5,
+       picture::kOnIsotherm},
+      {"all on borders: right, the first",
+       {vertical_ring(east), vertical_ring(west), across(0.5, above, 9.5, above),
+        across(0.5, below, 9.5, below)},
+       {},
+       -1,
+       5,
+       picture::kOnBorder},
+  };
+  for (const Case& c : cases) {
+    const std::vector<picture::NameLabel> n =
+        picture::PlaceNames(l, {"City"}, {5}, {5}, c.rings, {c.isotherms});
+    EXPECT_EQ(n[0].placement, c.placement) << c.what;
+    EXPECT_EQ(n[0].align, c.align) << c.what;
+    EXPECT_DOUBLE_EQ(n[0].y, c.y) << c.what;
   }
 }
 
