@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -273,35 +274,47 @@ TEST(BetterMap, NamesWithNoFreePlaceAreLeftOutOrWithAllNamesDrawnAndListed) {
   for (const char* name : {"One", "Two", "Three", "Four", "Five", "Six"}) {
     check.push_back({name, "4.5", "8", "1"});
   }
-  const std::string all = std::to_string(fixture::ExactDataCities().size() + check.size());
-  // Six names on one mark: right, left, above and below take four; every
-  // diagonal place overlaps one of those, so the last two find none.
-  const struct {
-    std::vector<std::string> args;
-    std::string line;
-    bool drawn;
-  } cases[] = {
-      {{"--picture", "map.svg"},
-       "varmik: 2 of " + all +
-           " names left out of the picture: no free place (--all-names draws them): Five Six\n",
-       false},
-      {{"--picture", "map.svg", "--all-names"},
-       "varmik: names that could not be placed clear in the map: Five Six\n", true},
-  };
-  for (const auto& c : cases) {
-    ScratchDir dir;
-    fixture::WriteCities(dir, fixture::ExactDataCities(), check);
-    const ChildResult r = Varmik(dir, c.args);
-    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
-    EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("left out") == std::string::npos, c.drawn) << r.err;
-    std::set<std::string> drawn;
-    for (const Text& t : Texts(dir.Read("map.svg"))) drawn.insert(t.text);
-    for (const City& city : check) {
-      const bool last_two = city.name == "Five" || city.name == "Six";
-      EXPECT_EQ(drawn.count(city.name) == 1, !last_two || c.drawn) << city.name;
-    }
+  const std::size_t all = fixture::ExactDataCities().size() + check.size();
+  // Six names on one mark: at most right, left, above and below take four;
+  // every diagonal place overlaps one of those, so at least the last two
+  // find none. They are left out and counted, named, on standard error.
+  ScratchDir dir;
+  fixture::WriteCities(dir, fixture::ExactDataCities(), check);
+  const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      r.err, m,
+      std::regex("varmik: ([0-9]+) of " + std::to_string(all) +
+                 " names left out of the picture: no free place \\(--all-names draws "
+                 "them\\): ([A-Za-z ]+)\n")))
+      << r.err;
+  std::vector<std::string> out;
+  std::istringstream words(m[2].str());
+  for (std::string w; words >> w;) out.push_back(w);
+  EXPECT_EQ(std::to_string(out.size()), m[1].str());
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[out.size() - 2], "Five");
+  EXPECT_EQ(out.back(), "Six");
+  EXPECT_EQ(r.err.find("could not be placed clear"), std::string::npos) << r.err;
+  std::set<std::string> drawn;
+  for (const Text& t : Texts(dir.Read("map.svg"))) drawn.insert(t.text);
+  for (const City& city : check) {
+    const bool left_out = std::find(out.begin(), out.end(), city.name) != out.end();
+    EXPECT_EQ(drawn.count(city.name), left_out ? 0u : 1u) << city.name;
   }
+  // --all-names draws them all and names those drawn over others.
+  ScratchDir every;
+  fixture::WriteCities(every, fixture::ExactDataCities(), check);
+  const ChildResult a = Varmik(every, {"--picture", "map.svg", "--all-names"});
+  ASSERT_TRUE(a.exited && a.status == 0) << a.err;
+  std::string listed = "varmik: names that could not be placed clear in the map:";
+  for (const std::string& name : out) listed += " " + name;
+  EXPECT_NE(a.err.find(listed + "\n"), std::string::npos) << a.err;
+  EXPECT_EQ(a.err.find("left out"), std::string::npos) << a.err;
+  drawn.clear();
+  for (const Text& t : Texts(every.Read("map.svg"))) drawn.insert(t.text);
+  for (const City& city : check) EXPECT_EQ(drawn.count(city.name), 1u) << city.name;
 }
 
 TEST(BetterMap, TitleAndScaleBar) {

@@ -7,11 +7,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "temperature/area.h"
 #include "temperature/grid.h"
+#include "temperature/levels.h"
 #include "temperature/map_fixture.h"
 #include "temperature/surface.h"
 #include "temperature/varmik.h"
@@ -296,6 +298,144 @@ TEST(PlaceMap, NamesCheckCitiesFirstValuesClearOfThemAndTheBarOnlyWithAScale) {
     EXPECT_EQ(values, placed.values.size());
     EXPECT_EQ(script.find("km\" at") != std::string::npos, km > 0);
   }
+}
+
+// A crowded network on Finland's rings: random cities, the surface of the
+// bundled sample's shape.
+struct Crowd {
+  nms::varmik::Cities dat, res;
+};
+Crowd CrowdOf(int ndat, int nres, unsigned seed) {
+  Crowd c{nms::varmik::Cities(ndat), nms::varmik::Cities(nres)};
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> x(0.2, 8.8), y(-0.3, 15.8);
+  for (nms::varmik::Cities* cities : {&c.dat, &c.res}) {
+    for (int i = 0; i < cities->n; ++i) {
+      cities->x[i] = x(random);
+      cities->y[i] = y(random);
+      const std::string name = (cities == &c.res ? "Check" : "City") + std::to_string(i);
+      name.copy(cities->names[i], name.size());
+    }
+  }
+  return c;
+}
+
+nms::varmik::Surface SampleSurface() {
+  nms::varmik::Surface s;
+  const double coef[6] = {-0.02, -0.012, 0.01, 0.15, -0.35, 6.4};
+  for (int k = 0; k < 6; ++k) s.coef[k] = coef[k];
+  return s;
+}
+
+// Whether a box meets a line of pieces or of rings, looked for segment by
+// segment.
+bool MeetsAny(const picture::Box& b, const std::vector<std::vector<double>>& xs,
+              const std::vector<std::vector<double>>& ys, bool closed) {
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const std::size_t n = xs[k].size();
+    for (std::size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+      const std::size_t j = (i + 1) % n;
+      if (nms::drawing::SegmentMeets(xs[k][i], ys[k][i], xs[k][j], ys[k][j], b)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(PlaceMap, OnACrowdedMapNamesCrossLinesOnlyAsTheirPlacementSaysAndLongPiecesCarryValues) {
+  const maparea::Rings rings = SampleRings();
+  std::vector<std::vector<double>> rx, ry;
+  for (const maparea::Ring& r : rings) {
+    rx.push_back(r.x);
+    ry.push_back(r.y);
+  }
+  for (const int n : {60, 300, 2000}) {
+    const Crowd crowd = CrowdOf(n, n / 10, 5);
+    const picture::MapPlacement placed = picture::PlaceMap(
+        RunOptions(), SampleSurface(), rings, {-1, 0, 1, 2, 3, 4, 5, 6}, crowd.dat, crowd.res);
+    std::vector<std::vector<double>> ix, iy;
+    for (const auto& pieces : placed.lines) {
+      for (const nms::drawing::Piece& p : pieces) {
+        ix.push_back(p.x);
+        iy.push_back(p.y);
+      }
+    }
+    std::vector<picture::Box> marks;
+    for (const nms::varmik::Cities* c : {&crowd.res, &crowd.dat}) {
+      for (int i = 0; i < c->n; ++i)
+        marks.push_back(picture::MarkBox(placed.layout, c->x[i], c->y[i]));
+    }
+    int drawn = 0;
+    for (std::size_t i = 0; i < placed.names.size(); ++i) {
+      const picture::NameLabel& name = placed.names[i];
+      if (!name.drawn()) continue;
+      ++drawn;
+      const bool border = MeetsAny(name.box, rx, ry, true);
+      const bool iso = MeetsAny(name.box, ix, iy, false);
+      if (name.placement == picture::kFree) {
+        EXPECT_FALSE(border || iso) << name.name;
+      }
+      if (name.placement == picture::kOnIsotherm) {
+        EXPECT_FALSE(border) << name.name;
+      }
+      // Over no other name, value or mark, and inside the frame.
+      EXPECT_TRUE(nms::drawing::Within(name.box, placed.layout.view)) << name.name;
+      for (std::size_t j = 0; j < marks.size(); ++j) {
+        if (j != i) {
+          EXPECT_FALSE(nms::drawing::Overlap(name.box, marks[j])) << name.name;
+        }
+      }
+      for (std::size_t j = 0; j < i; ++j) {
+        if (placed.names[j].drawn()) {
+          EXPECT_FALSE(nms::drawing::Overlap(name.box, placed.names[j].box)) << name.name;
+        }
+      }
+      for (const picture::ValueLabel& v : placed.values) {
+        EXPECT_FALSE(nms::drawing::Overlap(name.box, v.box)) << name.name << " " << v.text;
+      }
+    }
+    EXPECT_GT(drawn, 0) << n;
+    // Every piece longer than six widths of its value carries it, on a mark
+    // never.
+    for (std::size_t k = 0; k < placed.levels.size(); ++k) {
+      const std::string text = maparea::LevelText(placed.levels[k]);
+      const picture::Box size = picture::TextBox(placed.layout, text, 0, 0, 0);
+      for (const nms::drawing::Piece& p : placed.lines[k]) {
+        if (nms::drawing::Length(p) <= picture::kValueLongPieces * (size.x1 - size.x0)) continue;
+        bool valued = false;
+        for (const picture::ValueLabel& v : placed.values) {
+          if (v.text != text) continue;
+          for (std::size_t q = 0; q + 1 < p.x.size() && !valued; ++q) {
+            valued = nms::drawing::SegmentMeets(p.x[q], p.y[q], p.x[q + 1], p.y[q + 1],
+                                                nms::drawing::Grown({v.x, v.y, v.x, v.y}, 1e-9));
+          }
+        }
+        EXPECT_TRUE(valued) << n << " cities: a piece of " << text << " of length "
+                            << nms::drawing::Length(p);
+      }
+    }
+    for (const picture::ValueLabel& v : placed.values) {
+      for (const picture::Box& m : marks) EXPECT_FALSE(nms::drawing::Overlap(v.box, m)) << v.text;
+    }
+  }
+}
+
+// However crowded the map, a test of a place looks at a bounded number of
+// boxes: the marks' index holds at most kMarkCap of them a cell, and names
+// and values never overlap one another.
+TEST(PlaceMap, ATestOfAPlaceLooksAtABoundedNumberOfBoxes) {
+  // The longest name (19 bytes) reaches 9 cells of a line's height across and
+  // 2 down; each holds at most 8 marks and a crowd, and a few names and values.
+  constexpr std::size_t kMostLooked = 9 * 2 * (8 + 1 + 6);
+  std::size_t most[2] = {};
+  int k = 0;
+  for (const int n : {2000, 50000}) {
+    const Crowd crowd = CrowdOf(n, 100, 9);
+    const picture::MapPlacement placed =
+        picture::PlaceMap(RunOptions(), SampleSurface(), {}, {2, 4, 6}, crowd.dat, crowd.res);
+    most[k++] = placed.most_looked;
+    EXPECT_LE(placed.most_looked, kMostLooked) << n;
+  }
+  EXPECT_LE(most[1], kMostLooked);
 }
 
 }  // namespace
