@@ -3,8 +3,10 @@
 // --km-per-unit for its title and scale bar, --stats for the fit's
 // statistics, --heights FILE for station heights in the fit, with
 // --lapse-rate R for a fixed rate and --at-height M for the map's height,
-// --help and --version. Any other argument or a bad value ends
-// the program before anything is read or written, with exit status 2.
+// --values [residual] for the cities' values and --graticule FILE for
+// meridians and parallels in the picture, --help and --version. Any other
+// argument or a bad value ends the program before anything is read or
+// written, with exit status 2.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +27,8 @@ namespace {
 #define NMS_VARMIK_USAGE                                                           \
   "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n" \
   "              [--km-per-unit S] [--all-names] [--stats] [--heights FILE\n"      \
-  "              [--lapse-rate R] [--at-height M]] [--help] [--version]\n"
+  "              [--lapse-rate R] [--at-height M]] [--values [residual]]\n"        \
+  "              [--graticule FILE] [--help] [--version]\n"
 
 constexpr const char* kUsage = NMS_VARMIK_USAGE;
 
@@ -55,11 +58,8 @@ constexpr const char* kHelp = NMS_VARMIK_USAGE
     "                  temperature surface (°C)\"): one line of UTF-8 text\n"
     "  --km-per-unit S the map's scale, S km per map unit (as varmik-region\n"
     "                  prints it), from 0.00001 to 10000: draws a scale bar\n"
-    "  --all-names     draw every city's name, also where no place is free of\n"
-    "                  other names, values and marks (by default such a name is\n"
-    "                  left out of the picture, its mark kept)\n"
-    "                  (--title, --km-per-unit and --all-names need --picture\n"
-    "                  or --show)\n"
+    "  --all-names     draw the names with no free place too\n"
+    "                  (--title, --km-per-unit, --all-names need --picture or --show)\n"
     "  --stats         after the table, how good the fit is: the RMS and largest\n"
     "                  residual of the data cities, the error at the check cities,\n"
     "                  the leave-one-out error, the surface's range over the map\n"
@@ -76,6 +76,17 @@ constexpr const char* kHelp = NMS_VARMIK_USAGE
     "                  level by R*h before the six-term fit. For stations whose\n"
     "                  heights span too little to fit a rate\n"
     "  --at-height M   with --heights: draw the map at M metres, not at sea level\n"
+    "  --values        write each city's observed temperature after its name in\n"
+    "                  the picture, one decimal (with --heights reduced to the\n"
+    "                  map's height, so that it compares with the isotherms)\n"
+    "  --values residual\n"
+    "                  write the observed minus the fitted temperature at each\n"
+    "                  city instead, with its sign\n"
+    "  --graticule FILE\n"
+    "                  draw the meridians and parallels of FILE (varmik-region\n"
+    "                  writes it as graticule.dat) as thin grey lines, labelled\n"
+    "                  at the frame in degrees in place of the map units\n"
+    "                  (--values and --graticule need --picture or --show)\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -108,7 +119,7 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, bool& seen, cons
   seen = true;
   if (arg == n) {
     if (i + 1 == argc) {
-      const bool file = n == "--picture" || n == "--heights";
+      const bool file = n == "--picture" || n == "--heights" || n == "--graticule";
       fault = n + " needs " + (file ? "a file name" : "a value");
       return true;
     }
@@ -194,6 +205,8 @@ int main(int argc, char** argv) {
   const char* at_height = nullptr;
   bool seen_picture = false, seen_title = false, seen_scale = false;
   bool seen_heights = false, seen_lapse_rate = false, seen_at_height = false;
+  const char* graticule = nullptr;
+  bool seen_graticule = false, seen_values = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
@@ -209,13 +222,35 @@ int main(int argc, char** argv) {
       options.show = true;
       continue;
     }
+    if (arg == "--values" || arg.rfind("--values=", 0) == 0) {
+      if (seen_values) return UsageError("--values is given twice");
+      seen_values = true;
+      // The kind is optional: "--values", "--values residual" or
+      // "--values=KIND".
+      std::string kind = "observed";
+      if (arg != "--values") {
+        kind = arg.substr(std::strlen("--values="));
+      } else if (i + 1 < argc && (std::strcmp(argv[i + 1], "residual") == 0 ||
+                                  std::strcmp(argv[i + 1], "observed") == 0)) {
+        kind = argv[++i];
+      }
+      if (kind == "observed") {
+        options.values = CityValues::kObserved;
+      } else if (kind == "residual") {
+        options.values = CityValues::kResidual;
+      } else {
+        return UsageError("--values takes 'observed' or 'residual', not '" + kind + "'");
+      }
+      continue;
+    }
     std::string fault;
     if (TakeValue(argc, argv, i, "--picture", seen_picture, picture, fault) ||
         TakeValue(argc, argv, i, "--title", seen_title, title, fault) ||
         TakeValue(argc, argv, i, "--km-per-unit", seen_scale, scale, fault) ||
         TakeValue(argc, argv, i, "--heights", seen_heights, heights, fault) ||
         TakeValue(argc, argv, i, "--lapse-rate", seen_lapse_rate, lapse_rate, fault) ||
-        TakeValue(argc, argv, i, "--at-height", seen_at_height, at_height, fault)) {
+        TakeValue(argc, argv, i, "--at-height", seen_at_height, at_height, fault) ||
+        TakeValue(argc, argv, i, "--graticule", seen_graticule, graticule, fault)) {
       if (!fault.empty()) return UsageError(fault);
       continue;
     }
@@ -244,7 +279,12 @@ int main(int argc, char** argv) {
                         scale + "'");
     }
   }
+  if (graticule && *graticule == '\0') {
+    return UsageError("--graticule needs a file name that is not empty");
+  }
+  options.graticule = graticule;
   for (const char* only : {title ? "--title" : nullptr, scale ? "--km-per-unit" : nullptr,
+                           seen_values ? "--values" : nullptr, graticule ? "--graticule" : nullptr,
                            options.all_names ? "--all-names" : nullptr}) {
     if (only && !picture && !options.show) {
       return UsageError(std::string(only) + " needs --picture or --show");
