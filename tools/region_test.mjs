@@ -283,6 +283,11 @@ test("faults in the whole run", { skip: noPackages }, () => {
     [["Centre,0,12,5,data"], { country: "Talland" },
      'region.mjs: no region named "Talland" in atlas.json (did you mean "Tallland"?); ' +
      "region.mjs --list prints the names\n"],
+    [["Centre,0,12,5,data"], { country: "__proto__" },
+     'region.mjs: no region named "__proto__" in atlas.json; region.mjs --list prints the names\n'],
+    [["Centre,0,12,5,data"], { country: "constructor" },
+     'region.mjs: no region named "constructor" in atlas.json; ' +
+     "region.mjs --list prints the names\n"],
   ];
   for (const [lines, options, err] of cases) {
     const r = runStations(lines, options);
@@ -517,6 +522,23 @@ test("a region across the date line keeps its parts together", { skip: noPackage
 });
 
 // ---- Writing ---------------------------------------------------------------
+
+test("the printed command goes to the output folder, whatever its name", { skip: noPackages },
+     () => {
+  for (const name of ["new\nline", "tab\tand 'quote'", "esc\x1b[1m\\", "-dash", "plain dir"]) {
+    const dir = scratch();
+    fs.writeFileSync(path.join(dir, "stations.csv"), HEADER + "Centre,0,12,5,data\n");
+    const r = run(dir, ["--atlas", "atlas.json", "--", "Tallland", "stations.csv", name]);
+    assert.equal(r.status, 0, r.err);
+    const [, cd] = /^draw the map: (cd .*) && varmik /m.exec(r.out) ?? [];
+    assert.ok(cd, r.out);
+    // The cd part, run by bash, lands in the folder the files are in.
+    const b = spawnSync("/bin/bash", ["-c", `${cd} && pwd -P`], { cwd: dir, encoding: "utf8" });
+    assert.equal(b.status, 0, b.stderr);
+    assert.equal(b.stdout, `${fs.realpathSync(path.join(dir, name))}\n`, JSON.stringify(name));
+    assert.ok(fs.existsSync(path.join(dir, name, "initdata.dat")));
+  }
+});
 
 // A folder with an older set of the four files made by a first run.
 function olderSet() {

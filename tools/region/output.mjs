@@ -159,8 +159,34 @@ export function writeOutputs(outDir, texts) {
   });
 }
 
-// TEXT quoted for a POSIX shell: in single quotes, each single quote
-// written as '\''; control characters dropped.
+// Control characters, which a shell cannot be given inside single quotes.
+const CONTROL = /[\u0000-\u001f\u007f-\u009f]/;
+// The escapes $'...' knows by a letter; the others are written \xNN.
+const NAMED_ESCAPES = { "\n": "\\n", "\t": "\\t", "\r": "\\r" };
+
+// TEXT quoted for a shell so that the shell reads back every character:
+// in single quotes, each single quote written as '\''; a text that holds a
+// control character as one $'...' word (bash, ksh, zsh and POSIX.1-2024
+// sh), the control characters as escapes of their UTF-8 bytes, a
+// backslash and a single quote after a backslash.
 export function shellQuote(text) {
-  return `'${text.replace(/[\u0000-\u001f\u007f-\u009f]/g, "").replace(/'/g, "'\\''")}'`;
+  if (!CONTROL.test(text)) return `'${text.replace(/'/g, "'\\''")}'`;
+  let out = "";
+  for (const c of text) {
+    if (c === "\\" || c === "'") {
+      out += `\\${c}`;
+    } else if (NAMED_ESCAPES[c]) {
+      out += NAMED_ESCAPES[c];
+    } else if (CONTROL.test(c)) {
+      for (const b of Buffer.from(c, "utf8")) out += `\\x${b.toString(16).padStart(2, "0")}`;
+    } else {
+      out += c;
+    }
+  }
+  return `$'${out}'`;
+}
+
+// TEXT without its control characters, as a title is shown.
+export function withoutControls(text) {
+  return text.replace(new RegExp(CONTROL.source, "g"), "");
 }

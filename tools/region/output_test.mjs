@@ -3,6 +3,7 @@
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
@@ -56,4 +57,21 @@ test("words are quoted for a POSIX shell", () => {
   const cases = [["Finland", "'Finland'"], ["O'Gau", "'O'\\''Gau'"], ["a b$c", "'a b$c'"],
                  ["", "''"]];
   for (const [text, quoted] of cases) assert.equal(shellQuote(text), quoted, text);
+});
+
+test("words with control characters are quoted so that bash reads back every character", () => {
+  const cases = [
+    ["new\nline", "$'new\\nline'"],
+    ["tab\there", "$'tab\\there'"],
+    ["esc\x1b[0m", "$'esc\\x1b[0m'"],
+    ["bell\x07'q'\\", "$'bell\\x07\\'q\\'\\\\'"],
+    ["c1\u0085", "$'c1\\xc2\\x85'"],
+    ["\x7f0a", "$'\\x7f0a'"],
+  ];
+  for (const [text, quoted] of cases) assert.equal(shellQuote(text), quoted, JSON.stringify(text));
+  const texts = [...cases.map(([t]) => t), "O'Gau", "a b$c `x` \"y\"", "é\u2028ü", "-n", ""];
+  for (const text of texts) {
+    const r = spawnSync("/bin/bash", ["-c", `printf %s ${shellQuote(text)}`], { encoding: "utf8" });
+    assert.equal(r.stdout, text, JSON.stringify(text));
+  }
 });

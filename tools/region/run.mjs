@@ -11,7 +11,7 @@ import { fitProjection } from "./projection.mjs";
 import { comparable, findRegion } from "./regionnames.mjs";
 import { longitudeWrap, unit } from "./sphere.mjs";
 import { borderFile, checkOutputs, cityFile, mapBounds, prepareFolder, shellQuote,
-         writeOutputs } from "./output.mjs";
+         withoutControls, writeOutputs } from "./output.mjs";
 
 // Prints the names of the outline file's regions, sorted as compared, one
 // a line.
@@ -128,7 +128,7 @@ export async function main(argv, version) {
   out.push(`bordala.dat: ${islands.length} rings${mapBounds(islands, projection)}`);
   const folder = outDir.startsWith("-") ? `./${outDir}` : outDir;
   const cd = outDir === "." ? "" : `cd ${shellQuote(folder)} && `;
-  out.push(`draw the map: ${cd}varmik --picture map.png --title ${shellQuote(region.name)} ` +
+  out.push(`draw the map: ${cd}varmik --picture map.png --title ${shellQuote(withoutControls(region.name))} ` +
            `--km-per-unit ${projection.kmPerUnit}`);
   process.stdout.write(out.map((l) => `${l}\n`).join(""));
 }
