@@ -1,5 +1,5 @@
-// Fixed-point formatting as printf writes it: the plain forms, and the public
-// routines through the one choice of form (common/format_internal.h).
+// Fixed-point formatting as printf writes it: the plain forms, and the
+// choosers, which take the fast forms (common/format.h).
 #include "common/format.h"
 
 #include <cstdio>
@@ -8,9 +8,8 @@
 #include "common/format_internal.h"
 
 namespace nms::common {
-namespace fixed {
 
-char* WriteFixed(char* out, double value, int precision) {
+char* WriteFixedPlain(char* out, double value, int precision) {
   // snprintf writes a NUL as well: one byte more than the text.
   char buf[kMaxFixedLength + 1];
   int len = std::snprintf(buf, sizeof buf, "%.*f", precision, value);
@@ -19,21 +18,19 @@ char* WriteFixed(char* out, double value, int precision) {
   return out + len;
 }
 
-char* WriteFixedLeft(char* out, double value, int precision, int width) {
+char* WriteFixedLeftPlain(char* out, double value, int precision, int width) {
   char* const start = out;
-  out = WriteFixed(out, value, precision);
+  out = WriteFixedPlain(out, value, precision);
   while (out - start < width) *out++ = ' ';
   return out;
 }
 
-}  // namespace fixed
-
 char* WriteFixed(char* out, double value, int precision) {
-  return fixed::Write(out, value, precision);
+  return WriteFixedFast(out, value, precision);
 }
 
 char* WriteFixedLeft(char* out, double value, int precision, int width) {
-  return fixed::WriteLeft(out, value, precision, width);
+  return WriteFixedLeftFast(out, value, precision, width);
 }
 
 void AppendFixedLeft(std::string& out, double value, int precision, int width) {

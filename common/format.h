@@ -3,11 +3,20 @@
 // Fixed-point formatting with printf's exact results: the one writer of the
 // "%.Pf" and "%-W.Pf" numbers of the output files (coordinate lines, grid
 // values, map labels).
+//
+// WriteFixed and WriteFixedLeft, and their inline forms WriteFixedInline and
+// WriteFixedLeftInline, are the choosers: each takes the fast form
+// (WriteFixedFast, WriteFixedLeftFast and their hot paths, common/format_fast.h),
+// which gives the text of the plain form (WriteFixedPlain and
+// WriteFixedLeftPlain, common/format_internal.h, printf itself) without
+// printf.
 #ifndef NMS_COMMON_FORMAT_H_
 #define NMS_COMMON_FORMAT_H_
 
 #include <cstddef>
 #include <string>
+
+#include "common/format_fast.h"
 
 namespace nms::common {
 
@@ -32,6 +41,21 @@ char* WriteFixed(char* out, double value, int precision);
 // has room for max(`width`, 8) characters and for what WriteFixed needs.
 // Returns the end.
 char* WriteFixedLeft(char* out, double value, int precision, int width);
+
+// WriteFixedInline: WriteFixed inline, for a caller that writes many numbers
+// (the fast form's hot path is then inlined into it). `out` has room for
+// kMaxFixedLength bytes whatever the text.
+inline char* WriteFixedInline(char* out, double value, int precision) {
+  return WriteFixedFastInline(out, value, precision);
+}
+
+// WriteFixedLeftInline: WriteFixedLeft of a float widened to double, inline
+// (forced, as the fast form's hot path is). `out` has room as for
+// WriteFixedLeft.
+__attribute__((always_inline)) inline char* WriteFixedLeftInline(char* out, float value,
+                                                                 int precision, int width) {
+  return WriteFixedLeftFastInline(out, value, precision, width);
+}
 
 // Appends `value` as printf's "%-W.Pf" would write it (W = width,
 // P = precision): WriteFixed's text, left-justified and padded with blanks to

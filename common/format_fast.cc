@@ -1,7 +1,7 @@
-// The fast form of nms::common::WriteFixed: exact integer arithmetic for the common
-// case, to_chars for the rest of the finite values, and the plain form for
-// what neither serves. Must give the plain form's text for every value and
-// precision; the tests compare the two.
+// WriteFixedFast, the fast form of nms::common::WriteFixed: exact integer
+// arithmetic for the common case, to_chars for the rest of the finite values, and the plain form
+// for what neither serves. Must give the plain form's text for every value and precision; the tests
+// compare the two.
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -12,7 +12,7 @@
 #include "common/format_fast.h"
 #include "common/format_internal.h"
 
-namespace nms::common::fixed {
+namespace nms::common {
 namespace {
 
 constexpr std::uint64_t kPowersOfTen[] = {1,      10,      100,      1000,      10000,
@@ -124,7 +124,7 @@ char* WriteFixedFast(char* out, double value, int precision) {
     return std::to_chars(out, out + kMaxFixedLength, value, std::chars_format::fixed, precision)
         .ptr;
   }
-  return WriteFixed(out, value, precision);
+  return WriteFixedPlain(out, value, precision);
 }
 
 char* WriteFixedLeftFast(char* out, double value, int precision, int width) {
@@ -144,4 +144,4 @@ char* WriteFixedLeftFast(char* out, double value, int precision, int width) {
   return out;
 }
 
-}  // namespace nms::common::fixed
+}  // namespace nms::common

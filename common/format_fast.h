@@ -1,9 +1,10 @@
 // Internal to common: not installed.
 //
-// The fast forms of nms::common::WriteFixed and nms::common::WriteFixedLeft
-// (format_fast.cc), and the hot paths of both inline: numbers with two
-// decimals of at most eight characters (the label positions of the map
-// script, the fields of every coordinate line), built as one 64-bit word.
+// The fast forms of nms::common::WriteFixed and nms::common::WriteFixedLeft,
+// WriteFixedFast and WriteFixedLeftFast (format_fast.cc), and the hot paths
+// of both inline: numbers with two decimals of at most eight characters (the
+// label positions of the map script, the fields of every coordinate line),
+// built as one 64-bit word.
 // They must give the plain form's text for every value; the tests compare
 // the two.
 #ifndef NMS_COMMON_FORMAT_FAST_H_
@@ -15,7 +16,7 @@
 
 #include "common/swar.h"
 
-namespace nms::common::fixed {
+namespace nms::common {
 
 // The fast forms of WriteFixed and WriteFixedLeft: by integer arithmetic
 // where they can (see format_fast.cc).
@@ -146,6 +147,6 @@ __attribute__((always_inline)) inline char* WriteFixedLeftFastInline(char* out, 
   return out + (len > width ? len : width);
 }
 
-}  // namespace nms::common::fixed
+}  // namespace nms::common
 
 #endif  // NMS_COMMON_FORMAT_FAST_H_

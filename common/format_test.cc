@@ -64,7 +64,7 @@ TEST(AppendFixedLeft, MatchesPrintfOnRandomFloatsWidened) {
 // The plain form of WriteFixed, the oracle: printf's text.
 std::string PlainPrintf(double v, int precision) {
   char buf[nms::common::kMaxFixedLength];
-  const std::string plain(buf, nms::common::fixed::WriteFixed(buf, v, precision));
+  const std::string plain(buf, nms::common::WriteFixedPlain(buf, v, precision));
   char printed[512];
   std::snprintf(printed, sizeof printed, "%.*f", precision, v);
   EXPECT_EQ(plain, printed) << v << " " << precision;
@@ -75,8 +75,8 @@ std::string PlainPrintf(double v, int precision) {
 // public routine, which must be one of the two.
 std::string PlainFast(double v, int precision) {
   char buf[nms::common::kMaxFixedLength];
-  const std::string fast(buf, nms::common::fixed::WriteFixedFast(buf, v, precision));
-  EXPECT_EQ(std::string(buf, nms::common::fixed::WriteFixedFastInline(buf, v, precision)), fast)
+  const std::string fast(buf, nms::common::WriteFixedFast(buf, v, precision));
+  EXPECT_EQ(std::string(buf, nms::common::WriteFixedFastInline(buf, v, precision)), fast)
       << v << " " << precision;
   EXPECT_EQ(std::string(buf, nms::common::WriteFixed(buf, v, precision)), fast)
       << v << " " << precision;
@@ -155,14 +155,14 @@ TEST(WriteFixed, MatchesPrintfOnRandomDoubles) {
 TEST(HundredthsText, MatchesPrintfAtEveryDigitCount) {
   // Where the digit count changes, and a spread of values between.
   std::vector<std::uint32_t> values;
-  for (std::uint32_t power = 1; power < nms::common::fixed::kWordHundredths; power *= 10) {
+  for (std::uint32_t power = 1; power < nms::common::kWordHundredths; power *= 10) {
     values.insert(values.end(), {power - 1, power, power + 1, 2 * power, 9 * power + 9});
   }
-  values.push_back(nms::common::fixed::kWordHundredths - 1);
-  for (std::uint32_t h = 0; h < nms::common::fixed::kWordHundredths; h += 997) values.push_back(h);
+  values.push_back(nms::common::kWordHundredths - 1);
+  for (std::uint32_t h = 0; h < nms::common::kWordHundredths; h += 997) values.push_back(h);
   for (const std::uint32_t h : values) {
     int length = 0;
-    const std::uint64_t text = nms::common::fixed::HundredthsText(h, length);
+    const std::uint64_t text = nms::common::HundredthsText(h, length);
     char bytes[sizeof text];
     std::memcpy(bytes, &text, sizeof text);
     char printed[32];
@@ -178,13 +178,12 @@ TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
                    3.4028234663852886e38, 4.5e13, inf, -inf}) {
     for (int width : {0, 1, 6, 8, 20}) {
       char buf[nms::common::kMaxFixedLength + 32];
-      const std::string want(buf, nms::common::fixed::WriteFixedLeft(buf, v, 2, width));
+      const std::string want(buf, nms::common::WriteFixedLeftPlain(buf, v, 2, width));
       EXPECT_EQ(want, Printf(v, 2, width)) << v << " " << width;
-      EXPECT_EQ(std::string(buf, nms::common::fixed::WriteFixedLeftFast(buf, v, 2, width)), want);
+      EXPECT_EQ(std::string(buf, nms::common::WriteFixedLeftFast(buf, v, 2, width)), want);
       const auto f = static_cast<float>(v);
       if (static_cast<double>(f) == v) {  // the float hot path, for the floats among them
-        EXPECT_EQ(std::string(buf, nms::common::fixed::WriteFixedLeftFastInline(buf, f, 2, width)),
-                  want);
+        EXPECT_EQ(std::string(buf, nms::common::WriteFixedLeftFastInline(buf, f, 2, width)), want);
       }
       EXPECT_EQ(std::string(buf, nms::common::WriteFixedLeft(buf, v, 2, width)), want);
     }
@@ -196,22 +195,20 @@ TEST(WriteFixedLeft, PadsToTheWidthAsPrintf) {
 // (and the hot path of WriteFixed the same text unpadded).
 void ExpectSameFields(double v, int precision, int width) {
   char buf[nms::common::kMaxFixedLength + 32];
-  const std::string want(buf, nms::common::fixed::WriteFixedLeft(buf, v, precision, width));
+  const std::string want(buf, nms::common::WriteFixedLeftPlain(buf, v, precision, width));
   ASSERT_EQ(want, Printf(v, precision, width)) << v << " " << precision << " " << width;
-  ASSERT_EQ(std::string(buf, nms::common::fixed::WriteFixedLeftFast(buf, v, precision, width)),
-            want)
+  ASSERT_EQ(std::string(buf, nms::common::WriteFixedLeftFast(buf, v, precision, width)), want)
       << v << " " << precision << " " << width;
   ASSERT_EQ(std::string(buf, nms::common::WriteFixedLeft(buf, v, precision, width)), want)
       << v << " " << precision << " " << width;
   // The unpadded text by the inline hot path of WriteFixed.
-  const std::string text(buf, nms::common::fixed::WriteFixed(buf, v, precision));
-  ASSERT_EQ(std::string(buf, nms::common::fixed::WriteFixedFastInline(buf, v, precision)), text)
+  const std::string text(buf, nms::common::WriteFixedPlain(buf, v, precision));
+  ASSERT_EQ(std::string(buf, nms::common::WriteFixedFastInline(buf, v, precision)), text)
       << v << " " << precision;
   const auto f = static_cast<float>(v);
   if (static_cast<double>(f) == v || (std::isnan(v) && std::isnan(f))) {
-    ASSERT_EQ(
-        std::string(buf, nms::common::fixed::WriteFixedLeftFastInline(buf, f, precision, width)),
-        want)
+    ASSERT_EQ(std::string(buf, nms::common::WriteFixedLeftFastInline(buf, f, precision, width)),
+              want)
         << v << " " << precision << " " << width;
   }
 }

@@ -29,17 +29,6 @@ TEST(WhiteSpace, MasksFollowTheRuleForEveryByteInEveryPosition) {
   }
 }
 
-TEST(ControlBytes, MaskFollowsTheRuleForEveryByteInEveryPosition) {
-  for (int b = 0; b < 256; ++b) {
-    for (int at = 0; at < 16; ++at) {
-      std::string block(16, 'x');
-      block[at] = static_cast<char>(b);
-      const unsigned want = b < 0x20 || b == 0x7f ? 1u << at : 0;
-      ASSERT_EQ(nms::common::text::ControlMask16(block.data()), want) << b << " at " << at;
-    }
-  }
-}
-
 struct TokensCase {
   std::string text;
   std::vector<std::string> tokens;

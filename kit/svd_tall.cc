@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/kernels/vec.h"
 #include "kit/nr.h"
 #include "kit/svd_internal.h"
 
@@ -61,72 +62,14 @@ double ReciprocalScale(double amax) {
 
 // ---------------------------------------------------------------------------
 // Tall path. Every kernel takes the column count N as a template argument and
-// works on whole rows held in vector registers (Row<N> below), so that the
+// works on whole rows held in vector registers (Row<N>), so that the
 // loops over rows are the only ones of variable length. Blocks are row-major
 // with row stride N. Sums over rows are formed in two interleaved partial sums
 // (even and odd rows, each ascending) added at the end, which keeps two
 // chains of additions in flight.
 
-// Two doubles in one vector register; + - * act lane by lane with exactly the
-// rounding of the scalar operations.
-typedef double Pair __attribute__((vector_size(16)));
-
-// A row of N doubles: N/2 pairs and, for odd N, the last element alone.
-template <int N>
-struct Row {
-  static constexpr int kPairs = N / 2;
-  static constexpr bool kOdd = N % 2 != 0;
-  Pair pair[kPairs > 0 ? kPairs : 1];
-  double last;
-
-  static Row Load(const double* p) {
-    Row r;
-#pragma GCC unroll 8
-    for (int q = 0; q < kPairs; ++q) std::memcpy(&r.pair[q], p + 2 * q, sizeof(Pair));
-    r.last = kOdd ? p[N - 1] : 0.0;
-    return r;
-  }
-  static Row Zero() {
-    Row r;
-#pragma GCC unroll 8
-    for (int q = 0; q < kPairs; ++q) r.pair[q] = Pair{0.0, 0.0};
-    r.last = 0.0;
-    return r;
-  }
-  void Store(double* p) const {
-#pragma GCC unroll 8
-    for (int q = 0; q < kPairs; ++q) std::memcpy(p + 2 * q, &pair[q], sizeof(Pair));
-    if (kOdd) p[N - 1] = last;
-  }
-  double Get(int j) const { return kOdd && j == N - 1 ? last : pair[j / 2][j % 2]; }
-  void Set(int j, double x) {
-    if (kOdd && j == N - 1) {
-      last = x;
-    } else {
-      pair[j / 2][j % 2] = x;
-    }
-  }
-  // this += s * x
-  void AddScaled(double s, const Row& x) {
-    const Pair sp = {s, s};
-#pragma GCC unroll 8
-    for (int q = 0; q < kPairs; ++q) pair[q] += sp * x.pair[q];
-    if (kOdd) last += s * x.last;
-  }
-  // this -= x * s
-  void SubScaled(const Row& x, double s) {
-    const Pair sp = {s, s};
-#pragma GCC unroll 8
-    for (int q = 0; q < kPairs; ++q) pair[q] -= x.pair[q] * sp;
-    if (kOdd) last -= x.last * s;
-  }
-  // this += x
-  void Add(const Row& x) {
-#pragma GCC unroll 8
-    for (int q = 0; q < kPairs; ++q) pair[q] += x.pair[q];
-    if (kOdd) last += x.last;
-  }
-};
+// A row of N doubles in vector registers: the kit's Row<N> (kit/kernels/vec.h).
+using nms::kit::kernels::Row;
 
 // Sum of squares of column k in rows first..rows-1 (unscaled).
 template <int N>

@@ -3,9 +3,10 @@
 
 #include "common/fail.h"
 #include "kit/nr.h"
-#include "kit/svd_internal.h"
+#include "kit/svd_rows.h"
 #include "solvers/solve.h"
 #include "solvers/svdsolve_internal.h"
+#include "solvers/svdsolve_rows.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #define NMS_SOLVERS_SVDSOLVE_INTERNAL_H_
 
 #include "kit/nrtypes.h"
-#include "kit/svd_internal.h"
 
 namespace nms::solve::svdsolve {
 
@@ -20,15 +19,6 @@ int SolveRankOverwriting(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 // As SVDsolveLeverage, with A overwritten as in SolveRankOverwriting.
 int SolveLeverageOverwriting(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x,
                              NRVec<double>& h);
-
-// As SVDsolveRank (leverage null) or SVDsolveLeverage (leverage the h of
-// size m) on the m x n matrix that `rows` makes (see nms::kit::svd::RowSource):
-// the same x, count and leverages bit for bit, the same messages and
-// failures. Where svdcmp's tall path serves the shape, the matrix is made
-// block by block, twice, and never held whole; otherwise it is made whole and
-// factored in place.
-int SolveByRows(int m, int n, const nms::kit::svd::RowSource& rows, NRVec<double>& b,
-                NRVec<double>& x, NRVec<double>* leverage);
 
 }  // namespace nms::solve::svdsolve
 

@@ -11,6 +11,7 @@
 #include "kit/nr.h"
 #include "solvers/solve.h"
 #include "solvers/svdsolve_internal.h"
+#include "solvers/svdsolve_rows.h"
 #include "testing/child.h"
 #include "testing/test_matrices.h"
 

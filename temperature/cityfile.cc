@@ -19,7 +19,6 @@
 #include <utility>
 
 #include "common/format.h"
-#include "common/format_internal.h"
 #include "common/tokens.h"
 #include "kit/nrtypes.h"
 #include "temperature/cityfile_internal.h"
@@ -125,10 +124,10 @@ bool ParseInt(std::string_view token, int& value) {
 }
 
 char* WriteCoordinateLine(char* out, float x, float y) {
-  // nms::common::WriteFixedLeft's own choice of form, called here so that its hot
-  // path is inlined (two fields of every line of the coordinate file).
-  out = nms::common::fixed::WriteLeft(out, x, kCoordinatePrecision, kCoordinateWidth);
-  out = nms::common::fixed::WriteLeft(out, y, kCoordinatePrecision, kCoordinateWidth);
+  // nms::common::WriteFixedLeft inline (two fields of every line of the
+  // coordinate file).
+  out = nms::common::WriteFixedLeftInline(out, x, kCoordinatePrecision, kCoordinateWidth);
+  out = nms::common::WriteFixedLeftInline(out, y, kCoordinatePrecision, kCoordinateWidth);
   *out++ = '\n';
   return out;
 }

@@ -10,13 +10,13 @@
 // end, and whether every byte of the name is one that needs neither an
 // escape nor the noenhanced mark, are found in the words at once, and such a
 // name (as nearly every city's) is stored as the words are. Other names go
-// through the routines above. The positions are written by the hot path of
-// nms::common::WriteFixed (common/format_internal.h).
+// through the routines above. The positions are written by
+// nms::common::WriteFixedInline.
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "common/format_internal.h"
+#include "common/format.h"
 #include "common/swar.h"
 #include "temperature/mapscript.h"
 #include "temperature/mapscript_internal.h"
@@ -73,10 +73,10 @@ constexpr std::uint64_t UnsureBytes(std::uint64_t w) {
 // none), from ZeroBytes of the word, whose lowest bit is exact.
 constexpr std::uint64_t BytesBefore(std::uint64_t zero) { return ((zero & (0 - zero)) >> 7) - 1; }
 
-// A label position, by the hot path of nms::common::WriteFixed (a lambda,
+// A label position, by nms::common::WriteFixedInline (a lambda,
 // so that WriteLabelTail inlines it).
 constexpr auto kWritePosition = [](char* out, double value) {
-  return nms::common::fixed::WriteInRoom(out, value, kLabelPrecision);
+  return nms::common::WriteFixedInline(out, value, kLabelPrecision);
 };
 
 }  // namespace

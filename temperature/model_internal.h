@@ -7,7 +7,7 @@
 #define NMS_TEMPERATURE_MODEL_INTERNAL_H_
 
 #include "kit/nrtypes.h"
-#include "kit/svd_internal.h"
+#include "kit/svd_rows.h"
 
 namespace nms::varmik::model {
 

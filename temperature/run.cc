@@ -10,7 +10,7 @@
 #include "kit/nrtypes.h"
 #include "matrix/matutl02.h"
 #include "solvers/solve.h"
-#include "solvers/svdsolve_internal.h"
+#include "solvers/svdsolve_rows.h"
 #include "temperature/cities.h"
 #include "temperature/fitstats.h"
 #include "temperature/area.h"

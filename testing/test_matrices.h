@@ -16,7 +16,7 @@
 #include <string>
 
 #include "kit/nrtypes.h"
-#include "kit/svd_internal.h"
+#include "kit/svd_rows.h"
 
 namespace nms::test_support {
 

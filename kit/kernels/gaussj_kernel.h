@@ -1,4 +1,4 @@
-// Internal to the kit: not installed.
+// Internal to the suite: not installed.
 //
 // GaussjKernel<kLanes>: the pass GaussjPass of kernels.h over kLanes-wide
 // vectors, written once and instantiated by baseline.cc and avx2.cc. Include

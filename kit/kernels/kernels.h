@@ -1,11 +1,12 @@
-// Internal to the kit: not installed.
+// Internal to the suite: not installed.
 //
 // The kernels of the kit's fast forms, on raw row tables: one pass structure
 // per kernel and one table of kernels per vector width. Each kernel gives
 // exactly the bits of the scalar loop its contract states (every product,
 // sum and difference rounded on its own, no fused multiply-add), so every
 // table gives the same results; only the speed differs. This folder includes
-// nothing from the rest of the suite.
+// nothing from the rest of the suite; any unit of the suite and its tests may
+// include it, no installed header does.
 #ifndef NMS_KIT_KERNELS_KERNELS_H_
 #define NMS_KIT_KERNELS_KERNELS_H_
 
