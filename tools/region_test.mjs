@@ -521,6 +521,27 @@ test("a region across the date line keeps its parts together", { skip: noPackage
   assert.ok(east[1] > 4.5 && Math.abs(east[1] - 4.5 - (4.5 - west[1])) < 0.011, `${east} ${west}`);
 });
 
+test("an outline written with longitudes past 180 holds stations west of the date line",
+     { skip: noPackages }, () => {
+  // Fiji's main islands as a user may write them: from 177 E to 182 E.
+  const fiji = { type: "Feature", properties: { name: "Fiji" }, geometry: { type: "Polygon",
+    coordinates: [[[177, -19], [182, -19], [182, -15.5], [177, -15.5], [177, -19]]] } };
+  const dir = scratch();
+  fs.writeFileSync(path.join(dir, "fiji.geojson"), JSON.stringify(fiji));
+  fs.writeFileSync(path.join(dir, "s.csv"), HEADER +
+    "Suva,-18.14,178.44,25.5,data\nEast,-16.8,-179.9,25,data\nLakeba,-18.2,-178.8,25.8,check\n");
+  const r = run(dir, ["--outline", "fiji.geojson", "Fiji", "s.csv"]);
+  assert.equal(r.err, "");
+  assert.equal(r.status, 0);
+  assert.match(r.out, /^Fiji: 1 of 1 pieces, lat -19\.00\.\.-15\.50, lon 177\.00\.\.182\.00\n/);
+  // -179.9 and 180.1 are one longitude: the station lies where 180.1 would.
+  const [suva, east] = records(fs.readFileSync(path.join(dir, "initdata.dat"), "utf8"));
+  const km = greatCircle([-18.14, 178.44], [-16.8, -179.9]);
+  const map = Math.hypot(suva[1] - east[1], suva[2] - east[2]) * scaleOf(r.out);
+  assert.ok(Math.abs(map / km - 1) < 0.01, `${map} km on the map, ${km} km`);
+  assert.ok(east[1] > suva[1], String(east));
+});
+
 // ---- Writing ---------------------------------------------------------------
 
 test("the printed command goes to the output folder, whatever its name", { skip: noPackages },
@@ -699,6 +720,47 @@ for (const [region, stations] of Object.entries(STATIONS)) {
     }
   });
 }
+
+test("Antarctica: stations inland and on the coast, the map polar, no seam to the pole",
+     { skip: noWorld }, () => {
+  const stations = [["Vostok", -78.46, 106.84, -55.2], ["Dome C", -75.1, 123.35, -51.5],
+                    ["Byrd", -80.01, -119.4, -27.9], ["McMurdo", -77.85, 166.67, -18],
+                    ["Mawson", -67.6, 62.87, -11.2]];
+  const dir = scratch();
+  fs.writeFileSync(path.join(dir, "s.csv"), HEADER +
+    stations.map(([n, lat, lon, t]) => `${n},${lat},${lon},${t},data\n`).join("") +
+    "South Pole,-90,0,-49.4,check\n");
+  const r = run(dir, ["--outline", worldAtlas, "Antarctica", "s.csv"]);
+  assert.equal(r.err, "");
+  assert.equal(r.status, 0);
+  assert.match(r.out, /^Antarctica: \d+ of \d+ pieces, lat -90\.00\.\.-6\d\.\d\d, /);
+  assert.match(r.out, /^projection: polar stereographic, south pole, central meridian -?\d+, /m);
+  const S = scaleOf(r.out);
+  const xy = records(fs.readFileSync(path.join(dir, "initdata.dat"), "utf8"));
+  for (let i = 0; i < stations.length; ++i) {
+    for (let j = i + 1; j < stations.length; ++j) {
+      const km = greatCircle(stations[i].slice(1), stations[j].slice(1));
+      const map = Math.hypot(xy[i][1] - xy[j][1], xy[i][2] - xy[j][2]) * S;
+      assert.ok(Math.abs(map / km - 1) <= 0.03, `${xy[i][0]}-${xy[j][0]}: ${map} and ${km} km`);
+    }
+  }
+  // The coast is one ring around the pole, with no line running to it:
+  // every vertex lies at least 500 km from the pole, and the ring winds
+  // once around it.
+  const [[, px, py]] = records(fs.readFileSync(path.join(dir, "resdata.dat"), "utf8"));
+  const rings = fs.readFileSync(path.join(dir, "bordfin.dat"), "utf8").trim().split("\n\n")
+    .map((b) => b.split("\n").map((l) => l.split(" ").map(Number)));
+  assert.equal(rings.length, 1);
+  let turn = 0;
+  for (let i = 0; i + 1 < rings[0].length; ++i) {
+    const [[x0, y0], [x1, y1]] = [rings[0][i], rings[0][i + 1]];
+    assert.ok(Math.hypot(x0 - px, y0 - py) * S > 500, `vertex ${i}`);
+    let d = Math.atan2(y1 - py, x1 - px) - Math.atan2(y0 - py, x0 - px);
+    d -= 2 * Math.PI * Math.round(d / (2 * Math.PI));
+    turn += d;
+  }
+  assert.ok(Math.abs(Math.abs(turn) - 2 * Math.PI) < 1e-6, String(turn));
+});
 
 test("world-atlas: neighbours refused, names matched loosely", { skip: noWorld }, () => {
   const dir = scratch();
