@@ -12,7 +12,7 @@
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -576,6 +576,45 @@ function olderSet() {
   };
   return { dir, unchanged };
 }
+
+test("a signal while the files are written removes the temporaries and ends the run by it",
+     { skip: noPackages }, async () => {
+  for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
+    const { dir, unchanged } = olderSet();
+    fs.writeFileSync(path.join(dir, "stations.csv"), HEADER + "Other,1,12,7,data\n");
+    // The writer waits after each temporary file (a hook for this test).
+    const child = spawn(process.execPath,
+      [tool, "--atlas", "atlas.json", "Tallland", "stations.csv", "out"],
+      { cwd: dir, env: { ...process.env, NMS_REGION_TEST_WRITE_PAUSE_MS: "20000" } });
+    let err = "";
+    child.stderr.on("data", (d) => { err += d; });
+    const ended = new Promise((resolve) => child.on("exit", (code, sig) => resolve({ code, sig })));
+    const temp = path.join(dir, "out", `.initdata.dat.${child.pid}.0`);
+    const started = Date.now();
+    while (!fs.existsSync(temp)) {
+      assert.ok(Date.now() - started < 20000, `${signal}: no temporary file was written`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    child.kill(signal);
+    const { code, sig } = await ended;
+    assert.deepEqual({ code, sig }, { code: null, sig: signal }, err);
+    assert.equal(err, "", signal);
+    unchanged(signal);
+  }
+});
+
+test("a replaced file keeps its permission bits", { skip: noPackages }, () => {
+  const { dir } = olderSet();
+  const out = (f) => path.join(dir, "out", f);
+  fs.chmodSync(out("initdata.dat"), 0o600);
+  fs.chmodSync(out("bordfin.dat"), 0o640);
+  const usual = fs.statSync(out("resdata.dat")).mode & 0o777;
+  const r = run(dir, ["--atlas", "atlas.json", "Tallland", "stations.csv", "out"]);
+  assert.equal(r.status, 0, r.err);
+  assert.equal(fs.statSync(out("initdata.dat")).mode & 0o777, 0o600);
+  assert.equal(fs.statSync(out("bordfin.dat")).mode & 0o777, 0o640);
+  assert.equal(fs.statSync(out("resdata.dat")).mode & 0o777, usual);
+});
 
 test("links at output names are replaced, not written through", { skip: noPackages }, () => {
   const { dir } = olderSet();

@@ -107,7 +107,7 @@ export async function main(argv, version) {
 
   prepareFolder(outDir);
   checkOutputs(outDir, [stationsFile, outlineFile]);
-  writeOutputs(outDir, {
+  await writeOutputs(outDir, {
     "initdata.dat": cityFile(data, projection),
     "resdata.dat": cityFile(check, projection),
     "bordfin.dat": borderFile(mainland, projection),
