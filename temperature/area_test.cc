@@ -2,6 +2,8 @@
 #include "temperature/area.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -83,16 +85,81 @@ TEST(MapAreaRings, EvenOddOverAllRings) {
 TEST(MapAreaRings, BorderRingsReadBothFilesInTheCurrentFolder) {
   ScratchDir dir;
   dir.Write("bordfin.dat", "0 0\n4 0\n4 4\n0 4\n");
-  dir.Write("bordala.dat", "1 1\n3 1\n3 3\n1 3\n\n10 10\n11 10\n11 11\n");
+  dir.Write("bordala.dat", "1 1\n3 1\n3 3\n1 3\n\n5 5\n6 5\n6 6\n");
   auto count = [] {
     const Rings rings = BorderRings();
     std::printf("%zu %g %g %d %d\n", rings.size(), rings[0].x[1], rings[2].x[0],
                 Inside(rings, 0.5, 0.5) ? 1 : 0, Inside(rings, 2, 2) ? 1 : 0);
   };
-  EXPECT_EQ(RunChild(count, "", dir.path()).out, "3 4 10 1 0\n");
+  EXPECT_EQ(RunChild(count, "", dir.path()).out, "3 4 5 1 0\n");
   EXPECT_EQ(
       RunChild([] { std::printf("%zu\n", BorderRings().size()); }, "", ScratchDir().path()).out,
       "0\n");
+}
+
+// A ring with a coordinate beyond 1e6 map units, or lying wholly outside the
+// map box, is left out with a warning naming the file, the ring (its number
+// among the file's rings and its first line) and the fault; a ring that
+// reaches into the box, or only touches it, is kept. Two-point pieces are no
+// rings and count for nothing.
+TEST(MapAreaRings, FarAndOutsideRingsAreLeftOutWithAWarning) {
+  const std::string box = "(x 0.00 to 9.00, y -0.50 to 16.00)";
+  const std::string left_out = ": the map area and the picture leave it out";
+  struct Case {
+    const char* text;
+    std::vector<double> kept_first_x;  // the first x of each ring kept
+    std::vector<std::string> warnings;
+  };
+  const Case cases[] = {
+      {"1 1\n2 1\n2 2\n", {1}, {}},
+      {"8 15\n20 15\n20 30\n", {8}, {}},  // reaches into the box
+      {"9 16\n20 16\n20 30\n", {9}, {}},  // touches its corner
+      {"-5 -5\n-4 -5\n-4 -4\n",
+       {},
+       {"b.dat: ring 1 (from line 1) lies entirely outside the map box " + box}},
+      {"1 1\n2 1\n2 2\n\n7 7\n8 8\n\n# far\n1 1\n1e300 1\n1 1e300\n\n3 3\n4 3\n4 4\n",
+       {1, 3},
+       {"b.dat: ring 2 (from line 9) has a coordinate beyond \u00b11e6 map units"}},
+      {"0 0\n-1e308 0\n0 1e308\n",
+       {},
+       {"b.dat: ring 1 (from line 1) has a coordinate beyond \u00b11e6 map units"}},
+      {"0 0\n1000001 0\n0 1\n",
+       {},
+       {"b.dat: ring 1 (from line 1) has a coordinate beyond \u00b11e6 map units"}},
+      {"0 0\n1000000 0\n0 1\n", {0}, {}},
+  };
+  for (const Case& c : cases) {
+    ScratchDir dir;
+    dir.Write("b.dat", c.text);
+    const std::string file = dir.file("b.dat");
+    std::vector<std::string> warnings;
+    const Rings rings = ReadRings(file.c_str(), &warnings);
+    std::vector<double> first_x;
+    for (const Ring& r : rings) first_x.push_back(r.x[0]);
+    EXPECT_EQ(first_x, c.kept_first_x) << c.text;
+    std::vector<std::string> want;
+    for (const std::string& w : c.warnings) {
+      want.push_back("varmik: warning: " + dir.path() + "/" + w + left_out);
+    }
+    EXPECT_EQ(warnings, want) << c.text;
+    // Without a place for warnings the same rings are kept.
+    EXPECT_EQ(ReadRings(file.c_str()).size(), rings.size()) << c.text;
+  }
+}
+
+// A border file over 64 MiB is not read: a warning names it and its size.
+TEST(MapAreaRings, AFileOver64MiBIsLeftOutWithAWarning) {
+  ScratchDir dir;
+  dir.Write("big.dat", "1 1\n2 1\n2 2\n");
+  const std::string file = dir.file("big.dat");
+  constexpr long long kBytes = (64LL << 20) + 1;
+  ASSERT_EQ(truncate(file.c_str(), kBytes), 0);
+  std::vector<std::string> warnings;
+  EXPECT_TRUE(ReadRings(file.c_str(), &warnings).empty());
+  EXPECT_EQ(warnings, std::vector<std::string>{"varmik: warning: " + file + " holds " +
+                                               std::to_string(kBytes) +
+                                               " bytes, more than the 64 MiB a border file may "
+                                               "hold: the map area and the picture leave it out"});
 }
 
 }  // namespace

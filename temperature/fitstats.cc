@@ -92,7 +92,7 @@ FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<doubl
   if (stats.leverage_one == 0) stats.loo = loo.Result();
   stats.area = area;
   DataRange(dat.n, dat.t, stats.data_lo, stats.data_hi);
-  stats.levels = maparea::IsothermLevels(area.lo, area.hi);
+  stats.levels = maparea::AreaLevels(area.lo, area.hi, stats.data_lo, stats.data_hi);
   return stats;
 }
 

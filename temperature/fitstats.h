@@ -46,7 +46,7 @@ struct FitStats {
   int first_leverage_one = -1;      // the first of them
   maparea::Range area;              // the surface over the map area
   double data_lo = 0, data_hi = 0;  // the data cities' temperatures
-  std::vector<double> levels;       // IsothermLevels(area.lo, area.hi)
+  std::vector<double> levels;       // AreaLevels(area.lo, area.hi, data_lo, data_hi)
 };
 
 // A leverage this close to 1 counts as 1: the fit without that city is not

@@ -73,6 +73,13 @@ std::vector<double> IsothermLevels(double lo, double hi) {
   return levels;
 }
 
+std::vector<double> AreaLevels(double lo, double hi, double data_lo, double data_hi) {
+  const double scale =
+      std::max({std::fabs(lo), std::fabs(hi), std::fabs(data_lo), std::fabs(data_hi)});
+  if (hi - lo <= kFlatShare * scale) return {};
+  return IsothermLevels(lo, hi);
+}
+
 std::string LevelText(double level) {
   if (level == 0) return "0";
   char text[64];

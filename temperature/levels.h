@@ -21,6 +21,15 @@ namespace nms::varmik::maparea {
 // (a flat surface has no isotherms). Never fails.
 std::vector<double> IsothermLevels(double lo, double hi);
 
+// AreaLevels: the isotherm levels of a surface that ranges over [lo, hi] on
+// the map area where the data's temperatures range over [data_lo, data_hi]:
+// IsothermLevels(lo, hi), or none when hi - lo is at most 1e-9 of the largest
+// of |lo|, |hi|, |data_lo| and |data_hi|. Such a surface is flat beside the
+// temperatures it was fitted to (data far outside the map box can leave it
+// varying by 1e-75 over the map area), and levels of its rounding would
+// mean nothing. Never fails.
+std::vector<double> AreaLevels(double lo, double hi, double data_lo, double data_hi);
+
 // LevelText: a level as labels and the stats line print it: the shortest
 // fixed-point text that reads back as the same double ("-1", "2.5", "0.25";
 // zero as "0"), or "%.15g" for magnitudes beyond fixed point's reach.

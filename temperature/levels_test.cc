@@ -10,6 +10,7 @@
 
 namespace {
 
+using nms::varmik::maparea::AreaLevels;
 using nms::varmik::maparea::IsothermLevels;
 using nms::varmik::maparea::LevelText;
 
@@ -84,6 +85,28 @@ TEST(MapAreaLevels, LevelText) {
       {1e20, "1e+20"}, {-3e-12, "-3e-12"},
   };
   for (const Case& c : cases) EXPECT_EQ(LevelText(c.level), c.text) << c.level;
+}
+
+// AreaLevels: IsothermLevels of the area's range, except for a range within
+// 1e-9 of the largest magnitude of the range and the data's temperatures.
+TEST(MapAreaLevels, NoneForASurfaceFlatBesideTheData) {
+  struct Case {
+    double lo, hi, data_lo, data_hi;
+    bool none;
+  };
+  const Case cases[] = {
+      {0, 6e-75, 4, 12, true},     {5, 5 + 1e-8, 4, 12, true},  {-12, -12 + 1e-8, -12, -4, true},
+      {5, 5 + 2e-8, 4, 12, false}, {-1.85, 8.40, -2, 9, false}, {3, 3, 4, 12, true},
+  };
+  for (const Case& c : cases) {
+    const std::vector<double> levels = AreaLevels(c.lo, c.hi, c.data_lo, c.data_hi);
+    if (c.none) {
+      EXPECT_TRUE(levels.empty()) << c.lo << " to " << c.hi;
+    } else {
+      EXPECT_FALSE(levels.empty()) << c.lo << " to " << c.hi;
+      EXPECT_EQ(levels, IsothermLevels(c.lo, c.hi)) << c.lo << " to " << c.hi;
+    }
+  }
 }
 
 }  // namespace

@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
-#include "temperature/cities.h"
-#include "temperature/isolines.h"
 #include "temperature/area.h"
+#include "temperature/cities.h"
 #include "temperature/grid.h"
+#include "temperature/isolines.h"
 #include "temperature/run.h"
 #include "temperature/surface.h"
 
@@ -142,7 +142,7 @@ enum class Target { kPng, kSvg, kPdf, kWindow };
 //   options   in  the title and the scale (km_per_unit 0: no bar).
 //   surface   in  the fitted surface.
 //   rings     in  the border rings (maparea::BorderRings).
-//   levels    in  the isotherm levels, ascending (maparea::IsothermLevels of
+//   levels    in  the isotherm levels, ascending (maparea::AreaLevels of
 //                 the surface's range over the map area).
 //   dat, res  in  the data and the check cities; the check cities' names are
 //                 placed first.

@@ -11,9 +11,9 @@
 #include "matrix/matutl02.h"
 #include "solvers/solve.h"
 #include "solvers/svdsolve_rows.h"
+#include "temperature/area.h"
 #include "temperature/cities.h"
 #include "temperature/fitstats.h"
-#include "temperature/area.h"
 #include "temperature/grid.h"
 #include "temperature/levels.h"
 #include "temperature/model_internal.h"
@@ -59,7 +59,9 @@ int RunVarmik(const RunOptions& options) {
   namespace fitstats = nms::varmik::fitstats;
   // The border rings are read once: the warning, the statistics and the
   // picture all take the map area from them.
-  const maparea::Rings rings = maparea::BorderRings();
+  std::vector<std::string> border_warnings;
+  const maparea::Rings rings = maparea::BorderRings(&border_warnings);
+  for (const std::string& line : border_warnings) std::fprintf(stderr, "%s\n", line.c_str());
   const maparea::Range area = maparea::AreaRange(maparea::SurfaceGrid(surface, rings));
   double data_lo = 0;
   double data_hi = 0;
@@ -76,7 +78,8 @@ int RunVarmik(const RunOptions& options) {
   }
   MakeIsoFile(surface.coef);
   if (options.picture || options.show) {
-    DrawMapPicture(options, surface, rings, maparea::IsothermLevels(area.lo, area.hi), dat, res);
+    DrawMapPicture(options, surface, rings, maparea::AreaLevels(area.lo, area.hi, data_lo, data_hi),
+                   dat, res);
     return 0;
   }
   // The last use of the city vectors: DrawMap's copies take their storage

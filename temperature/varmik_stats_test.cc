@@ -164,4 +164,21 @@ TEST(VarmikStats, WarnsWhenStationsCrowdInOneCorner) {
   }
 }
 
+// Two data cities far outside the box (x = -3e38 and 3e38, 8 degrees apart)
+// leave a surface that varies by some 1e-75 over the map area: flat beside
+// the data, so no isotherm levels (not levels of 1e-75 degrees).
+TEST(VarmikStats, ASurfaceFlatBesideTheDataHasNoLevels) {
+  ScratchDir dir;
+  nms::varmik::map_fixture::WriteCities(
+      dir, {{"West", "-3e38", "5", "4"}, {"East", "3e38", "5", "12"}}, {});
+  const ChildResult r = Varmik(dir, {"--stats"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  const std::vector<std::string> lines = StatsLines(r.out);
+  ASSERT_EQ(lines.size(), 5u) << r.out;
+  EXPECT_EQ(lines[3],
+            "map area: the fitted surface runs from 0.00 to 0.00 \u00b0C; the data from 4.00 to "
+            "12.00 \u00b0C");
+  EXPECT_EQ(lines[4], "isotherms: none, the surface is flat over the map area");
+}
+
 }  // namespace
