@@ -4,7 +4,9 @@
 // memory the kernel reports, with the mean and the fastest of the runs;
 // varmik beside the NumPy reference of bench/numpy_reference.py, and beside
 // its input and output floor (bench/io_floor.cc). NMS_VARMIK in the
-// environment names another varmik to time (an older build, for example).
+// environment names another varmik to time (an older build, for example);
+// NMS_VARMIK_BEFORE names the build a plain run is timed beside
+// (BM_VarmikBesideBefore).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -226,6 +228,56 @@ void BM_VarmikStatsBesidePlain(benchmark::State& state) {
   state.counters["cpu_ratio"] = stats_times.cpu / plain_times.cpu;
 }
 
+// A plain run beside the same run of another build (NMS_VARMIK_BEFORE, an
+// older varmik), on the same city files in two work directories, interleaved
+// and in turn first, each creating its files anew. The time is varmik's; the
+// counters give the means and fastest runs of both, the ratios (varmik over
+// the other build) of the means, of the fastest runs and of the processor
+// times, and the median of the ratios of each pair. Skipped without
+// NMS_VARMIK_BEFORE.
+void BM_VarmikBesideBefore(benchmark::State& state) {
+  const char* before = getenv("NMS_VARMIK_BEFORE");
+  if (!before || !*before) {
+    state.SkipWithError("NMS_VARMIK_BEFORE names no build to compare with");
+    return;
+  }
+  const int ndat = static_cast<int>(state.range(0));
+  const std::string varmik_work = PrepareWork("now-varmik", ndat);
+  const std::string before_work = PrepareWork("before-varmik", ndat);
+  const std::map<std::string, std::string> env = {{"PATH", NullGnuplotPath()}};
+  RunTimes varmik_times, before_times;
+  std::vector<double> ratios;
+  bool before_first = false;
+  for (auto _ : state) {
+    before_first = !before_first;
+    nms::bench::ProgramRun earlier, varmik;
+    if (before_first) {
+      RemoveOutputs(before_work);
+      earlier = nms::bench::RunMeasured(before, before_work, env);
+    }
+    RemoveOutputs(varmik_work);
+    varmik = nms::bench::RunMeasured(kVarmik, varmik_work, env);
+    if (!before_first) {
+      RemoveOutputs(before_work);
+      earlier = nms::bench::RunMeasured(before, before_work, env);
+    }
+    if (earlier.status != 0 || varmik.status != 0) {
+      state.SkipWithError("a varmik did not end with status 0");
+      return;
+    }
+    state.SetIterationTime(varmik.seconds);
+    varmik_times.Add(varmik);
+    before_times.Add(earlier);
+    ratios.push_back(varmik.seconds / earlier.seconds);
+  }
+  varmik_times.Report(state, "varmik");
+  before_times.Report(state, "before");
+  state.counters["mean_ratio"] = varmik_times.total / before_times.total;
+  state.counters["best_ratio"] = varmik_times.best / before_times.best;
+  state.counters["cpu_ratio"] = varmik_times.cpu / before_times.cpu;
+  state.counters["ratio_median"] = Median(ratios);
+}
+
 // At 10^6 cities a fixed 15 runs, so that the mean does not rest on the
 // three or four that a second of benchmark time holds.
 // varmik beside its input and output floor (bench/io_floor.cc: initdata.dat
@@ -297,6 +349,12 @@ BENCHMARK(BM_VarmikStatsBesidePlain)
 BENCHMARK(BM_VarmikStatsBesidePlain)
     ->Arg(1000000)
     ->Iterations(16)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK(BM_VarmikBesideBefore)
+    ->Arg(1000000)
+    ->Iterations(30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

@@ -56,13 +56,27 @@ double RowLeverage(const double* row, const NRVec<double>& w) {
   return sum;
 }
 
+// (A^T A)^+ over the singular values w that are not zero, from V.
+void InverseGram(const NRVec<double>& w, const NRMat<double>& V, NRMat<double>& g) {
+  const int n = w.size();
+  for (int p = 0; p < n; ++p) {
+    for (int q = 0; q < n; ++q) {
+      double sum = 0.0;
+      for (int j = 0; j < n; ++j) {
+        if (w[j] != 0.0) sum += V[p][j] * V[q][j] / (w[j] * w[j]);
+      }
+      g[p][q] = sum;
+    }
+  }
+}
+
 // Solves with the relative threshold `rel` from the decomposition of U, which
 // holds A on entry and its left singular vectors on return (sizes checked by
 // the caller), and returns the number of singular values the solution uses
 // (kept and not zero). With `leverage`, also sets leverage[i] to the sum of
 // U[i][j]^2 over those singular values, j ascending.
 int SolveFactoring(NRMat<double>& U, const NRVec<double>& b, NRVec<double>& x, double rel,
-                   NRVec<double>* leverage) {
+                   NRVec<double>* leverage, NRMat<double>* inverse_gram = nullptr) {
   const int m = U.nrows();
   const int n = U.ncols();
   NRVec<double> w(n);
@@ -75,6 +89,7 @@ int SolveFactoring(NRMat<double>& U, const NRVec<double>& b, NRVec<double>& x, d
   if (leverage) {
     for (int i = 0; i < m; ++i) (*leverage)[i] = RowLeverage(U[i], w);
   }
+  if (inverse_gram) InverseGram(w, V, *inverse_gram);
   return used;
 }
 
@@ -82,14 +97,15 @@ int SolveFactoring(NRMat<double>& U, const NRVec<double>& b, NRVec<double>& x, d
 // caller): block by block where svdcmp's tall path allows it, otherwise on
 // the matrix made whole.
 int SolveFactoringRows(int m, int n, const nms::kit::svd::RowSource& rows, const NRVec<double>& b,
-                       NRVec<double>& x, double rel, NRVec<double>* leverage) {
+                       NRVec<double>& x, double rel, NRVec<double>* leverage,
+                       NRMat<double>* inverse_gram) {
   nms::kit::svd::TallFactorByRows factor;
   NRVec<double> w(n);
   NRMat<double> V(n, n);
   if (!factor.Factor(m, n, rows, w, V)) {
     NRMat<double> U(m, n);
     if (m > 0 && n > 0) rows.fill(rows.context, 0, m, U[0]);
-    return SolveFactoring(U, b, x, rel, leverage);
+    return SolveFactoring(U, b, x, rel, leverage, inverse_gram);
   }
   const int used = ApplyThreshold(w, rel);
   // svbksb's sums and the leverages, from U's rows as they are made.
@@ -113,6 +129,7 @@ int SolveFactoringRows(int m, int n, const nms::kit::svd::RowSource& rows, const
   NRVec<double> result(n);
   NR::SvbksbFinish(n, w, V, sums.t.data(), result);
   x = result;
+  if (inverse_gram) InverseGram(w, V, *inverse_gram);
   return used;
 }
 
@@ -141,9 +158,13 @@ int SolveLeverageOverwriting(NRMat<double>& A, NRVec<double>& b, NRVec<double>& 
 }
 
 int SolveByRows(int m, int n, const nms::kit::svd::RowSource& rows, NRVec<double>& b,
-                NRVec<double>& x, NRVec<double>* leverage) {
-  CheckSizes(m, n, b, x, leverage ? kLeverageMessage : kRankMessage, leverage);
-  return SolveFactoringRows(m, n, rows, b, x, kDefaultRelativeThreshold, leverage);
+                NRVec<double>& x, NRVec<double>* leverage, NRMat<double>* inverse_gram) {
+  const char* message = leverage ? kLeverageMessage : kRankMessage;
+  CheckSizes(m, n, b, x, message, leverage);
+  if (inverse_gram && (inverse_gram->nrows() != n || inverse_gram->ncols() != n)) {
+    nms::common::AbortWithLine(message);
+  }
+  return SolveFactoringRows(m, n, rows, b, x, kDefaultRelativeThreshold, leverage, inverse_gram);
 }
 
 }  // namespace nms::solve::svdsolve

@@ -18,12 +18,18 @@ namespace nms::solve::svdsolve {
 //   b         in   size m.
 //   x         out  size n: the solution.
 //   leverage  out  null, or size m: the leverages of SVDsolveLeverage.
+//   inverse_gram  out  null, or n x n: (A^T A)^+ over the singular values
+//                 the solution uses, from the same decomposition A = U *
+//                 diag(w) * V^T: element (p, q) is the sum over those j,
+//                 ascending, of V[p][j] * V[q][j] / w[j]^2. Times the
+//                 residual variance it is the covariance of x. Its shape is
+//                 tested with the others, with the same message.
 // Returns the count of singular values kept, as SVDsolveRank does. Where
 // svdcmp's tall path serves the shape (nms::kit::svd::UseTallPath), A is
 // made block by block, twice, and never held whole; otherwise it is made
 // whole and factored in place.
 int SolveByRows(int m, int n, const nms::kit::svd::RowSource& rows, NRVec<double>& b,
-                NRVec<double>& x, NRVec<double>* leverage);
+                NRVec<double>& x, NRVec<double>* leverage, NRMat<double>* inverse_gram = nullptr);
 
 }  // namespace nms::solve::svdsolve
 

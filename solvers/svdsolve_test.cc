@@ -13,6 +13,7 @@
 #include "solvers/svdsolve_internal.h"
 #include "solvers/svdsolve_rows.h"
 #include "testing/child.h"
+#include "testing/long_double.h"
 #include "testing/test_matrices.h"
 
 namespace {
@@ -311,6 +312,39 @@ TEST(SolveOverwriting, SameBitsAsThePublicFormsAndAHoldsU) {
   }
 }
 
+// The inverse Gram matrix of SolveByRows against A^T A formed in long double:
+// G * (A^T A) is the identity to within the rounding of a decomposition,
+// eps times kappa^2 (kappa = w_max / w_min) times a small multiple of n, on
+// the tall path and beside it; with it asked for, x stays the same bits.
+TEST(SolveByRows, InverseGramInvertsTheNormalMatrix) {
+  namespace ts = nms::test_support;
+  struct Case {
+    const char* what;
+    NRMat<double> a;
+  };
+  const Case cases[] = {{"tall path", ts::RandomMatrix(2000, 7, 5)},
+                        {"graded columns", ts::GradedColumns(3000, 7, 3.0, 6)},
+                        {"short", ts::RandomMatrix(20, 7, 7)}};
+  for (const Case& c : cases) {
+    const int m = c.a.nrows();
+    const int n = c.a.ncols();
+    NRVec<double> b = ts::RandomVector(m, 98), x1(n), x2(n), h1(m), h2(m);
+    NRMat<double> g(n, n);
+    nms::solve::svdsolve::SolveByRows(m, n, ts::RowsOf(c.a), b, x1, &h1);
+    ASSERT_EQ(nms::solve::svdsolve::SolveByRows(m, n, ts::RowsOf(c.a), b, x2, &h2, &g), n);
+    EXPECT_TRUE(SameBits(x1, x2)) << c.what;
+    EXPECT_TRUE(SameBits(h1, h2)) << c.what;
+    NRMat<double> u(c.a), v(n, n);
+    NRVec<double> w(n);
+    NR::svdcmp(u, w, v);
+    const double kappa = *std::max_element(&w[0], &w[0] + n) / *std::min_element(&w[0], &w[0] + n);
+    const ts::LMat la(c.a);
+    const ts::LMat product = ts::LMat(g) * (ts::Transpose(la) * la);
+    const double error = static_cast<double>(ts::Distance(product, ts::LMat::Identity(n)));
+    EXPECT_LT(error / (n * kEps * kappa * kappa), 30) << c.what;
+  }
+}
+
 TEST(SolveOverwriting, MismatchPrintsThePublicMessageAndAborts) {
   const NRMat<double> four_by_two(1.0, 4, 2);
   for (const bool with_leverage : {false, true}) {
@@ -323,6 +357,13 @@ TEST(SolveOverwriting, MismatchPrintsThePublicMessageAndAborts) {
     EXPECT_EQ(r.out, with_leverage ? "Matrix/vector dimension error in SVDsolveLeverage. \n"
                                    : "Matrix/vector dimension error in SVDsolveRank. \n");
   }
+  const auto gram = nms::test_support::RunChild([&] {
+    NRVec<double> b(4), x(2), h(4);
+    NRMat<double> g(2, 3);
+    nms::solve::svdsolve::SolveByRows(4, 2, nms::test_support::RowsOf(four_by_two), b, x, &h, &g);
+  });
+  EXPECT_EQ(gram.signal, SIGABRT);
+  EXPECT_EQ(gram.out, "Matrix/vector dimension error in SVDsolveLeverage. \n");
   auto rank = nms::test_support::RunChild([] {
     NRMat<double> a(1.0, 3, 2);
     NRVec<double> b(1.0, 3), x(3);

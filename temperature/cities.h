@@ -36,6 +36,11 @@ struct Cities {
 
   int n = 0;
   NRVec<double> x, y, t;
+  // The cities' heights in km, n of them when the run has heights (see
+  // ReadHeights); empty otherwise.
+  NRVec<double> h;
+
+  bool has_heights() const { return n > 0 && h.size() == n; }
 
  private:
   std::vector<char> records_;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,20 @@ std::string Fixed2(double v) {
   std::string text;
   nms::common::AppendFixedLeft(text, v, 2, 0);
   return text == "-0.00" ? "0.00" : text;
+}
+
+// A figure without its trailing zeros, such as "300" or "-6.5" ("%g").
+std::string Short(double v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", v);
+  return text;
+}
+
+// A height in whole metres.
+std::string WholeMetres(double m) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f m", m);
+  return text;
 }
 
 // ", RMS <what> R °C, largest L at NAME" of a non-empty set of errors.
@@ -72,12 +87,18 @@ void DataRange(int n, const NRVec<double>& t, double& lo, double& hi) {
   }
 }
 
-FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<double>& leverage,
-                         const Surface& surface, const maparea::Range& area) {
+NRVec<double> DrawnTemperatures(const Cities& dat, const Surface& surface) {
+  NRVec<double> t(dat.t);
+  if (!surface.with_height) return t;
+  for (int i = 0; i < dat.n; ++i) t[i] = dat.t[i] - surface.rate * (dat.h[i] - surface.drawn_km);
+  return t;
+}
+
+FitStats DataErrors(const Cities& dat, const NRVec<double>& leverage, const Surface& surface) {
   FitStats stats;
-  ErrorSum data, loo, check;
+  ErrorSum data, loo;
   for (int i = 0; i < dat.n; ++i) {
-    const double residual = dat.t[i] - surface.At(dat.x[i], dat.y[i]);
+    const double residual = dat.t[i] - Fitted(surface, dat, i);
     data.Add(residual);
     const double rest = 1.0 - leverage[i];
     if (rest < kLeverageOne) {
@@ -86,12 +107,19 @@ FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<doubl
     }
     loo.Add(residual / rest);
   }
-  for (int i = 0; i < res.n; ++i) check.Add(surface.At(res.x[i], res.y[i]) - res.t[i]);
   stats.data = data.Result();
-  stats.check = check.Result();
   if (stats.leverage_one == 0) stats.loo = loo.Result();
+  return stats;
+}
+
+FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<double>& leverage,
+                         const Surface& surface, const maparea::Range& area) {
+  FitStats stats = DataErrors(dat, leverage, surface);
+  ErrorSum check;
+  for (int i = 0; i < res.n; ++i) check.Add(Fitted(surface, res, i) - res.t[i]);
+  stats.check = check.Result();
   stats.area = area;
-  DataRange(dat.n, dat.t, stats.data_lo, stats.data_hi);
+  DataRange(dat.n, DrawnTemperatures(dat, surface), stats.data_lo, stats.data_hi);
   stats.levels = maparea::AreaLevels(area.lo, area.hi, stats.data_lo, stats.data_hi);
   return stats;
 }
@@ -129,6 +157,76 @@ std::string ExtrapolationWarning(const maparea::Range& area, double data_lo, dou
          Fixed2(high ? area.y_hi : area.y_lo) + " in the map area, beyond the data's " +
          Fixed2(data_lo) + " to " + Fixed2(data_hi) + kDegrees +
          ": the quadratic extrapolates there; stations nearby would hold it";
+}
+
+std::string WithoutHeightsLine(const FitStats& without) {
+  return "without heights: RMS residual " + Fixed2(without.data.rms) + kDegrees +
+         (without.leverage_one == 0
+              ? ", leave-one-out RMS error " + Fixed2(without.loo.rms) + kDegrees
+              : std::string(", leave-one-out not defined"));
+}
+
+HeightTerm RateTerm(const Cities& dat, const Surface& surface, int rank, double g66, bool fixed) {
+  HeightTerm term;
+  term.rate = surface.rate;
+  term.fixed = fixed;
+  term.lowest_m = term.highest_m = dat.h[0] * 1000.0;
+  double sum_of_squares = 0;
+  for (int i = 0; i < dat.n; ++i) {
+    const double residual = dat.t[i] - Fitted(surface, dat, i);
+    sum_of_squares += residual * residual;
+    term.lowest_m = std::min(term.lowest_m, dat.h[i] * 1000.0);
+    term.highest_m = std::max(term.highest_m, dat.h[i] * 1000.0);
+  }
+  constexpr int kTerms = 7;
+  if (!fixed && rank == kTerms && dat.n > kTerms) {
+    term.has_error = true;
+    term.error = std::sqrt(sum_of_squares / (dat.n - rank) * g66);
+  }
+  return term;
+}
+
+std::string HeightLine(const HeightTerm& term, int ndat) {
+  std::string line = "height: " + Fixed2(term.rate) + kDegrees + " per km (";
+  if (term.fixed) return line + "fixed by --lapse-rate)";
+  if (term.has_error) return line + "standard error " + Fixed2(term.error) + ")";
+  if (ndat <= 7) {
+    return line + "standard error not defined: " + std::to_string(ndat) +
+           " data cities for 7 coefficients)";
+  }
+  return line + "standard error not defined: the heights do not determine the rate)";
+}
+
+std::string HeightWarning(const HeightTerm& term) {
+  if (term.fixed) return "";
+  std::vector<std::string> faults;
+  const double span = term.highest_m - term.lowest_m;
+  if (span < kLeastHeightSpan) {
+    faults.push_back("the data cities' heights span only " + WholeMetres(span) + " (" +
+                     WholeMetres(term.lowest_m) + " to " + WholeMetres(term.highest_m) +
+                     "), less than " + WholeMetres(kLeastHeightSpan));
+  }
+  if (!(term.rate >= kSteepestRate && term.rate <= kShallowestRate)) {
+    faults.push_back("the fitted rate " + Fixed2(term.rate) + kDegrees + " per km lies outside " +
+                     Short(kSteepestRate) + " to " + Short(kShallowestRate));
+  }
+  if (!term.has_error) {
+    faults.push_back("its standard error is not defined");
+  } else if (!(term.error <= kMostRelativeError * std::fabs(term.rate))) {
+    faults.push_back("its standard error " + Fixed2(term.error) +
+                     " is more than a third of its size");
+  }
+  if (faults.empty()) return "";
+  std::string line = "varmik: warning: the height term cannot be trusted: ";
+  for (std::size_t k = 0; k < faults.size(); ++k) line += (k ? "; " : "") + faults[k];
+  return line + "; fix the rate with --lapse-rate -6.5";
+}
+
+std::string PoorFitWarning(const Errors& loo, NameTable datnames, bool with_heights) {
+  if (loo.count == 0 || !(loo.rms > kPoorFitRms || loo.largest > kPoorFitLargest)) return "";
+  return "varmik: warning: the surface fits the stations poorly: leave-one-out" +
+         ErrorsText("error", loo, datnames).substr(1) +
+         (with_heights ? "" : "; station heights (--heights) may hold it");
 }
 
 }  // namespace nms::varmik::fitstats

@@ -55,12 +55,35 @@ struct FitStats {
 // units of 1e-16, so 1 - h below 1e-9 holds no information worth printing.
 constexpr double kLeverageOne = 1e-9;
 
+// Fitted: the surface at city i of `cities`: at its own height when the
+// surface has the height term, else at (x, y) alone.
+//   i  in  0 <= i < cities.n; with the height term, cities.h holds n heights.
+inline double Fitted(const Surface& surface, const Cities& cities, int i) {
+  return surface.with_height ? surface.AtHeight(cities.x[i], cities.y[i], cities.h[i])
+                             : surface.At(cities.x[i], cities.y[i]);
+}
+
+// DrawnTemperatures: the data cities' temperatures brought to the drawn
+// height, t_i - rate * (h_i - drawn_km), so that they compare with the map;
+// t itself without the height term.
+//   dat  in  the data cities.
+NRVec<double> DrawnTemperatures(const Cities& dat, const Surface& surface);
+
+// DataErrors: the statistics of the data cities alone: `data`, `loo`,
+// `leverage_one` and `first_leverage_one` of FitStats (the rest left as
+// constructed), the residuals t_i - Fitted(surface, dat, i).
+//   dat       in  the data cities, dat.n >= 1.
+//   leverage  in  size >= dat.n, the leverages of the fit's decomposition.
+// Never fails.
+FitStats DataErrors(const Cities& dat, const NRVec<double>& leverage, const Surface& surface);
+
 // ComputeFitStats: the statistics of the fitted surface.
 //   dat       in  the data cities, dat.n >= 1.
 //   res       in  the check cities.
 //   leverage  in  size >= dat.n, the leverages of the fit's decomposition
 //                 (SVDsolveLeverage).
-//   surface   in  the fitted surface.
+//   surface   in  the fitted surface; the errors are those of Fitted, the
+//                 data's range that of DrawnTemperatures.
 //   area      in  the surface's range over the map area (AreaRange).
 // Never fails.
 FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<double>& leverage,
@@ -85,6 +108,81 @@ std::vector<std::string> StatsLines(const FitStats& stats, const Cities& dat, co
 // beyond the data's C to D °C: the quadratic extrapolates there; stations
 // nearby would hold it". Empty when the surface stays within that margin.
 std::string ExtrapolationWarning(const maparea::Range& area, double data_lo, double data_hi);
+
+// WithoutHeightsLine: the line that --stats adds with heights, the figures
+// of the fit made without them: "without heights: RMS residual R °C,
+// leave-one-out RMS error L °C" ("..., leave-one-out not defined" when it is
+// not).
+//   without  in  DataErrors of that fit.
+std::string WithoutHeightsLine(const FitStats& without);
+
+// The height term of a fit: the rate c6, in °C per km, whether it was given
+// (--lapse-rate) rather than fitted, its standard error when it is defined,
+// and the data cities' heights, in metres.
+struct HeightTerm {
+  double rate = 0;
+  bool fixed = false;
+  bool has_error = false;  // fitted with all 7 singular values, more cities than that
+  double error = 0;
+  double lowest_m = 0, highest_m = 0;
+};
+
+// RateTerm: the height term of `surface` fitted to the data cities:
+// the standard error sqrt(s^2 * g66), s^2 = the sum of the squared residuals
+// t_i - Fitted(surface, dat, i) over dat.n - rank, and g66 the height
+// column's diagonal element of (A^T A)^+ (SolveByRows' inverse_gram).
+//   dat    in  the data cities with heights, dat.n >= 1.
+//   rank   in  the singular values the fit used, of 7.
+//   g66    in  the element of (A^T A)^+; unused when `fixed`.
+//   fixed  in  the rate was given: no standard error.
+HeightTerm RateTerm(const Cities& dat, const Surface& surface, int rank, double g66, bool fixed);
+
+// HeightLine: the line after the result table with heights:
+// "height: R °C per km (standard error E)", or "(fixed by --lapse-rate)", or
+// "(standard error not defined: ...)" with the reason.
+//   ndat  in  the number of data cities.
+std::string HeightLine(const HeightTerm& term, int ndat);
+
+// The fitted rate can be trusted only when the data cities' heights span at
+// least kLeastHeightSpan metres: over less, the height moves the
+// temperatures at -6.5 °C per km by under 2 °C, about what the quadratic
+// misses at a lowland station, so the fit cannot tell the rate from the
+// noise.
+constexpr double kLeastHeightSpan = 300.0;
+// ... when the rate lies from kSteepestRate to kShallowestRate °C per km: the
+// annual means of mountain stations fall by some 4 to 7 °C per km, never
+// faster than dry air cools as it rises (9.8); a rate outside says that the
+// term has taken up something else (a coast, cold valleys) ...
+constexpr double kSteepestRate = -10.0;
+constexpr double kShallowestRate = -3.0;
+// ... and when its standard error is at most kMostRelativeError of its size,
+// the rate three standard errors or more away from zero.
+constexpr double kMostRelativeError = 1.0 / 3.0;
+
+// HeightWarning: the warning line when a fitted height term cannot be
+// trusted (empty when it can, or the rate is fixed): "varmik: warning: the
+// height term cannot be trusted: " and each failing test with its figure
+// (the heights' span, the rate, its standard error), then "; fix the rate
+// with --lapse-rate -6.5".
+std::string HeightWarning(const HeightTerm& term);
+
+// A fit is poor when its leave-one-out RMS error exceeds kPoorFitRms, or one
+// data city's leave-one-out error exceeds kPoorFitLargest: about three times
+// what the fit makes of the bundled samples (Finland: RMS 0.80 °C, largest
+// 2.37; Sweden: 1.09 and 2.46), so a sound network of lowland stations stays
+// well inside them, and a map that misses stations by several degrees does
+// not.
+constexpr double kPoorFitRms = 2.0;
+constexpr double kPoorFitLargest = 4.0;
+
+// PoorFitWarning: the warning line for a poor fit:
+// "varmik: warning: the surface fits the stations poorly: leave-one-out RMS
+// error R °C, largest L at NAME", followed by "; station heights (--heights)
+// may hold it" when the fit had no heights. Empty when the fit is not poor or
+// its leave-one-out errors are not defined (loo.count 0).
+//   loo        in  the leave-one-out errors of the data cities.
+//   datnames   in  their names.
+std::string PoorFitWarning(const Errors& loo, NameTable datnames, bool with_heights);
 
 // DataRange: the smallest and largest of t[0 .. n-1], n >= 1.
 void DataRange(int n, const NRVec<double>& t, double& lo, double& hi);

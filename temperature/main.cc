@@ -1,7 +1,9 @@
 // varmik's command line: no arguments for the map in a window, --picture FILE
 // for the better map in a file, --show for it in a window, --title and
 // --km-per-unit for its title and scale bar, --stats for the fit's
-// statistics, --help and --version. Any other argument or a bad value ends
+// statistics, --heights FILE for station heights in the fit, with
+// --lapse-rate R for a fixed rate and --at-height M for the map's height,
+// --help and --version. Any other argument or a bad value ends
 // the program before anything is read or written, with exit status 2.
 #include <cctype>
 #include <cmath>
@@ -13,6 +15,7 @@
 #include "common/picturefile.h"
 #include "common/samefile.h"
 #include "common/stdoutcheck.h"
+#include "temperature/heights.h"
 #include "temperature/run.h"
 #include "temperature/runfiles.h"
 #include "temperature/varmik.h"
@@ -21,7 +24,8 @@ namespace {
 
 #define NMS_VARMIK_USAGE                                                           \
   "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n" \
-  "              [--km-per-unit S] [--stats] [--help] [--version]\n"
+  "              [--km-per-unit S] [--stats] [--heights FILE [--lapse-rate R]\n"   \
+  "              [--at-height M]] [--help] [--version]\n"
 
 constexpr const char* kUsage = NMS_VARMIK_USAGE;
 
@@ -56,13 +60,27 @@ constexpr const char* kHelp = NMS_VARMIK_USAGE
     "                  residual of the data cities, the error at the check cities,\n"
     "                  the leave-one-out error, the surface's range over the map\n"
     "                  area and the isotherm levels\n"
+    "  --heights FILE  station heights: FILE holds one \"NAME HEIGHT\" a line, the\n"
+    "                  height in metres (varmik-region writes it as heights.dat);\n"
+    "                  every data and check city needs one. The fit adds the\n"
+    "                  term c6*h, h in km: seven coefficients, each check city's\n"
+    "                  estimate at its own height, then the fitted change of\n"
+    "                  temperature with height and its standard error. The map\n"
+    "                  shows the surface reduced to sea level\n"
+    "  --lapse-rate R  with --heights: do not fit c6 but use the rate R in °C per\n"
+    "                  km (for example -6.5): the temperatures are reduced to sea\n"
+    "                  level by R*h before the six-term fit. For stations whose\n"
+    "                  heights span too little to fit a rate\n"
+    "  --at-height M   with --heights: draw the map at M metres, not at sea level\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
     "Without --picture the map opens in a gnuplot window; press Return in the\n"
     "terminal to close it. Warnings about a fit that cannot be trusted go to\n"
     "standard error, among them a surface that strays far beyond the data's\n"
-    "temperatures inside the borders.\n";
+    "temperatures inside the borders, a surface that fits the stations poorly\n"
+    "(a leave-one-out RMS error above 2 °C, or one above 4 °C at a station), and\n"
+    "a height term that the stations' heights cannot determine.\n";
 
 int UsageError(const std::string& fault) {
   std::fprintf(stderr, "varmik: %s\n%s", fault.c_str(), kUsage);
@@ -86,7 +104,8 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, bool& seen, cons
   seen = true;
   if (arg == n) {
     if (i + 1 == argc) {
-      fault = n + " needs " + (n == "--picture" ? "a file name" : "a value");
+      const bool file = n == "--picture" || n == "--heights";
+      fault = n + " needs " + (file ? "a file name" : "a value");
       return true;
     }
     value = argv[++i];
@@ -94,6 +113,15 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, bool& seen, cons
     value = argv[i] + n.size() + 1;
   }
   return true;
+}
+
+// `text` as a whole finite number in `value`, without blanks before or
+// after it; false otherwise.
+bool FiniteNumber(const char* text, double& value) {
+  if (std::isspace(static_cast<unsigned char>(*text))) return false;
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end != text && *end == '\0' && std::isfinite(value);
 }
 
 // The scales S of --km-per-unit whose scale bar is a round length from 1 mm
@@ -157,7 +185,11 @@ int main(int argc, char** argv) {
   const char* picture = nullptr;
   const char* title = nullptr;
   const char* scale = nullptr;
+  const char* heights = nullptr;
+  const char* lapse_rate = nullptr;
+  const char* at_height = nullptr;
   bool seen_picture = false, seen_title = false, seen_scale = false;
+  bool seen_heights = false, seen_lapse_rate = false, seen_at_height = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
@@ -176,7 +208,10 @@ int main(int argc, char** argv) {
     std::string fault;
     if (TakeValue(argc, argv, i, "--picture", seen_picture, picture, fault) ||
         TakeValue(argc, argv, i, "--title", seen_title, title, fault) ||
-        TakeValue(argc, argv, i, "--km-per-unit", seen_scale, scale, fault)) {
+        TakeValue(argc, argv, i, "--km-per-unit", seen_scale, scale, fault) ||
+        TakeValue(argc, argv, i, "--heights", seen_heights, heights, fault) ||
+        TakeValue(argc, argv, i, "--lapse-rate", seen_lapse_rate, lapse_rate, fault) ||
+        TakeValue(argc, argv, i, "--at-height", seen_at_height, at_height, fault)) {
       if (!fault.empty()) return UsageError(fault);
       continue;
     }
@@ -219,6 +254,28 @@ int main(int argc, char** argv) {
         return UsageError(std::string("the picture '") + picture + "' is the same file as " +
                           file.name);
       }
+    }
+  }
+  if (heights && *heights == '\0')
+    return UsageError("--heights needs a file name that is not empty");
+  options.heights = heights;
+  if (lapse_rate) {
+    if (!heights) return UsageError("--lapse-rate needs --heights");
+    if (!FiniteNumber(lapse_rate, options.lapse_rate)) {
+      return UsageError(std::string("--lapse-rate needs a number of °C per km, not '") +
+                        lapse_rate + "'");
+    }
+    options.fixed_lapse_rate = true;
+  }
+  if (at_height) {
+    if (!heights) return UsageError("--at-height needs --heights");
+    namespace hf = nms::varmik::heights;
+    if (!FiniteNumber(at_height, options.at_height) || options.at_height < hf::kLowestMetres ||
+        options.at_height > hf::kHighestMetres) {
+      return UsageError("--at-height needs a height in metres from " +
+                        std::to_string(static_cast<int>(hf::kLowestMetres)) + " to " +
+                        std::to_string(static_cast<int>(hf::kHighestMetres)) + ", not '" +
+                        at_height + "'");
     }
   }
   options.picture = picture;

@@ -21,6 +21,20 @@ void FillRows(const double* x, const double* y, int first, int count, double* ou
   }
 }
 
+// The same rows with the height column h[i] after the six (count x 7).
+void FillRowsWithHeight(const double* x, const double* y, const double* h, int first, int count,
+                        double* out) {
+  for (int i = first; i < first + count; ++i, out += 7) {
+    out[0] = x[i] * x[i];
+    out[1] = y[i] * y[i];
+    out[2] = x[i] * y[i];
+    out[3] = x[i];
+    out[4] = y[i];
+    out[5] = 1.0;
+    out[6] = h[i];
+  }
+}
+
 void Fail() { nms::common::AbortWithText("Argeument error in SetupMatCoef\n"); }
 
 }  // namespace
@@ -30,11 +44,19 @@ void FillDesignMatrix(NRMat<double>& A, const NRVec<double>& x, const NRVec<doub
   if (x.size() > 0) FillRows(&x[0], &y[0], 0, x.size(), A[0]);
 }
 
-DesignRows::DesignRows(const NRVec<double>& x, const NRVec<double>& y) : x_(x), y_(y) {
-  if (x.size() != y.size()) Fail();
+DesignRows::DesignRows(const NRVec<double>& x, const NRVec<double>& y, const NRVec<double>* h)
+    : x_(x), y_(y), h_(h) {
+  if (x.size() != y.size() || (h && h->size() != x.size())) Fail();
 }
 
 nms::kit::svd::RowSource DesignRows::source() const {
+  if (h_) {
+    return {[](const void* context, int first, int count, double* out) {
+              const DesignRows& d = *static_cast<const DesignRows*>(context);
+              FillRowsWithHeight(&d.x_[0], &d.y_[0], &(*d.h_)[0], first, count, out);
+            },
+            this};
+  }
   return {[](const void* context, int first, int count, double* out) {
             const DesignRows& d = *static_cast<const DesignRows*>(context);
             FillRows(&d.x_[0], &d.y_[0], first, count, out);

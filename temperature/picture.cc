@@ -27,6 +27,25 @@ namespace {
 
 constexpr const char* kDefaultTitle = "Isotherms of the fitted temperature surface (°C)";
 
+// The drawn height as the title and the colour key name it: "sea level" or
+// "1500 m".
+std::string DrawnHeightText(const Surface& surface) {
+  if (surface.drawn_km == 0) return "sea level";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.0f m", surface.drawn_km * 1000.0);
+  return text;
+}
+
+// The default title: with heights it says at which height the surface is
+// drawn.
+std::string DefaultTitle(const Surface& surface) {
+  if (!surface.with_height) return kDefaultTitle;
+  if (surface.drawn_km == 0) {
+    return "Isotherms of the fitted temperature surface reduced to sea level (°C)";
+  }
+  return "Isotherms of the fitted temperature surface at " + DrawnHeightText(surface) + " (°C)";
+}
+
 // The map box of griddat.dat, shown whole when there are no border rings.
 constexpr Box kMapBox = {kMapXMin, kMapYMin, kMapXMax, kMapYMax};
 // Room around the rings and cities in the view, in map units.
@@ -498,7 +517,7 @@ std::string MapScript(Target target, const RunOptions& options, const Surface& s
   s += "set rmargin at screen " + screen_x(layout.right) + "\n";
   s += "set bmargin at screen " + screen_y(layout.bottom) + "\n";
   s += "set tmargin at screen " + screen_y(layout.top) + "\n";
-  s += "set title " + Quoted(options.title.empty() ? kDefaultTitle : options.title) + "\n";
+  s += "set title " + Quoted(options.title.empty() ? DefaultTitle(surface) : options.title) + "\n";
   s += "set xtics 1 out nomirror\nset ytics 1 out nomirror\n";
   s += "set key horizontal center top at screen 0.5, screen " +
        screen_y(layout.bottom - 2.6 * kFontSize) + "\n";
@@ -522,6 +541,12 @@ std::string MapScript(Target target, const RunOptions& options, const Surface& s
   // The unit stands above the colour key.
   s += "set label \"°C\" at screen " + screen_x(layout.right + 25) + ", screen " +
        screen_y(layout.top + 0.9 * kFontSize) + " center\n";
+  // With heights, the height the bands belong to stands below it.
+  if (surface.with_height) {
+    s += "set label " + Quoted(DrawnHeightText(surface)) + " at screen " +
+         screen_x(layout.right + 25) + ", screen " + screen_y(layout.bottom - 0.9 * kFontSize) +
+         " center\n";
+  }
   s += "set colorbox vertical user origin screen " + screen_x(layout.right + 18) + ", screen " +
        screen_y(layout.bottom) + " size screen " + screen_x(14) + ", screen " +
        screen_y(layout.top - layout.bottom) + "\n";

@@ -1,6 +1,7 @@
 // The city-file readers: counts, records and the coordinate files.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "common/replacefile.h"
 #include "kit/nrtypes.h"
 #include "temperature/cityfile.h"
+#include "temperature/heights.h"
 #include "temperature/outputs.h"
 #include "temperature/runfiles.h"
 #include "temperature/varmik.h"
@@ -24,6 +26,7 @@ constexpr const char* kInitFile = nms::varmik::runfiles::kInit.name;
 constexpr const char* kResFile = nms::varmik::runfiles::kRes.name;
 constexpr const char* kInitCoords = nms::varmik::runfiles::kDatCoords.name;
 constexpr const char* kResCoords = nms::varmik::runfiles::kResCoords.name;
+constexpr const char* kHeightsErrorLine = "Dataerror in ReadHeights";
 
 // The text of a city file, read no further than its last record (see
 // nms::varmik::cityfile::ReadCityText), and the identity of the file it was read from.
@@ -80,6 +83,16 @@ Counted g_res;
 
 Counted& CountedFile(const char* file) {
   return std::strcmp(file, kInitFile) == 0 ? g_init : g_res;
+}
+
+// The name records ReadHeights matched its heights to, one table per city
+// file (empty when it did not run): a city file read again by ReadInit or
+// ReadRes must hold the same names, or the heights would go to other cities.
+std::vector<char> g_init_height_names;
+std::vector<char> g_res_height_names;
+
+std::vector<char>& HeightNames(const char* file) {
+  return std::strcmp(file, kInitFile) == 0 ? g_init_height_names : g_res_height_names;
 }
 
 // Collects the coordinate file's lines and writes them out a chunk at a
@@ -150,7 +163,9 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
   if (out.failure() != nms::common::ReplacingFile::Failure::kNone) {
     nms::common::ExitWithStdoutLines({error_line}, std::string(coord_file) + ": cannot be created");
   }
+  bool read_again = false;
   if (!text || !text->IsCurrentTextOf(in)) {
+    read_again = true;
     text.reset(new CityText);
     const std::string detail = ReadText(in, file, *text);
     if (!detail.empty()) {
@@ -192,6 +207,21 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
     out.Discard();
     nms::common::ExitWithStdoutLines({error_line}, nms::varmik::cityfile::Describe(file, p));
   }
+  const std::vector<char>& height_names = HeightNames(file);
+  if (read_again && !height_names.empty() && expected > 0 &&
+      std::memcmp(height_names.data(), names[0],
+                  static_cast<std::size_t>(expected) * kNameRecordSize) != 0) {
+    out.Discard();
+    p.fault = nms::varmik::cityfile::Fault::kFileChanged;
+    p.record = 1;
+    for (long long i = 0; i < expected; ++i) {
+      if (std::memcmp(height_names.data() + i * kNameRecordSize, names[i], kNameRecordSize) != 0) {
+        p.record = i + 1;
+        break;
+      }
+    }
+    nms::common::ExitWithStdoutLines({error_line}, nms::varmik::cityfile::Describe(file, p));
+  }
   lines->Flush();
   if (!out.Commit()) {
     const bool write_failed = out.failure() == nms::common::ReplacingFile::Failure::kWrite;
@@ -201,7 +231,81 @@ void ReadCities(const char* file, const char* coord_file, const char* error_line
   }
 }
 
+// The name records of the city file `file` as ReadDim counted it, from the
+// text it kept (read again when there is none); a faulty record fails as the
+// city file's reader does, with `error_line`.
+std::vector<char> CityNames(const char* file, const char* error_line) {
+  Counted& counted = CountedFile(file);
+  std::unique_ptr<CityText> fresh;
+  const CityText* text = counted.text.get();
+  if (!text) {
+    std::FILE* in = std::fopen(file, "r");
+    if (!in) {
+      nms::common::ExitWithStdoutLines({error_line}, SystemDetail(file, "cannot be opened", errno));
+    }
+    fresh.reset(new CityText);
+    const std::string detail = ReadText(in, file, *fresh);
+    std::fclose(in);
+    if (!detail.empty()) nms::common::ExitWithStdoutLines({error_line}, detail);
+    text = fresh.get();
+  }
+  const long long count = counted.count > 0 ? counted.count : 0;
+  std::vector<char> names(static_cast<std::size_t>(count > 0 ? count : 1) * kNameRecordSize, '\0');
+  char* const records = names.data();
+  const nms::varmik::cityfile::Problem p = nms::varmik::cityfile::ParseRecords(
+      text->text.view(), count, [records](int i, const nms::varmik::cityfile::Record& r) {
+        std::memcpy(records + static_cast<std::size_t>(i) * kNameRecordSize, r.name,
+                    kNameRecordSize);
+      });
+  if (!p.ok()) {
+    nms::common::ExitWithStdoutLines({error_line}, nms::varmik::cityfile::Describe(file, p));
+  }
+  return names;
+}
+
+// The whole text of the heights file `file`; a file that cannot be opened or
+// read is a data error of ReadHeights.
+std::string HeightsText(const char* file) {
+  std::FILE* in = std::fopen(file, "r");
+  if (!in) {
+    nms::common::ExitWithStdoutLines({kHeightsErrorLine},
+                                     SystemDetail(file, "cannot be opened", errno));
+  }
+  std::string text;
+  char chunk[1 << 16];
+  std::size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) text.append(chunk, got);
+  const int error = std::ferror(in) ? errno : 0;
+  std::fclose(in);
+  if (error != 0) {
+    nms::common::ExitWithStdoutLines({kHeightsErrorLine},
+                                     SystemDetail(file, "cannot be read", error));
+  }
+  return text;
+}
+
 }  // namespace
+
+void ReadHeights(const char* file, NRVec<double>& hdat, NRVec<double>& hres) {
+  g_init_height_names = CityNames(kInitFile, "Dataerror in ReadInit");
+  g_res_height_names = CityNames(kResFile, "Dataerror in sorvel");
+  namespace heights = nms::varmik::heights;
+  const std::vector<heights::CityNames> sets = {
+      {kInitFile, g_init.count > 0 ? g_init.count : 0,
+       reinterpret_cast<NameTable>(g_init_height_names.data())},
+      {kResFile, g_res.count > 0 ? g_res.count : 0,
+       reinterpret_cast<NameTable>(g_res_height_names.data())}};
+  std::vector<std::vector<double>> metres;
+  const heights::Problem p = heights::FindHeights(HeightsText(file), sets, metres);
+  if (!p.ok()) {
+    nms::common::ExitWithStdoutLines({kHeightsErrorLine}, heights::Describe(file, sets, p));
+  }
+  NRVec<double>* const out[] = {&hdat, &hres};
+  for (int s = 0; s < 2; ++s) {
+    const int n = std::min<int>(sets[s].n, out[s]->size());
+    for (int i = 0; i < n; ++i) (*out[s])[i] = metres[s][i];
+  }
+}
 
 void ReadDim(int& ndat, int& nres) {
   ndat = CountRecords(kInitFile, true,

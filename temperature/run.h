@@ -13,6 +13,10 @@ struct RunOptions {
   std::string title;              // --title TEXT; empty: the default title
   double km_per_unit = 0;         // --km-per-unit S; 0: no scale bar
   bool stats = false;             // --stats: the fit's statistics after the table
+  const char* heights = nullptr;  // --heights FILE: station heights in the fit
+  bool fixed_lapse_rate = false;  // --lapse-rate R given: ...
+  double lapse_rate = 0;          // ... R, in °C per km, in place of a fitted c6
+  double at_height = 0;           // --at-height M: the map's height in metres
 };
 
 // RunVarmik: the whole run, the units of varmik.h in turn; returns the exit

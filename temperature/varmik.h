@@ -60,6 +60,21 @@ void ReadInit(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable na
 // "Dataerror in sorvel".
 void ReadRes(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable names);
 
+// ReadHeights: the heights in metres of the data and check cities, from the
+// heights file `file` (nms::varmik::heights: one "NAME HEIGHT" a line; blank
+// and '#' lines skipped; names of no city ignored). Called after ReadDim and
+// before ReadInit and ReadRes, so that a faulty file ends the run before any
+// file is written: the names are those of the texts ReadDim kept. ReadInit
+// and ReadRes then refuse a city file that holds other names when read again.
+//   file        in   the heights file's name.
+//   hdat, hres  out  size >= the counts of ReadDim; record i at index i.
+// A city without a height, a name given twice with two heights, a height that
+// is not a finite number from -500 to 9000 m, or a file that cannot be read:
+// "Dataerror in ReadHeights" on standard output and a line naming the file,
+// the city and the line on standard error, exit 1. A faulty city record
+// fails as its reader would ("Dataerror in ReadInit", "Dataerror in sorvel").
+void ReadHeights(const char* file, NRVec<double>& hdat, NRVec<double>& hres);
+
 // SetupMatCoef: fills the design matrix, row i = (x_i^2, y_i^2, x_i*y_i, x_i,
 // y_i, 1).
 //   A     out  size(x) x 6.
@@ -86,6 +101,15 @@ double Quadratic(NRVec<double> p, NRVec<double> c);
 // Nothing is checked against n.
 void PrintResult(int n, NRVec<double> x, NRVec<double> y, NRVec<double> t, NRVec<double> c,
                  NameTable names);
+
+// PrintResultEstimates: PrintResult's table, header and rows alike, with
+// the estimate of row i given in estimates[i] (the check city's estimate at
+// its own height) in place of Quadratic.
+//   n                   in  the number of rows.
+//   x, y, t, estimates  in  size >= n.
+//   names               in  >= n records.
+void PrintResultEstimates(int n, const NRVec<double>& x, const NRVec<double>& y,
+                          const NRVec<double>& t, const NRVec<double>& estimates, NameTable names);
 
 // MakeIsoFile: samples the surface with coefficients c (size >= 6) on the map
 // area and writes "griddat.dat" in gnuplot's grid layout: for y = -0.5, -0.4,

@@ -21,7 +21,8 @@ using nms::test_support::ScratchDir;
 
 const char kUsage[] =
     "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n"
-    "              [--km-per-unit S] [--stats] [--help] [--version]\n";
+    "              [--km-per-unit S] [--stats] [--heights FILE [--lapse-rate R]\n"
+    "              [--at-height M]] [--help] [--version]\n";
 
 std::set<std::string> Listing(const ScratchDir& dir) {
   std::set<std::string> names;
@@ -51,7 +52,8 @@ TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u) << help.out;
   for (const char* word : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "datcrd",
                            "rescrd", "griddat.dat", "map.cmd", "tempfile", "--picture", "--show",
-                           "--title", "--km-per-unit", "--version", "standard error"}) {
+                           "--title", "--km-per-unit", "--version", "standard error",
+                           "--heights", "--lapse-rate", "--at-height", "sea level"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const ChildResult version = Varmik(dir, {"--version"});
@@ -160,6 +162,22 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
        "varmik: --title holds U+FFFE, which no picture can hold, at byte 4\n"},
       {{"--title", "\xef\xbf\xbf", "--picture", "ok.svg"},
        "varmik: --title holds U+FFFF, which no picture can hold, at byte 1\n"},
+      {{"--heights"}, "varmik: --heights needs a file name\n"},
+      {{"--heights", ""}, "varmik: --heights needs a file name that is not empty\n"},
+      {{"--heights=h.dat", "--heights", "h.dat"}, "varmik: --heights is given twice\n"},
+      {{"--lapse-rate", "-6.5"}, "varmik: --lapse-rate needs --heights\n"},
+      {{"--at-height=500", "--stats"}, "varmik: --at-height needs --heights\n"},
+      {{"--heights", "h.dat", "--lapse-rate"}, "varmik: --lapse-rate needs a value\n"},
+      {{"--heights", "h.dat", "--lapse-rate", "-6.5C"},
+       "varmik: --lapse-rate needs a number of \u00b0C per km, not '-6.5C'\n"},
+      {{"--heights", "h.dat", "--lapse-rate=nan"},
+       "varmik: --lapse-rate needs a number of \u00b0C per km, not 'nan'\n"},
+      {{"--heights", "h.dat", "--at-height", "9000.5"},
+       "varmik: --at-height needs a height in metres from -500 to 9000, not '9000.5'\n"},
+      {{"--heights", "h.dat", "--at-height", "1e4"},
+       "varmik: --at-height needs a height in metres from -500 to 9000, not '1e4'\n"},
+      {{"--heights", "h.dat", "--at-height", ""},
+       "varmik: --at-height needs a height in metres from -500 to 9000, not ''\n"},
   };
   for (const Case& k : cases) {
     ScratchDir dir;

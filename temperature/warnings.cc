@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kCoefficients = 6;
 constexpr const char* kPrefix = "varmik: warning: ";
 
 bool InsideMapBox(double x, double y) {
@@ -51,21 +50,22 @@ void AddOutsideBox(std::vector<std::string>& lines, const char* kind,
 }  // namespace
 
 std::vector<std::string> FitWarnings(const nms::varmik::Cities& dat, const nms::varmik::Cities& res,
-                                     int rank) {
+                                     int rank, int coefficients) {
   const int ndat = dat.n;
+  const std::string terms = std::to_string(coefficients);
   std::vector<std::string> lines;
-  if (ndat < kCoefficients) {
-    lines.push_back(kPrefix + std::string("only ") + std::to_string(ndat) +
-                    " data cities: the 6 coefficients need at least 6, so the surface is "
-                    "not determined by the data");
+  if (ndat < coefficients) {
+    lines.push_back(kPrefix + std::string("only ") + std::to_string(ndat) + " data cities: the " +
+                    terms + " coefficients need at least " + terms +
+                    ", so the surface is not determined by the data");
   }
-  const int possible = ndat < kCoefficients ? ndat : kCoefficients;
+  const int possible = ndat < coefficients ? ndat : coefficients;
   if (rank < possible) {
     lines.push_back(kPrefix +
                     std::string("the fit dropped a singular value below a millionth "
                                 "of the largest: ") +
-                    std::to_string(rank) +
-                    " of the 6 remain, and the coefficients are not all "
+                    std::to_string(rank) + " of the " + terms +
+                    " remain, and the coefficients are not all "
                     "determined by the data");
     lines.push_back(kPrefix +
                     std::string("likely causes: data cities on one line or repeated, "
@@ -77,8 +77,9 @@ std::vector<std::string> FitWarnings(const nms::varmik::Cities& dat, const nms::
   return lines;
 }
 
-void WarnAboutFit(const nms::varmik::Cities& dat, const nms::varmik::Cities& res, int rank) {
-  for (const std::string& line : FitWarnings(dat, res, rank)) {
+void WarnAboutFit(const nms::varmik::Cities& dat, const nms::varmik::Cities& res, int rank,
+                  int coefficients) {
+  for (const std::string& line : FitWarnings(dat, res, rank, coefficients)) {
     std::fprintf(stderr, "%s\n", line.c_str());
   }
 }

@@ -13,22 +13,25 @@
 #include "temperature/cities.h"
 
 // FitWarnings: the warning lines for a fit, in this order:
-//  - fewer than 6 data cities ("only N data cities ...");
-//  - the fit used fewer singular values (`rank`) than it could (6, or ndat
-//    when that is smaller): how many of the 6 remain, and the likely causes;
+//  - fewer data cities than coefficients ("only N data cities ...");
+//  - the fit used fewer singular values (`rank`) than it could (the
+//    coefficients, or ndat when that is smaller): how many remain, and the
+//    likely causes;
 //  - data cities outside the map box: how many, and the first in file order
 //    with its coordinates;
 //  - the same for check cities.
 //   dat   in  the data cities.
 //   res   in  the check cities.
 //   rank  in  the number of singular values the fit used (SVDsolveRank).
+//   coefficients  in  the fit's: 6, or 7 with a fitted height term.
 // Each line is complete, without its line end; none when all is well. Never
 // fails.
 std::vector<std::string> FitWarnings(const nms::varmik::Cities& dat, const nms::varmik::Cities& res,
-                                     int rank);
+                                     int rank, int coefficients = 6);
 
 // WarnAboutFit: writes FitWarnings' lines to standard error, each with a line
 // end.
-void WarnAboutFit(const nms::varmik::Cities& dat, const nms::varmik::Cities& res, int rank);
+void WarnAboutFit(const nms::varmik::Cities& dat, const nms::varmik::Cities& res, int rank,
+                  int coefficients = 6);
 
 #endif  // NMS_TEMPERATURE_WARNINGS_H_

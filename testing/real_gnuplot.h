@@ -23,10 +23,17 @@ constexpr const char* kSystemPath = "/usr/bin:/bin";
 
 inline bool Installed() { return access(kGnuplot, X_OK) == 0; }
 
-// The lines that mention "error" or "warning", in any case.
+// varmik's word on how well its surface fits the stations, which the small
+// made-up networks of the picture tests draw on every run: not a complaint
+// about the drawing.
+constexpr const char* kPoorFitWarning = "varmik: warning: the surface fits the stations poorly: ";
+
+// The lines that mention "error" or "warning", in any case, but for
+// kPoorFitWarning.
 inline std::vector<std::string> Complaints(const std::string& err) {
   std::vector<std::string> bad;
   for (const std::string& line : nms::test_support::Lines(err)) {
+    if (line.rfind(kPoorFitWarning, 0) == 0) continue;
     std::string lower;
     for (char c : line) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower.find("error") != std::string::npos || lower.find("warning") != std::string::npos) {
