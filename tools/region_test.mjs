@@ -116,7 +116,8 @@ test("stations and outlines land where the transverse Mercator puts them", { ski
     "South West,-8.15,10,10.25,data",
     "Island,-6.9,13.25,7,check",
   ]);
-  assert.equal(r.err, "");
+  // 900 km and more apart: the groups warning and nothing else.
+  assert.match(r.err, /^region\.mjs: warning: the stations fall into 3 groups [^\n]*\n$/);
   assert.equal(r.status, 0);
   const S = scaleOf(r.out);
   const k0 = Number(/scale factor ([\d.]+)/.exec(r.out)[1]);
@@ -217,18 +218,165 @@ test("faults in the stations end the run with a message and write nothing", { sk
   assert.match(comma.err, /the temperature "9,5" is not a number \(a decimal comma/);
 });
 
+test("long names are refused all at once; a short_name column gives the name written",
+     { skip: noPackages }, () => {
+  const long = runStations(["Santiago de Compostela,0,12,5,data", "Ok,0,12.1,5,data",
+                            "Puerto de Navacerrada,0,12.2,5,check"]);
+  assertRefused(long, "two long names");
+  assert.equal(long.err, "region.mjs: stations.csv: 2 names are longer than the 19 bytes " +
+    'varmik keeps: line 2 "Santiago_de_Compostela" (22 bytes), line 4 ' +
+    '"Puerto_de_Navacerrada" (21 bytes); shorten them, or give shorter ones in a column ' +
+    "short_name\n");
+  for (const column of ["short_name", "Label", "abbreviation"]) {
+    const r = runStations([], { text: `name,lat,lon,t,role,${column}\n` +
+      "Santiago de Compostela,0,12,5,data,Santiago\nOk,0,12.1,5,data,\n" +
+      "Puerto de Navacerrada,0,12.2,5,check,Navacerrada\n" });
+    assert.equal(r.status, 0, r.err);
+    assert.deepEqual(records(r.read("initdata.dat")).map(([n]) => n), ["Santiago", "Ok"]);
+    assert.deepEqual(records(r.read("resdata.dat")).map(([n]) => n), ["Navacerrada"]);
+  }
+  // A short name too long is refused as the name written.
+  const still = runStations([], { text: "name,lat,lon,t,role,label\n" +
+    "A,0,12,5,data,Still Far Too Long A Name\n" });
+  assertRefused(still, "long short name");
+  assert.match(still.err, /line 2: the name "Still_Far_Too_Long_A_Name" is 25 bytes long; /);
+});
+
+test("a station given twice: the same values taken once, others refused", { skip: noPackages },
+     () => {
+  const twice = runStations(["Dup,0,12,5,data", "Other,1,12,5,data", "Dup,0.0,12,5.0,data"]);
+  assert.equal(twice.status, 0, twice.err);
+  assert.match(twice.out, /\nstations\.csv, line 4: Dup again, as on line 2; taken once\n/);
+  assert.match(twice.out, /\ninitdata\.dat: 2 data stations\n/);
+  assert.deepEqual(records(twice.read("initdata.dat")).map(([n]) => n), ["Dup", "Other"]);
+  const cases = [
+    // [station lines, what stderr says after "region.mjs: stations.csv, "]
+    [["Dup,0,12,5,data", "Dup,0,12,9,data"], "lines 2 and 3: Dup is given twice with " +
+     "different values (temperature 5 and 9); give it once, or give each its own name"],
+    [["Dup,0,12,5,check", "X,0,12,5,data", "Dup,0.5,12.5,5,check"], "lines 2 and 4: Dup is " +
+     "given twice with different values (latitude 0 and 0.5, longitude 12 and 12.5); give it " +
+     "once, or give each its own name"],
+    [["Dup,0,12,5,data", "Dup,0,12,5,check"], "lines 2 and 3: Dup is both a data and a check " +
+     "station"],
+  ];
+  for (const [lines, err] of cases) {
+    const r = runStations(lines);
+    assertRefused(r, err);
+    assert.equal(r.err, `region.mjs: stations.csv, ${err}\n`);
+  }
+});
+
+test("a refusal quotes at most 40 characters of a name or field", { skip: noPackages }, () => {
+  const big = "x".repeat(10000);
+  const clipped = `${"x".repeat(40)}…`;
+  const cases = [
+    // [station line, stderr after "region.mjs: stations.csv, line 2: "]
+    [`A,${big},12,5,data`, `the latitude "${clipped}" is not a number from -90 to 90`],
+    [`A,0,12,5,${big}`, `the role "${clipped}" is neither data nor check`],
+    [`${big}\x01,0,12,5,data`, `the name "${clipped}" holds a control character`],
+    [`${big},0,12,5,data`, `the name "${clipped}" is 10000 bytes long; varmik keeps at most 19`],
+    [`A,0,12,1${"0".repeat(60)},data`, `the temperature "1${"0".repeat(39)}…" is not a finite ` +
+     "number in single precision, as varmik reads it"],
+  ];
+  for (const [line, err] of cases) {
+    const r = runStations([line]);
+    assertRefused(r, err.slice(0, 30));
+    assert.equal(r.err, `region.mjs: stations.csv, line 2: ${err}\n`);
+  }
+});
+
+test("heights: the column in metres or feet goes to heights.dat", { skip: noPackages }, () => {
+  const stations = "A,0,12,5,data,{1}\nB,1,12,6,data,{2}\nC,2,12,7,check,{3}\n";
+  const cases = [
+    // [height headers, the heights of A, B and C in them, heights.dat's heights, the
+    //  report's line]
+    [["elevation"], [["120", "0", "1500.5"]], ["120", "0", "1500.5"],
+     "heights.dat: 3 heights from the column 'elevation', in metres"],
+    [["Alt_m"], [["-20", "8848", "3"]], ["-20", "8848", "3"],
+     "heights.dat: 3 heights from the column 'Alt_m', in metres"],
+    [["Height (m)"], [["1", "2", "3"]], ["1", "2", "3"],
+     "heights.dat: 3 heights from the column 'Height (m)', in metres"],
+    [["ELEV_FT"], [["1000", "0", "29029"]], ["304.8", "0.0", "8848.0"],
+     "heights.dat: 3 heights from the column 'ELEV_FT', converted from feet to metres"],
+    [["z (ft)", "z"], [["3281", "3", "4"], ["1000", "1", "2"]], ["1000", "1", "2"],
+     "heights.dat: 3 heights from the column 'z', in metres\n" +
+     "left alone: the column 'z (ft)' (feet); the heights are from the column 'z'"],
+  ];
+  for (const [headers, columns, written, report] of cases) {
+    let lines = stations;
+    for (let i = 0; i < 3; ++i) {
+      lines = lines.replace(`{${i + 1}}`, columns.map((c) => c[i]).join(","));
+    }
+    const r = runStations([], { text: `name,lat,lon,t,role,${headers.join(",")}\n${lines}` });
+    assert.equal(r.status, 0, r.err);
+    assert.equal(r.read("heights.dat"),
+      ["A", "B", "C"].map((n, i) => `${n.padEnd(14)} ${written[i]}\n`).join(""), headers[0]);
+    // After the lines of the four files, before the command.
+    const after = r.out.slice(r.out.indexOf("\nbordala.dat: "));
+    assert.equal(after.split("\n").slice(2, -2).join("\n"), report, r.out);
+    assert.match(r.out, / --km-per-unit [\d.]+ --heights heights\.dat --stats\n$/);
+  }
+  // Without a height column: no heights.dat, and the command as before.
+  const none = runStations(["A,0,12,5,data"]);
+  assert.equal(none.read("heights.dat"), null);
+  assert.match(none.out, / --km-per-unit [\d.]+\n$/);
+});
+
+test("heights that are missing or ambiguous are refused, nothing written",
+     { skip: noPackages }, () => {
+  const cases = [
+    // [CSV text, stderr after "region.mjs: stations.csv"]
+    ["name,lat,lon,t,role,elev\nA,0,12,5,data,\nB,0,12.1,5,data,10\nC,0,12.2,5,data,high\n" +
+     "D,0,12.3,5,check,9500\nE,0,12.4,5,data\n",
+     ": 4 stations have no height in the column 'elev': line 2 A (empty), line 4 C " +
+     '("high"), line 5 D ("9500": not from -500 to 9000 m), line 6 E (empty); each station ' +
+     "needs one, in metres"],
+    ["name,lat,lon,t,role,alt_ft\nA,0,12,5,data,x\n",
+     ": 1 station has no height in the column 'alt_ft': line 2 A (\"x\"); each station needs " +
+     "one, in feet"],
+    ["name,lat,lon,t,role,altitude,elevation_m\nA,0,12,5,data,1,1\n",
+     ", line 1: the columns 'altitude' and 'elevation_m' (6 and 7) both hold heights in " +
+     "metres; keep one of them, or rename the other"],
+    ["name,lat,lon,t,role,alt_ft,elev (ft)\nA,0,12,5,data,1,1\n",
+     ", line 1: the columns 'alt_ft' and 'elev (ft)' (6 and 7) both hold heights in feet; " +
+     "keep one of them, or rename the other"],
+  ];
+  for (const [text, err] of cases) {
+    const r = runStations([], { text });
+    assertRefused(r, err);
+    assert.equal(r.err, `region.mjs: stations.csv${err}\n`);
+    assert.equal(r.read("heights.dat"), null);
+  }
+});
+
+test("x and y have the decimals that keep every station within 0.1 km", { skip: noPackages },
+     () => {
+  // [stations, country, the decimals written]: Squareland at about 6 km a
+  // map unit, Tallland at about 111.
+  const cases = [[["Middle,-7.9,10.75,5,data"], "Squareland", 2],
+                 [["Centre,0,12,5,data"], "Tallland", 3]];
+  for (const [lines, country, decimals] of cases) {
+    const r = runStations(lines, { country });
+    assert.equal(r.status, 0, r.err);
+    const [x, y] = r.read("initdata.dat").split("\n")[1].trim().split(/ +/).slice(1, 3);
+    for (const v of [x, y]) assert.equal(v.split(".")[1].length, decimals, `${country}: ${v}`);
+    assert.ok(0.5 * 10 ** -decimals * Math.SQRT2 * scaleOf(r.out) <= 0.1, country);
+  }
+});
+
 test("spreadsheet CSVs are read as they are saved", { skip: noPackages }, () => {
   const cases = [
     // [CSV text, first record of initdata.dat]
-    ["name;latitude;longitude;temperature;role\nCentre;0;12;6,5;data\n", "Centre 4.50 7.75 6.5"],
+    ["name;latitude;longitude;temperature;role\nCentre;0;12;6,5;data\n", "Centre 4.500 7.750 6.5"],
     ["name\tlatitude\tlongitude\ttemperature\trole\nCentre\t0,0\t12\t-1,25\tData\n",
-     "Centre 4.50 7.75 -1.25"],
-    ["ROLE,Temp,Lon,Lat,Station\ndata,6,12,0,Centre\n", "Centre 4.50 7.75 6"],
-    ["name,lat,lng,t,type,elevation\nCentre,0,12,6,DATA,120\n", "Centre 4.50 7.75 6"],
+     "Centre 4.500 7.750 -1.25"],
+    ["ROLE,Temp,Lon,Lat,Station\ndata,6,12,0,Centre\n", "Centre 4.500 7.750 6"],
+    ["name,lat,lng,t,type,elevation\nCentre,0,12,6,DATA,120\n", "Centre 4.500 7.750 6"],
     ["name;lat;long;temp;role;;\nCentre;0;12;6;data;;\n\n;;;;;;\n", null],
     ["name,latitude,longitude,temperature,role,,\r\n\r\nCentre,0,12,6,data,,\r\n\r\n",
-     "Centre 4.50 7.75 6"],
-    ["\uFEFFname,latitude,longitude,temperature,role\nCentre,0,12,5,data\n", "Centre 4.50 7.75 5"],
+     "Centre 4.500 7.750 6"],
+    ["\uFEFFname,latitude,longitude,temperature,role\nCentre,0,12,5,data\n",
+     "Centre 4.500 7.750 5"],
   ];
   for (const [text, first] of cases) {
     const r = runStations([], { text });
@@ -344,14 +492,23 @@ function islandAtlas() {
   return atlas;
 }
 
-test("pieces far from every station are left out and said so", { skip: noPackages }, () => {
+// The area in km² of the part of the sphere between two meridians and two
+// parallels: R² times the longitude step times the step of sin(latitude).
+const boxArea = (west, south, east, north) =>
+  R * R * (east - west) * RAD * (Math.sin(north * RAD) - Math.sin(south * RAD));
+// An area as the left-out note writes it.
+const areaText = (km2) => (km2 < 10 ? km2.toFixed(1) : String(Math.round(km2)));
+
+test("pieces far from every station and outside their bounds are left out and named",
+     { skip: noPackages }, () => {
   // 67 km from the near island, 741 km from Tallland's own island.
   const lines = ["East,0,13.9,5,data"];
   const r = runStations(lines, { atlas: islandAtlas() });
   assert.equal(r.status, 0, r.err);
-  const [, head, km] = new RegExp("^(.*\n)left out: the piece around \\(-6\\.90, 13\\.25\\) " +
-    "and 1 more piece, (\\d+) km and more from every station; --all-pieces keeps them\n")
-    .exec(r.out) ?? [];
+  const [, head, km] = new RegExp("^(.*\n)left out: 2 pieces, (\\d+) km and more from every " +
+    `station: \\(-6\\.90, 13\\.25\\) ${areaText(boxArea(13, -7.15, 13.5, -6.65))} km², ` +
+    `\\(0\\.00, 24\\.05\\) ${areaText(boxArea(24, -0.05, 24.1, 0.05))} km²; ` +
+    "--all-pieces keeps them\n").exec(r.out) ?? [];
   assert.equal(head, "Tallland: 2 of 4 pieces, lat -8.15..8.15, lon 10.00..14.60\n", r.out);
   assert.ok(Math.abs(Number(km) - greatCircle([0, 13.9], [-6.65, 13.5])) < 2, km);
   assert.equal(r.read("bordala.dat").split("\n\n").length - 1, 1);
@@ -360,6 +517,61 @@ test("pieces far from every station are left out and said so", { skip: noPackage
   assert.match(all.out, /^Tallland: 4 of 4 pieces, lat -8\.15\.\.8\.15, lon 10\.00\.\.24\.10\n/);
   assert.equal(all.read("bordala.dat").split("\n\n").length - 1, 3);
   assert.doesNotMatch(all.out, /left out/);
+  // With stations on the west coast in the north and the south too, their
+  // bounds hold Tallland's own island, 300 km and more from each of them:
+  // it stays, as Ibiza stays with stations on Mallorca and the mainland.
+  const wide = runStations([...lines, "North,8,10.2,5,data", "South,-8,10.2,5,data"],
+                           { atlas: islandAtlas() });
+  assert.equal(wide.status, 0, wide.err);
+  assert.match(wide.out, new RegExp("^Tallland: 3 of 4 pieces, .*\nleft out: 1 piece, \\d+ km " +
+                                    "and more from every station: \\(0\\.00, 24\\.05\\) "));
+});
+
+test("the note names the ten largest pieces left out, then counts the others",
+     { skip: noPackages }, () => {
+  // A square at 0..1 E, 0..1 N, and twelve islands along 5 N, the k-th
+  // 0.02 * k degrees wide.
+  const square = (w, s, e, n) => [[[w, s], [e, s], [e, n], [w, n], [w, s]]];
+  const polygons = [square(0, 0, 1, 1)];
+  for (let k = 1; k <= 12; ++k) polygons.push(square(2 * k, 5, 2 * k + 0.02 * k, 5.1));
+  const dir = scratch();
+  fs.writeFileSync(path.join(dir, "isles.geojson"), JSON.stringify({ type: "Feature",
+    properties: { name: "Isles" }, geometry: { type: "MultiPolygon", coordinates: polygons } }));
+  fs.writeFileSync(path.join(dir, "s.csv"), HEADER + "Home,0.5,0.5,9,data\n");
+  const r = run(dir, ["--outline", "isles.geojson", "Isles", "s.csv"]);
+  assert.equal(r.status, 0, r.err);
+  const named = [];
+  for (let k = 12; k >= 3; --k) {
+    named.push(`(5.05, ${(2 * k + 0.01 * k).toFixed(2)}) ` +
+               `${areaText(boxArea(2 * k, 5, 2 * k + 0.02 * k, 5.1))} km²`);
+  }
+  const far = Math.floor(greatCircle([0.5, 0.5], [5, 2]) - 1);
+  const note = /^left out: .*$/m.exec(r.out)[0];
+  assert.match(note, new RegExp(`^left out: 12 pieces, (${far}|${far + 1}) km and more from ` +
+                                "every station: "));
+  assert.equal(note.slice(note.indexOf("station: ") + 9),
+               `${named.join(", ")}, and 2 more; --all-pieces keeps them`);
+});
+
+test("stations in groups more than 500 km apart are warned of", { skip: noPackages }, () => {
+  // Along the meridian 12 E, 4 degrees of latitude are 445 km, 5.5 are 612.
+  const at = (lats) => lats.map((lat, i) => `S${i},${lat},12,5,data`);
+  const warning = "region.mjs: warning: the stations fall into 2 groups more than 500 km apart: " +
+    "2 stations around (-7.50, 12.00), 1 station around (-1.50, 12.00); one surface over all " +
+    "of them spans the sea between them and shrinks the map: map each group on its own " +
+    "(a stations file for each)\n";
+  const cases = [
+    // [station latitudes, standard error]
+    [[-8, -4, 0, 4, 8], ""],
+    [[-8, -7, -1.5], warning],
+    [[-1.5, -7, -8], warning],
+  ];
+  for (const [lats, err] of cases) {
+    const r = runStations(at(lats));
+    assert.equal(r.status, 0, r.err);
+    assert.equal(r.err, err, String(lats));
+    assert.equal(r.read("initdata.dat").split("\n")[0], String(lats.length));
+  }
 });
 
 test("a station must lie inside the outline or within 25 km of its coast", { skip: noPackages },
@@ -754,7 +966,7 @@ for (const [region, stations] of Object.entries(STATIONS)) {
     for (const [, x, y] of xy) assert.ok(x >= 0 && x <= 9 && y >= -0.5 && y <= 16);
     if (region === "Norway") {
       // Svalbard and Jan Mayen are left out; the mainland ends below 72 N.
-      assert.match(r.out, /left out: the piece around \(78\.\d+, /);
+      assert.match(r.out, /left out: \d+ pieces, \d+ km and more from every station: \(78\.\d+, /);
       assert.match(r.out, /^Norway: \d+ of \d+ pieces, lat 5\d\.\d+\.\.7[01]\.\d+, /);
     }
   });
@@ -770,8 +982,9 @@ test("Antarctica: stations inland and on the coast, the map polar, no seam to th
     stations.map(([n, lat, lon, t]) => `${n},${lat},${lon},${t},data\n`).join("") +
     "South Pole,-90,0,-49.4,check\n");
   const r = run(dir, ["--outline", worldAtlas, "Antarctica", "s.csv"]);
-  assert.equal(r.err, "");
-  assert.equal(r.status, 0);
+  // Standard error may hold the warning of stations far apart, no refusal.
+  assert.equal(r.status, 0, r.err);
+  assert.match(r.err, /^(region\.mjs: warning: the stations fall into \d+ groups [^\n]*\n)?$/);
   assert.match(r.out, /^Antarctica: \d+ of \d+ pieces, lat -90\.00\.\.-6\d\.\d\d, /);
   assert.match(r.out, /^projection: polar stereographic, south pole, central meridian -?\d+, /m);
   const S = scaleOf(r.out);

@@ -17,7 +17,9 @@ region).
   REGION        the region's name in the outline; case and accents do not count
   STATIONS.csv  one station a line under a header naming the columns name,
                 latitude, longitude, temperature and role (data or check);
-                separated by commas, semicolons or tabs
+                separated by commas, semicolons or tabs; optionally a
+                short_name for the city files and a height column
+                (elevation, alt_m, elev_ft, ...) for heights.dat
   --outline FILE  a GeoJSON or TopoJSON file (default: world-atlas's
                 countries-50m.json); --atlas FILE is the same
   --second NAME   a second region whose outline becomes bordala.dat

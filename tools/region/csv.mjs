@@ -4,7 +4,7 @@
 
 import fs from "node:fs";
 
-import { fail, reason, shown } from "./messages.mjs";
+import { excerpt, fail, reason, shown } from "./messages.mjs";
 
 // varmik keeps a name in a 20-byte record with its terminating NUL.
 export const MAX_NAME_BYTES = 19;
@@ -135,15 +135,70 @@ export function readHeader(first, file) {
        `(separated by ${separatorName(best.sep)}): no column for ${missing.join(" or ")}`);
 }
 
-// The stations of FILE: [{ name, lat, lon, temperature (the text written),
-// role, line }]. Every fault ends the run naming the line and what it holds.
+// The optional columns: the name written into the city files where it
+// differs from the station's (for names longer than varmik keeps).
+const SHORT_NAME = { key: "short name", names: ["short_name", "label", "abbreviation"] };
+// A height column: one of these names with no unit or a unit in metres, or
+// with a unit in feet (then group 3 is set), in any case.
+const HEIGHT = /^(elevation|elev|altitude|alt|height|z)(?:(_m| ?\(m\)| m)|(_ft| ?\(ft\)| ft))?$/i;
+// Metres in a foot (the international foot).
+const FOOT_M = 0.3048;
+// The heights varmik takes, in metres: from below the Dead Sea's shore to
+// above the highest summit.
+const HEIGHT_MIN_M = -500;
+const HEIGHT_MAX_M = 9000;
+
+// The optional columns of the header FIELDS: { shortName, height,
+// leftAlone } with shortName the index of the short name's column or
+// undefined, height { index, header, feet } or null, and leftAlone the
+// headers of the height columns in feet not taken beside one in metres.
+// Two columns of a short name, two height columns in metres, or two in feet
+// without one in metres, are refused naming both.
+function optionalColumns(fields, where) {
+  let shortName;
+  const metres = [];
+  const feet = [];
+  fields.forEach((f, i) => {
+    if (SHORT_NAME.names.includes(f.toLowerCase())) {
+      if (shortName !== undefined) {
+        fail(`${where}: the header names the ${SHORT_NAME.key} twice, in columns ` +
+             `${shortName + 1} and ${i + 1}`);
+      }
+      shortName = i;
+    }
+    const m = HEIGHT.exec(f);
+    if (m) (m[3] ? feet : metres).push({ index: i, header: f, feet: Boolean(m[3]) });
+  });
+  const both = (list, unit) => {
+    const [a, b] = list;
+    fail(`${where}: the columns '${excerpt(a.header)}' and '${excerpt(b.header)}' ` +
+         `(${a.index + 1} and ${b.index + 1}) both hold heights in ${unit}; ` +
+         "keep one of them, or rename the other");
+  };
+  if (metres.length > 1) both(metres, "metres");
+  if (metres.length === 0 && feet.length > 1) both(feet, "feet");
+  const height = metres[0] ?? feet[0] ?? null;
+  const leftAlone = metres.length === 1 ? feet.map((c) => c.header) : [];
+  return { shortName, height, leftAlone };
+}
+
+// The stations of FILE and its height column: { stations, height } with
+// stations [{ name (as written into the city files), lat, lon, temperature
+// (the text written), role, line, where, height (the text of heights.dat,
+// in metres; only with a height column) }] and height null or { header,
+// feet, leftAlone } (the headers of the other height columns, in feet).
+// Every fault throws a RegionError naming the line and what it holds;
+// names too long for varmik and missing heights are named all at once.
 export function readStations(file) {
   const lines = csvLines(file);
   if (lines.length === 0) fail(`${shown(file)} is empty`);
-  const { sep, columns } = readHeader(lines[0], file);
+  const { sep, columns, fields: header } = readHeader(lines[0], file);
+  const optional = optionalColumns(header, `${shown(file)}, line ${lines[0].number}`);
   const decimalComma = sep !== ",";
   const need = Math.max(...Object.values(columns)) + 1;
   const stations = [];
+  const tooLong = [];
+  const noHeight = [];
   for (let l = 1; l < lines.length; ++l) {
     const { number, text } = lines[l];
     const where = `${shown(file)}, line ${number}`;
@@ -158,14 +213,14 @@ export function readStations(file) {
            (other ? `; the line seems to be separated by ${separatorName(other)}` : ""));
     }
     const field = (key) => fields[columns[key]];
-    const name = field("name").replace(WHITE_SPACE, "_");
+    const short = optional.shortName === undefined ? "" : fields[optional.shortName] ?? "";
+    const name = (short !== "" ? short : field("name")).replace(WHITE_SPACE, "_");
     if (name === "") fail(`${where}: the name is empty`);
-    if (CONTROL.test(name)) fail(`${where}: the name "${shown(name)}" holds a control character`);
-    const bytes = Buffer.byteLength(name, "utf8");
-    if (bytes > MAX_NAME_BYTES) {
-      fail(`${where}: the name "${name}" is ${bytes} bytes long; ` +
-           `varmik keeps at most ${MAX_NAME_BYTES}`);
+    if (CONTROL.test(name)) {
+      fail(`${where}: the name "${excerpt(name)}" holds a control character`);
     }
+    const bytes = Buffer.byteLength(name, "utf8");
+    if (bytes > MAX_NAME_BYTES) tooLong.push({ number, name, bytes });
     const number_ = (key, limit) => {
       const given = field(key);
       const t = decimalComma ? given.replace(",", ".") : given;
@@ -173,15 +228,15 @@ export function readStations(file) {
       if (!DECIMAL.test(t)) {
         const hint = /^[-+]?\d*,\d+$/.test(given)
           ? " (a decimal comma: write a decimal point, or separate the fields with ';')" : "";
-        fail(`${where}: the ${key} "${shown(given)}" is not a number` +
+        fail(`${where}: the ${key} "${excerpt(given)}" is not a number` +
              (limit < Infinity ? ` from -${limit} to ${limit}` : "") + hint);
       }
       if (Math.abs(v) > limit) {
-        fail(`${where}: the ${key} "${given}" is not from -${limit} to ${limit}`);
+        fail(`${where}: the ${key} "${excerpt(given)}" is not from -${limit} to ${limit}`);
       }
       if (!Number.isFinite(Math.fround(v)) || Math.abs(v) > FLOAT_MAX) {
-        fail(`${where}: the ${key} "${given}" is not a finite number in single precision, ` +
-             "as varmik reads it");
+        fail(`${where}: the ${key} "${excerpt(given)}" is not a finite number in single ` +
+             "precision, as varmik reads it");
       }
       return { v, t };
     };
@@ -190,9 +245,80 @@ export function readStations(file) {
     const temperature = number_("temperature", Infinity).t;
     const role = field("role").toLowerCase();
     if (role !== "data" && role !== "check") {
-      fail(`${where}: the role "${shown(field("role"))}" is neither data nor check`);
+      fail(`${where}: the role "${excerpt(field("role"))}" is neither data nor check`);
     }
-    stations.push({ name, lat, lon, temperature, role, line: number, where });
+    const station = { name, lat, lon, temperature, role, line: number, where };
+    if (optional.height) {
+      const given = fields[optional.height.index] ?? "";
+      const t = decimalComma ? given.replace(",", ".") : given;
+      const metres = Number(t) * (optional.height.feet ? FOOT_M : 1);
+      if (given === "") {
+        noHeight.push(`line ${number} ${excerpt(name)} (empty)`);
+      } else if (!DECIMAL.test(t)) {
+        noHeight.push(`line ${number} ${excerpt(name)} ("${excerpt(given)}")`);
+      } else if (!(metres >= HEIGHT_MIN_M && metres <= HEIGHT_MAX_M)) {
+        noHeight.push(`line ${number} ${excerpt(name)} ("${excerpt(given)}": not from ` +
+                      `${HEIGHT_MIN_M} to ${HEIGHT_MAX_M} m)`);
+      }
+      station.height = optional.height.feet ? metres.toFixed(1) : t;
+    }
+    stations.push(station);
   }
-  return stations;
+  if (tooLong.length === 1) {
+    const [{ number, name, bytes }] = tooLong;
+    fail(`${shown(file)}, line ${number}: the name "${excerpt(name)}" is ${bytes} bytes long; ` +
+         `varmik keeps at most ${MAX_NAME_BYTES}`);
+  }
+  if (tooLong.length > 1) {
+    fail(`${shown(file)}: ${tooLong.length} names are longer than the ${MAX_NAME_BYTES} bytes ` +
+         "varmik keeps: " +
+         tooLong.map((t) => `line ${t.number} "${excerpt(t.name)}" (${t.bytes} bytes)`)
+           .join(", ") +
+         "; shorten them, or give shorter ones in a column short_name");
+  }
+  if (noHeight.length > 0) {
+    const n = noHeight.length;
+    fail(`${shown(file)}: ${n} station${n === 1 ? " has" : "s have"} no height in the column ` +
+         `'${excerpt(optional.height.header)}': ${noHeight.join(", ")}; ` +
+         `each station needs one, in ${optional.height.feet ? "feet" : "metres"}`);
+  }
+  const height = optional.height && { header: optional.height.header,
+                                      feet: optional.height.feet,
+                                      leftAlone: optional.leftAlone };
+  return { stations, height };
+}
+
+// STATIONS (readStations') with each station given twice with the same
+// values (position, temperature, role and height, compared as numbers)
+// taken once: { stations, repeats } with repeats the notes saying so, one
+// for each line left out. A name given twice in one role with other values
+// throws a RegionError naming both lines and the values that differ; a
+// name in both roles is left for the caller to refuse.
+export function oneEach(stations, file) {
+  const first = new Map();
+  const kept = [];
+  const repeats = [];
+  const keys = [["latitude", "lat"], ["longitude", "lon"], ["temperature", "temperature"],
+                ["height", "height"]];
+  for (const s of stations) {
+    const k = `${s.role} ${s.name}`;
+    const f = first.get(k);
+    if (!f) {
+      first.set(k, s);
+      kept.push(s);
+      continue;
+    }
+    const differ = keys.filter(([, key]) => Number(f[key]) !== Number(s[key]) &&
+                                            !(f[key] === undefined && s[key] === undefined));
+    if (differ.length > 0) {
+      fail(`${shown(file)}, lines ${f.line} and ${s.line}: ${excerpt(s.name)} is given twice ` +
+           "with different values (" +
+           differ.map(([what, key]) => `${what} ${excerpt(f[key])} and ${excerpt(s[key])}`)
+             .join(", ") +
+           "); give it once, or give each its own name");
+    }
+    repeats.push(`${shown(file)}, line ${s.line}: ${excerpt(s.name)} again, as on line ` +
+                 `${f.line}; taken once`);
+  }
+  return { stations: kept, repeats };
 }

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 
-import { csvFields, readStations } from "./csv.mjs";
+import { csvFields, oneEach, readStations } from "./csv.mjs";
 import { RegionError } from "./messages.mjs";
 import { scratchDir } from "./testing.mjs";
 
@@ -14,7 +14,14 @@ import { scratchDir } from "./testing.mjs";
 function stationsOf(text) {
   const file = path.join(scratchDir(), "s.csv");
   fs.writeFileSync(file, text);
-  return readStations(file);
+  return readStations(file).stations;
+}
+
+// The height column readStations finds under HEADER.
+function heightOf(header) {
+  const file = path.join(scratchDir(), "s.csv");
+  fs.writeFileSync(file, `${header}\n`);
+  return readStations(file).height;
 }
 
 // The message a file holding TEXT is refused with, after the file's name.
@@ -61,6 +68,36 @@ test("the dialects spreadsheets save are read alike", () => {
   const lines = stationsOf("name,lat,lon,t,role\n\nA,1,2,3,data\nB,1,2,3,data\n");
   assert.deepEqual(lines.map((s) => [s.line, s.where.replace(/^.*s\.csv/, "")]),
                    [[3, ", line 3"], [4, ", line 4"]]);
+});
+
+test("height columns are known by name and unit, in any case", () => {
+  const H = "name,lat,lon,t,role";
+  const cases = [
+    // [the header's other columns, the height column found]
+    ["", null],
+    [",Elevation", { header: "Elevation", feet: false, leftAlone: [] }],
+    [",ALT_M", { header: "ALT_M", feet: false, leftAlone: [] }],
+    [",height (m),notes", { header: "height (m)", feet: false, leftAlone: [] }],
+    [",z m", { header: "z m", feet: false, leftAlone: [] }],
+    [",elev(ft)", { header: "elev(ft)", feet: true, leftAlone: [] }],
+    [",altitude ft,elev_ft,Height", { header: "Height", feet: false,
+                                      leftAlone: ["altitude ft", "elev_ft"] }],
+    // Not heights: another unit, or a longer word.
+    [",elev_km,heights,altitude_m2", null],
+  ];
+  for (const [more, height] of cases) assert.deepEqual(heightOf(H + more), height, more);
+});
+
+test("a station twice with the same values is one; other values are refused", () => {
+  const [a, b, c] = stationsOf("name,lat,lon,t,role,elev\nA,1,2,3,data,4\nA,1.0,2,3.0,data,4\n" +
+                               "A,1,2,3,check,4\n");
+  const once = oneEach([a, b, c], "s.csv");
+  assert.deepEqual(once, { stations: [a, c],
+                           repeats: ["s.csv, line 3: A again, as on line 2; taken once"] });
+  const higher = { ...b, height: "5" };
+  assert.throws(() => oneEach([a, higher], "s.csv"), (e) => e instanceof RegionError &&
+    e.message === "s.csv, lines 2 and 3: A is given twice with different values " +
+                  "(height 4 and 5); give it once, or give each its own name");
 });
 
 test("faults are refused with their line", () => {

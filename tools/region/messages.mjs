@@ -37,6 +37,13 @@ export function shown(text) {
     (c) => `\\x${c.charCodeAt(0).toString(16).padStart(2, "0")}`);
 }
 
+// TEXT as a refusal quotes it: at most 40 characters, then "…", control
+// characters as \xNN.
+export function excerpt(text) {
+  const chars = [...String(text)];
+  return shown(chars.length > 40 ? `${chars.slice(0, 40).join("")}…` : text);
+}
+
 // The system's reason for a failed file operation, as the C library words
 // it ("No space left on device"), from a Node error's code.
 export const REASONS = {

@@ -9,24 +9,56 @@ import { REASONS, fail, reason, shown } from "./messages.mjs";
 
 // The four files, in the order they are written and reported.
 export const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"];
+// The file of the stations' heights, written after the four where the
+// stations have heights.
+export const HEIGHTS = "heights.dat";
 // Names are padded to this width at least, so short names line up.
 const NAME_COLUMN = 14;
 const TEMPERATURE_COLUMN = 5;
 
+// The farthest, in km, that rounding a station's x and y may move it.
+const ROUNDING_KM = 0.1;
+// Two decimals at least, as the city files always had; four at most, the
+// precision of the single-precision floats varmik reads them into near the
+// box's far edge.
+const MIN_DECIMALS = 2;
+const MAX_DECIMALS = 4;
+
+// The decimals of x and y in the city files at KM_PER_UNIT km per map unit:
+// the fewest, from MIN_DECIMALS to MAX_DECIMALS, that keep the rounding of
+// both (half a unit of the last decimal each, so that times the square root
+// of 2 at most) within ROUNDING_KM.
+export function coordinateDecimals(kmPerUnit) {
+  let d = MIN_DECIMALS;
+  while (d < MAX_DECIMALS && 0.5 * 10 ** -d * Math.SQRT2 * kmPerUnit > ROUNDING_KM) ++d;
+  return d;
+}
+
 // A city file's text: the count, then one record a line with the name
-// padded to a common width, x and y to two decimals and the temperature as
-// given.
-export function cityFile(stations, projection) {
+// padded to a common width, x and y to DECIMALS decimals and the
+// temperature as given.
+export function cityFile(stations, projection, decimals = MIN_DECIMALS) {
   let width = NAME_COLUMN;
   for (const s of stations) width = Math.max(width, [...s.name].length);
   const lines = [`${stations.length}\n`];
+  const column = decimals + 3;
   for (const s of stations) {
     const [x, y] = projection.project(s.wlon, s.lat);
     const pad = " ".repeat(width - [...s.name].length);
-    lines.push(`${s.name}${pad} ${x.toFixed(2).padStart(5)} ${y.toFixed(2).padStart(5)} ` +
+    lines.push(`${s.name}${pad} ${x.toFixed(decimals).padStart(column)} ` +
+               `${y.toFixed(decimals).padStart(column)} ` +
                `${s.temperature.padStart(TEMPERATURE_COLUMN)}\n`);
   }
   return lines.join("");
+}
+
+// heights.dat's text: one station a line, its name padded as in the city
+// files and its height in metres as readStations gives it.
+export function heightsFile(stations) {
+  let width = NAME_COLUMN;
+  for (const s of stations) width = Math.max(width, [...s.name].length);
+  return stations.map((s) => `${s.name}${" ".repeat(width - [...s.name].length)} ` +
+                             `${s.height}\n`).join("");
 }
 
 // gnuplot line data: one "x y" line a vertex, an empty line after each ring.
@@ -83,15 +115,16 @@ export function prepareFolder(outDir) {
   }
 }
 
-// Refuses, before anything is written, an output name that is the same
-// file as an input (itself, by a link or a hard link) or is a folder.
-export function checkOutputs(outDir, inputs) {
+// Refuses, before anything is written, an output name of NAMES (by
+// default the four) in OUTDIR that is the same file as one of INPUTS
+// (itself, by a link or a hard link) or is a folder.
+export function checkOutputs(outDir, inputs, names = OUTPUTS) {
   const ids = [];
   for (const file of inputs) {
     const st = fs.statSync(file);
     ids.push({ file, dev: st.dev, ino: st.ino });
   }
-  for (const name of OUTPUTS) {
+  for (const name of names) {
     const target = path.join(outDir, name);
     let st;
     try {
@@ -135,14 +168,16 @@ function keptMode(target) {
   }
 }
 
-// Writes the files of OUTPUTS: each to a temporary name in OUTDIR, every
-// write checked, and all renamed over their names only when all are
-// complete. A link at a name is replaced, not written through; a file that
-// is replaced keeps its permission bits. A failure removes the temporary
+// Writes the files of TEXTS (file name to text, in the order written):
+// each to a temporary name in OUTDIR, every write checked, and all renamed
+// over their names only when all are complete. A link at a name is
+// replaced, not written through; a file that is replaced keeps its
+// permission bits. A failure removes the temporary
 // files, so the older set stays whole, and ends the run; so does SIGTERM,
 // SIGINT or SIGHUP while the files are written, and the run then ends by
 // that signal. Returns when all are renamed.
 export async function writeOutputs(outDir, texts) {
+  const names = Object.keys(texts);
   const temps = [];
   const cleanUp = () => {
     for (const t of temps) {
@@ -160,7 +195,7 @@ export async function writeOutputs(outDir, texts) {
   for (const s of ENDING_SIGNALS) process.on(s, onSignal);
   const pause = Math.min(PAUSE_LIMIT_MS, Math.max(0, Number(process.env[PAUSE_VARIABLE]) || 0));
   try {
-    for (const name of OUTPUTS) {
+    for (const name of names) {
       const target = path.join(outDir, name);
       const mode = keptMode(target);
       let temp = null;
@@ -194,13 +229,13 @@ export async function writeOutputs(outDir, texts) {
     }
     // The renames are not interrupted: a signal during them is handled once
     // all are done.
-    OUTPUTS.forEach((name, i) => {
+    names.forEach((name, i) => {
       try {
         fs.renameSync(temps[i], path.join(outDir, name));
       } catch (e) {
         cleanUp();
         fail(`cannot write ${shown(path.join(outDir, name))}: ${reason(e)}` +
-             (i > 0 ? `; ${OUTPUTS.slice(0, i).join(", ")} are new already` : ""));
+             (i > 0 ? `; ${names.slice(0, i).join(", ")} are new already` : ""));
       }
     });
     temps.length = 0;

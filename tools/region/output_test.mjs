@@ -8,7 +8,8 @@ import fs from "node:fs";
 import path from "node:path";
 
 import { RegionError } from "./messages.mjs";
-import { OUTPUTS, borderFile, cityFile, mapBounds, shellQuote, writeOutputs } from "./output.mjs";
+import { OUTPUTS, borderFile, cityFile, coordinateDecimals, heightsFile, mapBounds, shellQuote,
+         writeOutputs } from "./output.mjs";
 import { scratchDir } from "./testing.mjs";
 
 // Map coordinates that are the longitude and latitude themselves.
@@ -26,6 +27,24 @@ test("city files: the count, then names padded to one column, two decimals", () 
   const long = [{ name: "Nineteen_Bytes_Long", wlon: 1, lat: 2, temperature: "5" }];
   assert.equal(cityFile(long, flat), "1\nNineteen_Bytes_Long  1.00  2.00     5\n");
   assert.equal(cityFile([], flat), "0\n");
+});
+
+test("x and y get the decimals that keep rounding within 0.1 km, two to four", () => {
+  // Rounding to d decimals moves x and y by half a unit of the last each,
+  // a station by sqrt(2) times that, times the km per map unit.
+  const cases = [[1, 2], [14.14, 2], [14.15, 3], [72.24, 3], [141.42, 3], [141.43, 4],
+                 [519, 4], [5000, 4]];
+  for (const [kmPerUnit, decimals] of cases) {
+    assert.equal(coordinateDecimals(kmPerUnit), decimals, String(kmPerUnit));
+  }
+  const s = [{ name: "A", wlon: 1.23456, lat: -0.5, temperature: "5" }];
+  assert.equal(cityFile(s, flat, 4), "1\nA               1.2346 -0.5000     5\n");
+});
+
+test("heights.dat: a station a line, names padded as in the city files", () => {
+  assert.equal(heightsFile([{ name: "Oulu", height: "15" },
+                            { name: "Nineteen_Bytes_Long", height: "-2.5" }]),
+               "Oulu                15\nNineteen_Bytes_Long -2.5\n");
 });
 
 test("border files: a vertex a line, three decimals, an empty line after each ring", () => {

@@ -1,8 +1,8 @@
 // The pieces (polygons) of a region: which lie where, which stations lie
 // in them, and which of them go on the map.
 
-import { fail, shown } from "./messages.mjs";
-import { EARTH_RADIUS_KM, angle, arcAngle, edgeBands, insideBands, norm, planeAbout, unit,
+import { excerpt, fail, shown } from "./messages.mjs";
+import { EARTH_RADIUS_KM, RAD, angle, arcAngle, edgeBands, insideBands, norm, planeAbout, unit,
          withoutPoleCut } from "./sphere.mjs";
 
 // A piece within this distance of a station is on the map: offshore islands
@@ -113,32 +113,74 @@ export function nearestStation(piece, stations) {
   return best;
 }
 
+// The most left-out pieces the note names; the others are counted.
+const PIECES_NAMED = 10;
+
+// The area in km² of the piece on the sphere: its outer ring's less its
+// holes', each from the sum over its edges of the longitude step times the
+// mean of 2 + sin(latitude) at its ends (the area between the edge and the
+// south pole), in either winding order.
+export function pieceArea(piece) {
+  let total = 0;
+  piece.rings.forEach((ring, k) => {
+    let sum = 0;
+    for (let i = 0; i + 1 < ring.length; ++i) {
+      const [[lon1, lat1], [lon2, lat2]] = [ring[i], ring[i + 1]];
+      sum += (lon2 - lon1) * RAD * (2 + Math.sin(lat1 * RAD) + Math.sin(lat2 * RAD));
+    }
+    total += (k === 0 ? 1 : -1) * Math.abs(sum / 2);
+  });
+  return Math.max(0, total) * EARTH_RADIUS_KM * EARTH_RADIUS_KM;
+}
+
+// Whether the piece lies inside the bounds of STATIONS grown by
+// PIECE_KEEP_KM: every point of its outer ring within that distance of the
+// stations' latitude range along a meridian and of their (wrapped)
+// longitude range along its own parallel.
+function insideStationBounds(piece, stations) {
+  let [south, north, west, east] = [Infinity, -Infinity, Infinity, -Infinity];
+  for (const s of stations) {
+    south = Math.min(south, s.lat); north = Math.max(north, s.lat);
+    west = Math.min(west, s.wlon); east = Math.max(east, s.wlon);
+  }
+  const grow = PIECE_KEEP_KM / (EARTH_RADIUS_KM * RAD);
+  return piece.rings[0].every(([lon, lat]) => {
+    if (lat < south - grow || lat > north + grow) return false;
+    const off = Math.max(0, west - lon, lon - east);
+    return off * Math.cos(lat * RAD) <= grow;
+  });
+}
+
 // The pieces to map, { kept, note }: every piece when ALL, else those
-// within PIECE_KEEP_KM of a station, with `note` the line that names those
-// left out (null when none is).
+// within PIECE_KEEP_KM of a station or inside the stations' bounds grown by
+// that much, with `note` the line that names those left out, the largest
+// first by their middle and area (null when none is left out).
 export function choosePieces(pieces, stations, all) {
   if (all) return { kept: pieces, note: null };
   const kept = [];
   const left = [];
   for (const piece of pieces) {
     const d = nearestStation(piece, stations);
-    (d <= PIECE_KEEP_KM ? kept : left).push({ piece, d });
+    if (d <= PIECE_KEEP_KM || insideStationBounds(piece, stations)) {
+      kept.push(piece);
+    } else {
+      left.push({ piece, d, area: pieceArea(piece) });
+    }
   }
-  if (left.length === 0) return { kept: kept.map((k) => k.piece), note: null };
-  let largest = left[0];
-  let nearest = Infinity;
-  for (const l of left) {
-    if (l.piece.radius > largest.piece.radius) largest = l;
-    nearest = Math.min(nearest, l.d);
-  }
-  const p = largest.piece;
-  const where = `the piece around (${((p.south + p.north) / 2).toFixed(2)}, ` +
-                `${(((p.west + p.east) / 2 + 540) % 360 - 180).toFixed(2)})`;
-  const more = left.length - 1;
-  const note = `left out: ${where}` +
-    (more > 0 ? ` and ${more} more piece${more === 1 ? "" : "s"}` : "") +
-    `, ${Math.floor(nearest)} km and more from every station; --all-pieces keeps them`;
-  return { kept: kept.map((k) => k.piece), note };
+  if (left.length === 0) return { kept, note: null };
+  const nearest = Math.min(...left.map((l) => l.d));
+  left.sort((a, b) => b.area - a.area);
+  // Two decimals, without the sign of a middle that rounds to zero.
+  const fixed2 = (v) => (Math.abs(v) < 0.005 ? 0 : v).toFixed(2);
+  const named = left.slice(0, PIECES_NAMED).map(({ piece: p, area }) =>
+    `(${fixed2((p.south + p.north) / 2)}, ` +
+    `${fixed2(((p.west + p.east) / 2 + 540) % 360 - 180)}) ` +
+    `${area < 10 ? area.toFixed(1) : Math.round(area)} km²`);
+  if (left.length > PIECES_NAMED) named.push(`and ${left.length - PIECES_NAMED} more`);
+  const n = left.length;
+  const note = `left out: ${n} piece${n === 1 ? "" : "s"}, ${Math.floor(nearest)} km and more ` +
+    `from every station: ${named.join(", ")}; --all-pieces keeps them`;
+  return { kept, note };
 }
 
 // Throws a RegionError when a station lies neither inside a piece nor
@@ -156,7 +198,7 @@ export function checkStationsInside(stations, pieces, regions, wrap, regionText)
     let exact = Infinity;
     for (const piece of pieces) exact = Math.min(exact, stationToPiece(piece, s));
     const home = homeRegion(regions, s, wrap);
-    fail(`${s.where}: ${s.name} (${s.lat.toFixed(2)}, ${s.lon.toFixed(2)}) lies ` +
+    fail(`${s.where}: ${excerpt(s.name)} (${s.lat.toFixed(2)}, ${s.lon.toFixed(2)}) lies ` +
          (home ? `in ${shown(home.name)}, ` : "") +
          `${Math.round(exact)} km from ${regionText}; a station must lie inside it ` +
          `or within ${COAST_ALLOWANCE_KM} km of its coast`);

@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 
 import { RegionError } from "./messages.mjs";
 import { COAST_ALLOWANCE_KM, PIECE_KEEP_KM, checkStationsInside, choosePieces, distanceToPiece,
-         insidePiece, makePiece } from "./pieces.mjs";
+         insidePiece, makePiece, pieceArea } from "./pieces.mjs";
 import { EARTH_RADIUS_KM, RAD, longitudeWrap, unit } from "./sphere.mjs";
 
 const same = (lon) => lon;
@@ -27,14 +27,43 @@ test("pieces within 100 km of a station are kept, the others named", () => {
   const stations = [station(10.999, 0.5)];
   const { kept, note } = choosePieces([home, near, far, farther], stations, false);
   assert.deepEqual(kept, [home, near]);
-  // The largest left out is named by its middle, latitude first; the
-  // distance is that of the nearest, rounded down.
+  // Those left out are named by their middle, latitude first, and area,
+  // the largest first; the distance is that of the nearest, rounded down.
   const middle = ((east(11, PIECE_KEEP_KM + 1) * 2 + 0.5) / 2).toFixed(2);
-  assert.equal(note, `left out: the piece around (0.50, ${middle}) and 1 more piece, ` +
-                     `${PIECE_KEEP_KM + 1} km and more from every station; ` +
+  assert.equal(note, `left out: 2 pieces, ${PIECE_KEEP_KM + 1} km and more from every ` +
+                     `station: (0.50, ${middle}) ${Math.round(pieceArea(far))} km², ` +
+                     `(0.50, 30.05) ${Math.round(pieceArea(farther))} km²; ` +
                      "--all-pieces keeps them");
   assert.deepEqual(choosePieces([home, far], stations, true), { kept: [home, far], note: null });
   assert.deepEqual(choosePieces([home, near], stations, false), { kept: [home, near], note: null });
+});
+
+test("pieces inside the stations' bounds grown by 100 km are kept", () => {
+  // Stations at the corners of 10..12 E, 0..2 N; pieces 1 degree (111 km)
+  // from every station, inside the bounds, just inside them grown, and
+  // half outside them grown.
+  const stations = [station(10, 0), station(12, 2)];
+  const inside = square(11.4, 0.8, 0.2);
+  const grown = square(east(12, PIECE_KEEP_KM - 5) - 0.1, 0.5, 0.1);
+  const across = square(east(12, PIECE_KEEP_KM - 5) - 0.1, 0.5, 0.2);
+  const { kept } = choosePieces([inside, grown, across], stations, false);
+  assert.deepEqual(kept, [inside, grown]);
+});
+
+test("areas on the sphere, holes taken off, either winding", () => {
+  // Between two meridians and two parallels: R² times the longitude step
+  // times the step of sin(latitude).
+  const R2 = EARTH_RADIUS_KM ** 2;
+  const band = (w, s, e, n) => R2 * (e - w) * RAD * (Math.sin(n * RAD) - Math.sin(s * RAD));
+  const ring = (w, s, e, n) => [[w, s], [e, s], [e, n], [w, n], [w, s]];
+  const cases = [
+    [[ring(10, 0, 11, 1)], band(10, 0, 11, 1)],
+    [[ring(10, 60, 12, 61).reverse()], band(10, 60, 12, 61)],
+    [[ring(0, 0, 4, 4), ring(1, 1, 2, 2)], band(0, 0, 4, 4) - band(1, 1, 2, 2)],
+  ];
+  for (const [rings, area] of cases) {
+    assert.ok(Math.abs(pieceArea(makePiece(rings, 0, same)) / area - 1) < 1e-9, String(area));
+  }
 });
 
 test("a station within 25 km of a kept piece is inside it, one further off refused", () => {

@@ -2,16 +2,17 @@
 // projection, then the four files and the report on standard output.
 
 import { HELP, parseArguments } from "./cli.mjs";
-import { readStations } from "./csv.mjs";
-import { fail, shown, TOOL } from "./messages.mjs";
+import { oneEach, readStations } from "./csv.mjs";
+import { groupsWarning } from "./groups.mjs";
+import { excerpt, fail, shown, TOOL } from "./messages.mjs";
 import { loadOutline } from "./outlines.mjs";
 import { DEFAULT_OUTLINE, loadD3Geo, missingPackage, resolvePackage } from "./packages.mjs";
 import { checkStationsInside, choosePieces, makePiece } from "./pieces.mjs";
 import { fitProjection } from "./projection.mjs";
 import { comparable, findRegion } from "./regionnames.mjs";
 import { longitudeWrap, unit } from "./sphere.mjs";
-import { borderFile, checkOutputs, cityFile, mapBounds, prepareFolder, shellQuote,
-         withoutControls, writeOutputs } from "./output.mjs";
+import { HEIGHTS, OUTPUTS, borderFile, checkOutputs, cityFile, coordinateDecimals, heightsFile,
+         mapBounds, prepareFolder, shellQuote, withoutControls, writeOutputs } from "./output.mjs";
 
 // Prints the names of the outline file's regions, sorted as compared, one
 // a line.
@@ -38,7 +39,9 @@ export async function main(argv, version) {
   if (options.list) return listRegions(outlineFile);
   const [regionArg, stationsFile, outDir = "."] = options.positional;
 
-  const stations = readStations(stationsFile);
+  const read = readStations(stationsFile);
+  const { stations, repeats } = oneEach(read.stations, stationsFile);
+  const heights = read.height;
   const data = stations.filter((s) => s.role === "data");
   const check = stations.filter((s) => s.role === "check");
   if (data.length === 0) {
@@ -48,7 +51,7 @@ export async function main(argv, version) {
   const both = check.find((s) => dataLines.has(s.name));
   if (both) {
     fail(`${shown(stationsFile)}, lines ${dataLines.get(both.name).line} and ${both.line}: ` +
-         `${both.name} is both a data and a check station`);
+         `${excerpt(both.name)} is both a data and a check station`);
   }
 
   const regions = loadOutline(outlineFile);
@@ -105,14 +108,20 @@ export async function main(argv, version) {
     islands = kept.filter((_, i) => i !== largest).flatMap((p) => p.rings);
   }
 
+  const names = heights ? [...OUTPUTS, HEIGHTS] : OUTPUTS;
   prepareFolder(outDir);
-  checkOutputs(outDir, [stationsFile, outlineFile]);
-  await writeOutputs(outDir, {
-    "initdata.dat": cityFile(data, projection),
-    "resdata.dat": cityFile(check, projection),
+  checkOutputs(outDir, [stationsFile, outlineFile], names);
+  const decimals = coordinateDecimals(projection.kmPerUnit);
+  const texts = {
+    "initdata.dat": cityFile(data, projection, decimals),
+    "resdata.dat": cityFile(check, projection, decimals),
     "bordfin.dat": borderFile(mainland, projection),
     "bordala.dat": borderFile(islands, projection),
-  });
+  };
+  if (heights) texts[HEIGHTS] = heightsFile([...data, ...check]);
+  await writeOutputs(outDir, texts);
+  const warning = groupsWarning(stations);
+  if (warning) process.stderr.write(`${TOOL}: ${warning}\n`);
 
   const span = (lo, hi) => `${lo.toFixed(2)}..${hi.toFixed(2)}`;
   const out = [
@@ -122,14 +131,26 @@ export async function main(argv, version) {
   if (note) out.push(note);
   out.push(`projection: ${projection.text}`);
   out.push(`scale: ${projection.kmPerUnit} km per map unit`);
+  out.push(...repeats);
   out.push(`initdata.dat: ${data.length} data stations`);
   out.push(`resdata.dat: ${check.length} check stations`);
   out.push(`bordfin.dat: ${mainland.length} rings${mapBounds(mainland, projection)}`);
   out.push(`bordala.dat: ${islands.length} rings${mapBounds(islands, projection)}`);
+  if (heights) {
+    const column = `the column '${excerpt(heights.header)}'`;
+    out.push(`${HEIGHTS}: ${data.length + check.length} heights from ${column}` +
+             (heights.feet ? ", converted from feet to metres" : ", in metres"));
+    for (const other of heights.leftAlone) {
+      out.push(`left alone: the column '${excerpt(other)}' (feet); the heights are ` +
+               `from ${column}`);
+    }
+  }
   const folder = outDir.startsWith("-") ? `./${outDir}` : outDir;
   const cd = outDir === "." ? "" : `cd ${shellQuote(folder)} && `;
-  out.push(`draw the map: ${cd}varmik --picture map.png --title ${shellQuote(withoutControls(region.name))} ` +
-           `--km-per-unit ${projection.kmPerUnit}`);
+  out.push(`draw the map: ${cd}varmik --picture map.png ` +
+           `--title ${shellQuote(withoutControls(region.name))} ` +
+           `--km-per-unit ${projection.kmPerUnit}` +
+           (heights ? ` --heights ${HEIGHTS} --stats` : ""));
   process.stdout.write(out.map((l) => `${l}\n`).join(""));
 }
 
