@@ -17,7 +17,7 @@ import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { resolvePackage } from "./region/packages.mjs";
+import { loadD3Geo, resolvePackage } from "./region/packages.mjs";
 import { noPackages, scratchDir } from "./region/testing.mjs";
 
 const toolsDir = path.dirname(fileURLToPath(import.meta.url));
@@ -55,7 +55,7 @@ const ATLAS = {
 };
 
 const HEADER = "name,latitude,longitude,temperature,role\n";
-const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"];
+const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "graticule.dat"];
 
 const worldAtlas = process.env.NMS_WORLD_ATLAS ||
   resolvePackage("world-atlas/countries-50m.json");
@@ -141,11 +141,52 @@ test("stations and outlines land where the transverse Mercator puts them", { ski
     "resdata.dat: 1 check stations\n" +
     "bordfin.dat: 1 rings, x 2.52..6.48, y -0.40..15.90\n" +
     /bordala\.dat: 1 rings, x [\d.]+\.\.[\d.]+, y [\d.]+\.\.[\d.]+\n/.exec(r.out)[0] +
-    `draw the map: cd 'out' && varmik --picture map.png --title 'Tallland' --km-per-unit ${S}\n`);
+    "graticule.dat: 5 meridians every 1°, 3 parallels every 5°\n" +
+    `draw the map: cd 'out' && varmik --picture map.png --title 'Tallland' --km-per-unit ${S} ` +
+    "--graticule graticule.dat\n");
   // Map distances against great-circle ones, the corner to the centre.
   const map = Math.hypot(southWest[1] - 4.5, southWest[2] - 7.75) * S;
   const km = greatCircle([-8.15, 10], [0, 12]);
   assert.ok(Math.abs(map / km - 1) < 0.003, `${map} km on the map, ${km} km`);
+});
+
+test("graticule.dat: meridians and parallels where d3-geo of the printed projection puts them",
+     { skip: noPackages }, async () => {
+  const r = runStations(["Centre,0,12,6.2,data", "North,8.15,12,-1.5,data"]);
+  assert.equal(r.status, 0, r.err);
+  const [, lon0, lat0] = /^projection: transverse Mercator, central meridian ([-\d.]+), latitude of origin ([-\d.]+),/m.exec(r.out) ?? [];
+  assert.ok(lon0 !== undefined, r.out);
+  const d3 = await loadD3Geo();
+  const p = d3.geoTransverseMercator().rotate([-Number(lon0), -Number(lat0)]).scale(1)
+    .translate([0, 0]);
+  // The map is p scaled by u, turned y up and moved: found from two
+  // corners of Tallland, the first and third vertices of bordfin.dat.
+  const border = r.read("bordfin.dat").split("\n").map((l) => l.split(" ").map(Number));
+  const [[xa, ya], [xb, yb]] = [border[0], border[2]];
+  const [ra, rb] = [p([10, -8.15]), p([14, 8.15])];
+  const u = Math.hypot(xb - xa, yb - ya) / Math.hypot(rb[0] - ra[0], rb[1] - ra[1]);
+  const back = ([x, y]) => p.invert([ra[0] + (x - xa) / u, ra[1] - (y - ya) / u]);
+  const text = r.read("graticule.dat");
+  const blocks = text.split("\n\n").filter((b) => b !== "").map((b) => b.split("\n"));
+  const labels = [];
+  for (const [head, ...points] of blocks) {
+    const [, kind, value, side] = /^# (meridian|parallel) (\d+)°([EWNS]?)$/.exec(head) ?? [];
+    assert.ok(kind, head);
+    labels.push(`${kind} ${value}°${side}`);
+    const degrees = Number(value) * (side === "W" || side === "S" ? -1 : 1);
+    assert.ok(points.length > 10, head);
+    for (const line of points) {
+      const [lon, lat] = back(line.split(" ").map(Number));
+      assert.ok(Math.abs((kind === "meridian" ? lon : lat) - degrees) < 0.01, `${head}: ${line}`);
+    }
+    // Each line runs from one side of the frame to the other.
+    const ends = [points[0], points[points.length - 1]].map((l) => l.split(" ").map(Number));
+    for (const [x, y] of ends) {
+      assert.ok([x - 0, 9 - x, y + 0.5, 16 - y].some((d) => Math.abs(d) < 1e-3), `${head}: ${x} ${y}`);
+    }
+  }
+  assert.deepEqual(labels, ["meridian 10°E", "meridian 11°E", "meridian 12°E", "meridian 13°E",
+                            "meridian 14°E", "parallel 5°S", "parallel 0°", "parallel 5°N"]);
 });
 
 test("a one-part country gets an empty bordala.dat", { skip: noPackages }, () => {
@@ -311,15 +352,16 @@ test("heights: the column in metres or feet goes to heights.dat", { skip: noPack
     assert.equal(r.status, 0, r.err);
     assert.equal(r.read("heights.dat"),
       ["A", "B", "C"].map((n, i) => `${n.padEnd(14)} ${written[i]}\n`).join(""), headers[0]);
-    // After the lines of the four files, before the command.
-    const after = r.out.slice(r.out.indexOf("\nbordala.dat: "));
+    // After the lines of the other files, before the command.
+    const after = r.out.slice(r.out.indexOf("\ngraticule.dat: "));
     assert.equal(after.split("\n").slice(2, -2).join("\n"), report, r.out);
-    assert.match(r.out, / --km-per-unit [\d.]+ --heights heights\.dat --stats\n$/);
+    assert.match(r.out,
+      / --km-per-unit [\d.]+ --graticule graticule\.dat --heights heights\.dat --stats\n$/);
   }
   // Without a height column: no heights.dat, and the command as before.
   const none = runStations(["A,0,12,5,data"]);
   assert.equal(none.read("heights.dat"), null);
-  assert.match(none.out, / --km-per-unit [\d.]+\n$/);
+  assert.match(none.out, / --km-per-unit [\d.]+ --graticule graticule\.dat\n$/);
 });
 
 test("heights that are missing or ambiguous are refused, nothing written",

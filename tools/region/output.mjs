@@ -7,9 +7,11 @@ import path from "node:path";
 
 import { REASONS, fail, reason, shown } from "./messages.mjs";
 
-// The four files, in the order they are written and reported.
-export const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"];
-// The file of the stations' heights, written after the four where the
+// The files of every run, in the order they are written and reported:
+// varmik's four and the graticule.
+export const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat",
+                        "graticule.dat"];
+// The file of the stations' heights, written after the others where the
 // stations have heights.
 export const HEIGHTS = "heights.dat";
 // Names are padded to this width at least, so short names line up.

@@ -36,7 +36,8 @@ export function candidateProjections(d3, bounds, pole = 0) {
       return {
         name: "polar stereographic",
         params: `${pole < 0 ? "south" : "north"} pole, central meridian ${meridian}`,
-        raw: d3.geoStereographic().rotate([-meridian, -90 * pole]).scale(2).translate([0, 0]),
+        make: () => d3.geoStereographic().rotate([-meridian, -90 * pole]).scale(2)
+          .translate([0, 0]),
         turns: true,
       };
     });
@@ -44,7 +45,7 @@ export function candidateProjections(d3, bounds, pole = 0) {
   const list = [{
     name: "transverse Mercator",
     params: `central meridian ${lon0}, latitude of origin ${lat0}`,
-    raw: d3.geoTransverseMercator().rotate([-lon0, -lat0]).scale(1).translate([0, 0]),
+    make: () => d3.geoTransverseMercator().rotate([-lon0, -lat0]).scale(1).translate([0, 0]),
   }];
   const span = bounds.north - bounds.south;
   const p1 = round2(bounds.south + span / 6);
@@ -54,7 +55,7 @@ export function candidateProjections(d3, bounds, pole = 0) {
     list.push({
       name: "conic conformal",
       params: `standard parallels ${p1} and ${p2}, central meridian ${lon0}`,
-      raw: d3.geoConicConformal().parallels([p1, p2]).rotate([-lon0, 0]).scale(1)
+      make: () => d3.geoConicConformal().parallels([p1, p2]).rotate([-lon0, 0]).scale(1)
         .translate([0, 0]),
     });
   }
@@ -77,7 +78,8 @@ export function scaleFactor(p, lon, lat) {
 // The projection of the kept pieces whose scale factor varies least over
 // their points and the stations (of those that vary alike, the one that
 // draws them largest), fitted to varmik's box: a function from
-// [lon, lat] to map [x, y], the km per map unit S, and what to print. S is
+// [lon, lat] to map [x, y], the km per map unit S, what to print, and a
+// maker of the same projection in d3-geo. S is
 // true at the geometric mean of the smallest and largest scale factor, so
 // map distances err as much above as below; the scale factor printed is
 // the projection's own at its true-scale line relative to that.
@@ -90,7 +92,8 @@ export function fitProjection(d3, pieces, stations, bounds, regionName) {
   if (poles.size > 1) fail(`${shown(regionName)} cannot be projected: it holds both poles`);
   const room = { x: BOX.x1 - BOX.x0 - 2 * MARGIN, y: BOX.y1 - BOX.y0 - 2 * MARGIN };
   let best = null;
-  for (const c of candidateProjections(d3, bounds, [...poles][0] ?? 0)) {
+  for (const candidate of candidateProjections(d3, bounds, [...poles][0] ?? 0)) {
+    const c = { ...candidate, raw: candidate.make() };
     let [kmin, kmax, ok] = [Infinity, 0, true];
     for (const list of [points, stationPoints]) {
       for (const [lon, lat] of list) {
@@ -138,5 +141,10 @@ export function fitProjection(d3, pieces, stations, bounds, regionName) {
       return [xc + (x - mx) * u, yc - (y - my) * u];
     },
     text: `${best.name}, ${best.params}, scale factor ${(1 / kRef).toFixed(4)}`,
+    // The same projection as a new d3-geo projection to map units, y up.
+    mapProjection: () => {
+      const p = best.make();
+      return p.scale(p.scale() * u).translate([xc - mx * u, yc + my * u]).reflectY(true);
+    },
   };
 }

@@ -1,5 +1,5 @@
 // The region tool's run: the stations, the outline, the pieces and the
-// projection, then the four files and the report on standard output.
+// projection, then the files and the report on standard output.
 
 import { HELP, parseArguments } from "./cli.mjs";
 import { oneEach, readStations } from "./csv.mjs";
@@ -8,6 +8,7 @@ import { excerpt, fail, shown, TOOL } from "./messages.mjs";
 import { loadOutline } from "./outlines.mjs";
 import { DEFAULT_OUTLINE, loadD3Geo, missingPackage, resolvePackage } from "./packages.mjs";
 import { checkStationsInside, choosePieces, makePiece } from "./pieces.mjs";
+import { graticule, graticuleFile, graticuleSummary } from "./graticule.mjs";
 import { fitProjection } from "./projection.mjs";
 import { comparable, findRegion } from "./regionnames.mjs";
 import { longitudeWrap, unit } from "./sphere.mjs";
@@ -109,6 +110,8 @@ export async function main(argv, version) {
   }
 
   const names = heights ? [...OUTPUTS, HEIGHTS] : OUTPUTS;
+  const grid = graticule(d3, bounds, projection);
+
   prepareFolder(outDir);
   checkOutputs(outDir, [stationsFile, outlineFile], names);
   const decimals = coordinateDecimals(projection.kmPerUnit);
@@ -117,6 +120,7 @@ export async function main(argv, version) {
     "resdata.dat": cityFile(check, projection, decimals),
     "bordfin.dat": borderFile(mainland, projection),
     "bordala.dat": borderFile(islands, projection),
+    "graticule.dat": graticuleFile(grid.lines),
   };
   if (heights) texts[HEIGHTS] = heightsFile([...data, ...check]);
   await writeOutputs(outDir, texts);
@@ -136,6 +140,7 @@ export async function main(argv, version) {
   out.push(`resdata.dat: ${check.length} check stations`);
   out.push(`bordfin.dat: ${mainland.length} rings${mapBounds(mainland, projection)}`);
   out.push(`bordala.dat: ${islands.length} rings${mapBounds(islands, projection)}`);
+  out.push(`graticule.dat: ${graticuleSummary(grid)}`);
   if (heights) {
     const column = `the column '${excerpt(heights.header)}'`;
     out.push(`${HEIGHTS}: ${data.length + check.length} heights from ${column}` +
@@ -149,7 +154,7 @@ export async function main(argv, version) {
   const cd = outDir === "." ? "" : `cd ${shellQuote(folder)} && `;
   out.push(`draw the map: ${cd}varmik --picture map.png ` +
            `--title ${shellQuote(withoutControls(region.name))} ` +
-           `--km-per-unit ${projection.kmPerUnit}` +
+           `--km-per-unit ${projection.kmPerUnit} --graticule graticule.dat` +
            (heights ? ` --heights ${HEIGHTS} --stats` : ""));
   process.stdout.write(out.map((l) => `${l}\n`).join(""));
 }
