@@ -14,8 +14,16 @@
 // are the commands, each followed by its output; with it, the whole block is
 // COMMAND's output. Each command runs through the shell, one after the other
 // in the same folder, with the built varmik and dravin and varmik-region
-// first on PATH and HOME in the scratch folder; gnuplot is the real one for
-// a command with --picture, else a stand-in that draws nothing.
+// first on PATH and HOME in the scratch folder (with atlas/node_modules/
+// us-atlas, as "npm install --prefix ~/atlas us-atlas" leaves it, for a
+// command that names us-atlas); gnuplot is the real one for a command with
+// --picture, else a stand-in that draws nothing. The folder
+// testing/doc_examples/ holds the stations files of the region tool's
+// examples.
+//
+// So that no example escapes the check, a code block that holds a "$ "
+// line and a line of output (Markdown), or an .nf block of a man page's
+// EXAMPLE section with a line of output, must be marked.
 //
 // What is compared: standard output ("stderr": standard error), line for
 // line and byte for byte (but for blanks at a line's end, which a document
@@ -64,13 +72,28 @@ function parseMarker(text, where) {
   };
 }
 
+// Throws when the unmarked code block LINES holds a "$ " command and output.
+function unmarked(lines, where) {
+  if (lines.some((l) => l.startsWith("$ ")) && lines.some((l) => l.trim() && !l.startsWith("$ "))) {
+    throw new Error(`${where}: an example with output but no marker`);
+  }
+}
+
 // The marked blocks of a Markdown text: [{ line, marker, lines }].
 function markdownExamples(text, file) {
   const src = text.split("\n");
   const found = [];
   for (let i = 0; i < src.length; ++i) {
     const m = /^<!--\s*example:(.*?)-->\s*$/.exec(src[i]);
-    if (!m) continue;
+    if (!m) {
+      if (/^```/.test(src[i])) {
+        const start = i;
+        const block = [];
+        for (++i; i < src.length && !/^```/.test(src[i]); ++i) block.push(src[i]);
+        unmarked(block, `${file}:${start + 1}`);
+      }
+      continue;
+    }
     const where = `${file}:${i + 1}`;
     const marker = parseMarker(m[1], where);
     let j = i + 1;
@@ -86,10 +109,12 @@ function markdownExamples(text, file) {
         lines.push(src[j].slice(4));
       }
       while (lines.length && lines[lines.length - 1].trim() === "") lines.pop();
+      --j;
     } else {
       throw new Error(`${where}: no code block after the marker`);
     }
     found.push({ where, marker, lines });
+    i = j;
   }
   return found;
 }
@@ -108,9 +133,21 @@ function unroff(line, where) {
 function manExamples(text, file) {
   const src = text.split("\n");
   const found = [];
+  let section = "";
   for (let i = 0; i < src.length; ++i) {
+    if (/^\.SH /.test(src[i])) section = src[i];
     const m = /^\.\\"\s*example:(.*)$/.exec(src[i]);
-    if (!m) continue;
+    if (!m) {
+      if (src[i] === ".nf" && /^\.SH "?EXAMPLES?"?$/.test(section)) {
+        const start = i;
+        const block = [];
+        for (++i; i < src.length && src[i] !== ".fi"; ++i) block.push(src[i]);
+        if (block.some((l) => !l.startsWith("$ "))) {
+          throw new Error(`${file}:${start + 1}: an example with output but no marker`);
+        }
+      }
+      continue;
+    }
     const where = `${file}:${i + 1}`;
     const marker = parseMarker(m[1], where);
     let j = i + 1;
@@ -123,6 +160,7 @@ function manExamples(text, file) {
     }
     if (j === src.length) throw new Error(`${where}: the .nf block does not end`);
     found.push({ where, marker, lines });
+    i = j;
   }
   return found;
 }
@@ -213,7 +251,17 @@ function runExample(example) {
   if (needsRegion && !regionReady) {
     return { skip: "the npm packages of varmik-region are not installed (scripts/deps.sh)" };
   }
+  const usAtlas = resolvePackage("us-atlas/package.json");
+  const needsUsAtlas = runs.some((r) => /us-atlas/.test(r.command));
+  if (needsUsAtlas && !usAtlas) {
+    return { skip: "the npm package us-atlas is not installed (scripts/deps.sh)" };
+  }
   const s = scratch(example.marker.dir);
+  if (needsUsAtlas) {
+    // As "npm install --prefix ~/atlas us-atlas" leaves it.
+    fs.mkdirSync(path.join(s.root, "atlas", "node_modules"), { recursive: true });
+    fs.symlinkSync(path.dirname(usAtlas), path.join(s.root, "atlas", "node_modules", "us-atlas"));
+  }
   const faults = [];
   try {
     for (const [k, r] of runs.entries()) {
