@@ -1,8 +1,9 @@
-// varmik --picture on the bundled Finland sample with the real gnuplot,
-// beside the same run of a baseline varmik (NMS_BASELINE_VARMIK, built by
-// bench/picture_baseline.sh from an older commit): the runs alternate, one of
-// each in turn, so that both meet the same load of the machine, and the
-// result is the ratio of their median wall times.
+// varmik --picture on the bundled Finland sample, and dravin --seed 3
+// --picture, with the real gnuplot, beside the same runs of a baseline build
+// (NMS_BASELINE_VARMIK, NMS_BASELINE_DRAVIN, built by bench/picture_baseline.sh
+// from an older commit): the runs alternate, one of each in turn, so that both
+// meet the same load of the machine, and the result is the ratio of their
+// median wall times.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -58,6 +59,37 @@ void BM_PictureBesideBaseline(benchmark::State& state) {
   state.counters["ratio"] = Median(now) / Median(before);
 }
 BENCHMARK(BM_PictureBesideBaseline)->Iterations(30)->Unit(benchmark::kMillisecond);
+
+const std::string kDravin = NMS_BINARY_DIR "/descent/dravin";
+
+void BM_DravinPictureBesideBaseline(benchmark::State& state) {
+  const char* baseline = std::getenv("NMS_BASELINE_DRAVIN");
+  if (!baseline || !std::filesystem::exists(baseline)) {
+    state.SkipWithError("NMS_BASELINE_DRAVIN names no program (bench/picture_baseline.sh)");
+    return;
+  }
+  const std::string ours = NMS_BINARY_DIR "/bench-work/dravin-picture-ours";
+  const std::string theirs = NMS_BINARY_DIR "/bench-work/dravin-picture-baseline";
+  std::filesystem::create_directories(ours);
+  std::filesystem::create_directories(theirs);
+  const std::map<std::string, std::string> env = {{"HOME", ours}, {"DISPLAY", ""}};
+  const std::vector<std::string> args = {"--seed", "3", "--picture", "route.png"};
+  std::vector<double> now, before;
+  for (auto _ : state) {
+    const nms::bench::ProgramRun a = nms::bench::RunMeasured(kDravin, ours, env, args);
+    const nms::bench::ProgramRun b = nms::bench::RunMeasured(baseline, theirs, env, args);
+    if (a.status != 0 || b.status != 0) {
+      state.SkipWithError("a run failed");
+      return;
+    }
+    now.push_back(a.seconds);
+    before.push_back(b.seconds);
+  }
+  state.counters["median_s"] = Median(now);
+  state.counters["baseline_median_s"] = Median(before);
+  state.counters["ratio"] = Median(now) / Median(before);
+}
+BENCHMARK(BM_DravinPictureBesideBaseline)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

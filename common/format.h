@@ -1,8 +1,7 @@
 // Internal to common: not installed.
 //
-// Fixed-point formatting with printf's exact results: the one writer of the
-// "%.Pf" and "%-W.Pf" numbers of the output files (coordinate lines, grid
-// values, map labels).
+// Fixed-point formatting with printf's exact results: the suite's one writer
+// of "%.Pf" and "%-W.Pf" numbers.
 //
 // WriteFixed and WriteFixedLeft, and their inline forms WriteFixedInline and
 // WriteFixedLeftInline, are the choosers: each takes the fast form

@@ -2,8 +2,7 @@
 //
 // The fast forms of nms::common::WriteFixed and nms::common::WriteFixedLeft,
 // WriteFixedFast and WriteFixedLeftFast (format_fast.cc), and the hot paths
-// of both inline: numbers with two decimals of at most eight characters (the
-// label positions of the map script, the fields of every coordinate line),
+// of both inline: numbers with two decimals of at most eight characters,
 // built as one 64-bit word.
 // They must give the plain form's text for every value; the tests compare
 // the two.
@@ -73,10 +72,10 @@ constexpr double kRoundingShift = 4503599627370496.0;  // 2^52
 // sign and one word, without a call or a branch on the digit count; the rest
 // goes to WriteFixedFast. `out` has room for 9 bytes and for what
 // WriteFixedFast needs (kMaxFixedLength bytes always suffice). (Forced
-// inline: it is called twice for every label line.)
+// inline: a caller writes many such numbers in a row.)
 __attribute__((always_inline)) inline char* WriteFixedFastInline(char* out, double value,
                                                                  int precision) {
-  // The precision of every number varmik writes.
+  // The precision the one-word path serves.
   constexpr int kWordPrecision = 2;
   // (The other paths are marked unlikely, so that this one is compiled for
   // speed: its divisions by constants become multiplications.)
@@ -109,11 +108,10 @@ __attribute__((always_inline)) inline char* WriteFixedFastInline(char* out, doub
 // characters are built as one word and stored at once, without a call or a
 // branch on the digit count; the rest goes to WriteFixedLeftFast. `out` has room
 // for max(`width`, 8) bytes and for what WriteFixedFast needs, as for
-// WriteFixedLeftFast. (Forced inline: it is called twice for every coordinate
-// line.)
+// WriteFixedLeftFast. (Forced inline: a caller writes many such fields in a row.)
 __attribute__((always_inline)) inline char* WriteFixedLeftFastInline(char* out, float value,
                                                                      int precision, int width) {
-  // The precision and the widest field of the coordinate lines.
+  // The precision and the widest field the one-word path serves.
   constexpr int kWordPrecision = 2;
   constexpr int kWordWidth = 8;
   const double x = value;

@@ -1,9 +1,8 @@
 // Internal to common: not installed.
 //
 // Transparent huge pages for large buffers that a program fills once and
-// then reads through (the city-file texts, the name tables): filling a fresh
-// buffer then costs one page fault per 2 MiB instead of one per 4 KiB, which
-// is a good part of a run on a million cities.
+// then reads through: filling a fresh buffer then costs one page fault per
+// 2 MiB instead of one per 4 KiB.
 #ifndef NMS_COMMON_HUGEPAGES_H_
 #define NMS_COMMON_HUGEPAGES_H_
 

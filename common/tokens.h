@@ -1,8 +1,7 @@
 // Internal to common: not installed.
 //
-// The white-space rule and the tokenizer of the system's text files (the
-// city files and the matrix files): a token is a run of bytes other than
-// white space, and only the order of the tokens counts.
+// The white-space rule and the tokenizer of the system's text files: a token is a run of bytes
+// other than white space, and only the order of the tokens counts.
 #ifndef NMS_COMMON_TOKENS_H_
 #define NMS_COMMON_TOKENS_H_
 

@@ -13,15 +13,16 @@
 
 #include "kit/nr.h"
 #include "solvers/solve.h"
+#include "temperature/area.h"
 #include "temperature/cities.h"
 #include "temperature/cityfile.h"
 #include "temperature/fitstats.h"
-#include "temperature/area.h"
 #include "temperature/grid.h"
 #include "temperature/surface.h"
 #include "temperature/varmik.h"
 #include "testing/child.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -29,8 +30,8 @@ using nms::test_support::kEps;
 constexpr long double kLongEps = std::numeric_limits<long double>::epsilon();
 // A backward-stable least-squares solve is within a small multiple of
 // eps*(kappa + kappa^2 * |r| / (|A| |c|)) of the exact solution (Golub & Van
-// Loan, Thm. 5.3.1); 30 is the multiple, as for the other LAPACK-style ratios.
-constexpr double kSolveLimit = 30;
+// Loan, Thm. 5.3.1), the multiple that of the other LAPACK-style ratios.
+constexpr double kSolveLimit = nms::test_support::kBackwardErrorLimit;
 // varmik prints each coefficient with 9 significant digits: half a unit of
 // the last is 5e-9 of it.
 constexpr double kPrintedRelative = 5e-9;

@@ -7,6 +7,7 @@
 
 #include "crosscheck/ref_zoo.h"
 #include "kit/nr.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -19,10 +20,8 @@ using nms::test_support::RebuildQ;
 // ||P*A - L*U|| / (||A|| n eps), ||A - Q*R|| / (||A|| n eps) and
 // ||Q^T*Q - I|| / (n eps): both factorisations are backward stable (partial
 // pivoting keeps the growth small on these matrices; Householder reflections
-// are orthogonal to working precision), so the ratios are of order 1. 30
-// covers the constants of the error bounds; a wrong multiplier, pivot or
-// reflector gives ratios of order 1/eps.
-constexpr double kFactorResidualLimit = 30;
+// are orthogonal to working precision), so the ratios are of order 1.
+constexpr double kFactorResidualLimit = nms::test_support::kBackwardErrorLimit;
 
 TEST(LudcmpZoo, FactorsReproduceTheRowPermutedMatrix) {
   RatioRecord record("ludcmp ||P A - L U|| / (||A|| n eps)", kFactorResidualLimit);

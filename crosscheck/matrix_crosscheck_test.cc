@@ -12,6 +12,7 @@
 #include "crosscheck/ref_lapack.h"
 #include "crosscheck/ref_zoo.h"
 #include "matrix/matutl02.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -23,11 +24,11 @@ using nms::crosscheck::ZooMatrix;
 // ||A*Ainv - I|| / (||A|| ||Ainv|| n eps) and ||Ainv*A - I|| / (the same):
 // the normwise residuals of an inverse from Gauss-Jordan elimination with
 // full pivoting stay of order 1 on this zoo (a wrong inverse gives order
-// 1/eps); 30 covers the constants of the error bounds. That is this zoo's
+// 1/eps). That is this zoo's
 // finding, not a property of the method: Gauss-Jordan elimination is not
 // backward stable (Kahan's matrix of order 60 takes its solve's residual
 // ratio to about 3e3; crosscheck/solvers_crosscheck_test.cc).
-constexpr double kInverseResidualLimit = 30;
+constexpr double kInverseResidualLimit = nms::test_support::kBackwardErrorLimit;
 
 // Where cond * n * eps is at most this, the inverse is compared with LAPACK's:
 // the bound below still promises several correct digits.
@@ -36,15 +37,14 @@ constexpr double kWellConditioned = 1e-4;
 // ||Ainv - X_lapack|| / ||X_lapack|| <= kForwardErrorLimit * cond * n * eps:
 // both inverses have residuals of order n * eps on this zoo (above), so their
 // forward errors are bounded by the condition number times n * eps.
-constexpr double kForwardErrorLimit = 30;
+constexpr double kForwardErrorLimit = nms::test_support::kBackwardErrorLimit;
 
 // |det - det_lapack| / (n eps sigma_1 * sigma_1 * ... * sigma_{n-1}): a
 // backward error E of size n eps ||A|| moves the determinant by at most
 // |adj(A) : E| <= sigma_1 ... sigma_{n-1} * ||E||, which bounds the distance
 // of two backward-stable LU determinants, singular matrices included (for a
-// regular one it is cond * n * eps relative to |det|). 30 covers the
-// constants of both factorisations.
-constexpr double kDeterminantLimit = 30;
+// regular one it is cond * n * eps relative to |det|).
+constexpr double kDeterminantLimit = nms::test_support::kBackwardErrorLimit;
 
 // The guard cond adds to the smallest singular value.
 constexpr double kGuard = 1e-100;
@@ -52,8 +52,8 @@ constexpr double kGuard = 1e-100;
 // |s - s_lapack| / ((sigma_max + s_lapack) n eps), s = sigma_min + kGuard:
 // a backward-stable decomposition moves every singular value by at most a
 // small multiple of n eps sigma_max (Weyl), and the largest by n eps of
-// itself. 30 covers the constants of both decompositions.
-constexpr double kSingularValueLimit = 30;
+// itself.
+constexpr double kSingularValueLimit = nms::test_support::kBackwardErrorLimit;
 
 double Condition(const std::vector<double>& s) { return s.front() / s.back(); }
 

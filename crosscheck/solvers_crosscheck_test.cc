@@ -17,6 +17,7 @@
 #include "crosscheck/ref_zoo.h"
 #include "kit/nr.h"
 #include "solvers/solve.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -29,14 +30,13 @@ using nms::test_support::Asymmetry;
 
 // ||A*x - b|| / (||A|| ||x|| n eps). LU with partial pivoting and Householder
 // QR are backward stable, so the ratio stays of order 1 even on singular and
-// graded matrices; 30 covers the constants of the bounds, a wrong solve gives
-// ratios of order 1/eps. Gauss-Jordan elimination is not backward stable,
+// graded matrices. Gauss-Jordan elimination is not backward stable,
 // full pivoting or not (its residual may grow with the condition number;
 // Higham, Accuracy and Stability of Numerical Algorithms, 2nd ed., sec.
 // 14.4): it stays as small as LU's on every matrix of this zoo, Hilbert
 // matrices of condition 1e18 included, and is held to the same limit here,
 // but Kahan's matrix below takes it far beyond that limit.
-constexpr double kBackwardErrorLimit = 30;
+using nms::test_support::kBackwardErrorLimit;
 
 // A system counts as well conditioned when cond * n * eps is at most this:
 // the forward-error bound below then still promises several correct digits.
@@ -45,7 +45,7 @@ constexpr double kWellConditioned = 1e-4;
 // ||x - x_lapack|| / ||x_lapack|| <= kForwardErrorLimit * cond * n * eps: the
 // forward error of two backward-stable solves of one system is bounded by the
 // condition number times their backward errors.
-constexpr double kForwardErrorLimit = 30;
+constexpr double kForwardErrorLimit = nms::test_support::kBackwardErrorLimit;
 
 // The pseudo-inverse cuts singular values absolutely: w*w > 1e-16, that is
 // w > 1e-8, on the direct path; on the wide path the cut-off acts on A^T*A,
@@ -61,14 +61,15 @@ constexpr double kCutMargin = 100;
 // ||P - P_lapack|| / ||P_lapack|| <= kPseudoinverseLimit * kappa * max(m, n) * eps,
 // kappa = sigma_max / (smallest kept sigma), and kappa^2 on the wide path,
 // which forms A^T*A. The pseudo-inverse's perturbation bound (Wedin) has a
-// constant below 2; 30 leaves room for the two decompositions' own constants.
-constexpr double kPseudoinverseLimit = 30;
+// constant below 2; the limit leaves room for the two decompositions' own
+// constants.
+constexpr double kPseudoinverseLimit = nms::test_support::kBackwardErrorLimit;
 
 // Each Moore-Penrose residual divided by the norms it is made of and by
 // max(m, n) * eps, e.g. ||A P A - A|| / (||A|| ||P|| ||A|| max(m, n) eps): of
 // order 1 on the direct path. On the wide path P carries the error of A^T*A,
 // and the ratios may grow with kappa^2 (as the forward error does).
-constexpr double kMoorePenroseLimit = 30;
+constexpr double kMoorePenroseLimit = nms::test_support::kBackwardErrorLimit;
 
 using Solver = void (*)(NRMat<double>&, NRVec<double>&, NRVec<double>&);
 

@@ -21,14 +21,15 @@
 #include "kit/nr.h"
 #include "solvers/solve.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
 using nms::test_support::kEps;
 // LAPACK's test ratios (residual of the factors, orthogonality of U and V,
 // and the error of the least-squares solutions) stay O(1) for a backward
-// stable method; 30 leaves room for its constants without hiding a fault.
-constexpr double kBackwardErrorLimit = 30;
+// stable method.
+using nms::test_support::kBackwardErrorLimit;
 // SVDsolve's relative threshold: singular values below it (times the
 // largest) are dropped.
 constexpr double kDropThreshold = 1e-6;

@@ -1,7 +1,8 @@
 // Internal to dravin: not installed.
 //
 // The route as a picture file: PNG, SVG or PDF, drawn by gnuplot without a
-// window and without waiting.
+// window and without waiting, placed first (PlaceRoute) and then written out
+// as gnuplot's script (RouteScript).
 //
 // The picture shows what the steepest-descent demonstration is about: the
 // contour lines of the test function at levels evenly spaced in log10 f,
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "common/picturefile.h"
+#include "drawing/isolines.h"
 
 namespace nms::dravin::picture {
 
@@ -47,27 +49,52 @@ constexpr double kMaxAspect = 1.5;
 // that lie strictly between lo and hi; ascending.
 std::vector<double> Levels(double lo, double hi);
 
-// A text placed in the plane.
+// A text placed in the plane: its centre.
 struct Label {
   std::string text;
   double x, y;
 };
 
-// LevelCrossings: the points where the linear interpolant of z along the
-// edges of a grid crosses `level`: the grid has columns x[0..nx-1] and rows
-// y[0..ny-1], z[i * ny + j] the value at (x[i], y[j]). One point for each
-// edge whose two ends lie strictly on either side of the level. These points
-// lie on the contour gnuplot draws from the same grid.
-std::vector<Label> LevelCrossings(const std::vector<double>& x, const std::vector<double>& y,
-                                  const std::vector<double>& z, double level);
+// What the picture of a route shows, and where: the plain data that
+// RouteScript writes out.
+struct RoutePlacement {
+  Box region;                  // the part of the plane shown, one unit as long across as down
+  int width, height;           // the canvas, in pixels (points on the PDF page)
+  double left, bottom;         // the plot area's lower left corner on the canvas, pixels
+  double area_w, area_h;       // the plot area's size, pixels
+  std::vector<double> levels;  // the contour levels of f, ascending
+  std::vector<std::vector<nms::drawing::Piece>> contours;  // contours[k]: those of levels[k]
+  std::vector<Label> level_labels;                         // each level's value on its line
+  std::vector<Label> numbers;                              // the step numbers, "0" first
+};
 
-// RouteScript: the gnuplot commands that draw the picture of `route` in
-// `format` (not kUnknown) on gnuplot's standard output: the data of the
-// contours and the route as data blocks, the contour labels, the step
-// numbers that do not overprint (the first and the last always), the marks,
-// the key and `title`.
+// PlaceRoute: the picture of `route` (at least one point): the region
+// (Region) on a page of the same shape; f sampled at kGridPoints points along
+// the region's longer side, its contours at Levels over the range of f there,
+// drawn by marching squares (drawing/isolines.h) over log10 f; the step
+// numbers beside their points where they cover no dot, mark, line of the
+// route or other number (the first and the last always, first placed), right
+// of the point, else left, above, below; then the labels of each level, from
+// the lowest, at points of its contours where a label covers nothing placed
+// before and stands kSameLevelSpacing pixels or more from the level's other
+// labels.
+RoutePlacement PlaceRoute(const Route& route);
+
+// Grid points along the region's longer side. The narrowest level drawn,
+// f = 0.01, spans 0.02 across the valley's floor; 300 points over a region
+// of about one unit put several of them inside it.
+constexpr int kGridPoints = 300;
+
+// Two labels of one level stand at least this many pixels apart, so that a
+// long contour is labelled a few times, not along its whole length.
+constexpr double kSameLevelSpacing = 220;
+
+// RouteScript: the gnuplot commands that draw `placed`, the picture of
+// `route`, in `format` (not kUnknown) on gnuplot's standard output: the
+// contours and the route as data blocks, the labels and step numbers, the
+// marks, the key and `title`.
 std::string RouteScript(nms::common::PictureFormat format, const Route& route,
-                        const std::string& title);
+                        const RoutePlacement& placed, const std::string& title);
 
 // RouteTitle: the picture's title: the start, the final f and the number of
 // steps, and the seed when `seed` is not null.
@@ -78,7 +105,8 @@ std::string RouteTitle(const Route& route, const unsigned* seed);
 }  // namespace nms::dravin::picture
 
 // DrawRoutePicture: has gnuplot draw the picture of `route` into `file`
-// (nms::dravin::picture::RouteScript) through common/picturefile.h.
+// (nms::dravin::picture::PlaceRoute, then RouteScript) through
+// common/picturefile.h.
 //   file   in  the picture's name, with a known extension.
 //   route  in  the points of the run, start first, at least one.
 //   seed   in  the seed of the run, or null for a run seeded by the clock.

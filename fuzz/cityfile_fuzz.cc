@@ -39,7 +39,7 @@ void Check(bool ok, const char* what) {
 }
 
 void CheckTokens(std::string_view text) {
-  nms::varmik::cityfile::parse::Tokenizer tokens(text);
+  nms::varmik::cityfile::Tokenizer tokens(text);
   std::size_t pos = 0;
   long long count = 0;
   for (;;) {
@@ -70,9 +70,9 @@ void CheckTokens(std::string_view text) {
       Check(line == want_line, "coordinate line differs from snprintf");
     }
   }
-  Check(nms::varmik::cityfile::parse::CountTokensFast(text, 0, 1LL << 40) == count,
+  Check(nms::varmik::cityfile::CountTokensFast(text, 0, 1LL << 40) == count,
         "CountTokensFast differs");
-  Check(nms::varmik::cityfile::parse::CountTokensFast(text, 0, count / 2) == count / 2,
+  Check(nms::varmik::cityfile::CountTokensFast(text, 0, count / 2) == count / 2,
         "CountTokensFast ignores its limit");
 }
 
@@ -154,9 +154,9 @@ void CheckRecordForms(std::string_view text) {
   for (const long long expected : {head, head + 1}) {
     std::string plain_records, fast_records;
     const nms::varmik::cityfile::Problem a =
-        nms::varmik::cityfile::parse::ParseRecordsWith(text, expected, &Collect, &plain_records);
+        nms::varmik::cityfile::ParseRecordsWithPlain(text, expected, &Collect, &plain_records);
     const nms::varmik::cityfile::Problem b =
-        nms::varmik::cityfile::parse::ParseRecordsWithFast(text, expected, &Collect, &fast_records);
+        nms::varmik::cityfile::ParseRecordsWithFast(text, expected, &Collect, &fast_records);
     Check(a.fault == b.fault && a.record == b.record && a.field == b.field && a.found == b.found &&
               a.expected == b.expected,
           "the plain and fast record parsers find different problems");

@@ -125,8 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(Unescape(escaped, shown), "not one gnuplot string between double quotes");
   Check(shown == name, "gnuplot would show another name");
 
-  const std::string line = LabelLine(nms::varmik::mapscript::label::WriteLabelLineFast, name);
-  Check(line == LabelLine(nms::varmik::mapscript::label::WriteLabelLine, name),
+  const std::string line = LabelLine(nms::varmik::mapscript::WriteLabelLineFast, name);
+  Check(line == LabelLine(nms::varmik::mapscript::WriteLabelLinePlain, name),
         "the two forms differ");
   const std::string tail = HoldsMarkup(name) ? "\" at 1.25,2.50 noenhanced\n" : "\" at 1.25,2.50\n";
   Check(line == "set label \"" + escaped + tail, "not the label line of the escaped name");
@@ -139,11 +139,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char record[nms::varmik::mapscript::kNameRecordBytes] = {};
   std::memcpy(record, bytes, std::min(size, sizeof record));
   const std::string in_record(record, strnlen(record, sizeof record));
-  Check(RecordLine(nms::varmik::mapscript::label::WriteRecordLabelLineFast, record) ==
-            LabelLine(nms::varmik::mapscript::label::WriteLabelLine, in_record),
+  Check(RecordLine(nms::varmik::mapscript::WriteRecordLabelLineFast, record) ==
+            LabelLine(nms::varmik::mapscript::WriteLabelLinePlain, in_record),
         "the record's line is not that of its name");
-  Check(RecordLine(nms::varmik::mapscript::label::WriteRecordLabelLine, record) ==
-            LabelLine(nms::varmik::mapscript::label::WriteLabelLine, in_record),
+  Check(RecordLine(nms::varmik::mapscript::WriteRecordLabelLinePlain, record) ==
+            LabelLine(nms::varmik::mapscript::WriteLabelLinePlain, in_record),
         "the plain record form differs");
   return 0;
 }

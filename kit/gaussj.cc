@@ -71,7 +71,7 @@ void ScalePivotRow(NRMat<double>& a, NRMat<double>& b, int c) {
   for (int j = 0; j < b.ncols(); ++j) pivot_rhs[j] *= inverse;
 }
 
-void GaussJordan(NRMat<double>& a, NRMat<double>& b) {
+void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b) {
   const int n = a.nrows();
   std::vector<bool> used(static_cast<std::size_t>(n), false);
   std::vector<Pivot> swaps;

@@ -52,11 +52,11 @@ Pivot ChoosePivot(const NRMat<double>& a, const std::vector<bool>& used);
 // pivot's place first set to 1 so that it receives 1/pivot.
 void ScalePivotRow(NRMat<double>& a, NRMat<double>& b, int c);
 
-// GaussJordan: gaussj after its shape checks (a n x n, b n x k), the plain
+// GaussJordanPlain: gaussj after its shape checks (a n x n, b n x k), the plain
 // form (gaussj.cc): each step searches the rows and columns not yet pivoted
 // for the pivot with ChoosePivot, then performs the exchange step. The
 // outputs and the failure of gaussj.
-void GaussJordan(NRMat<double>& a, NRMat<double>& b);
+void GaussJordanPlain(NRMat<double>& a, NRMat<double>& b);
 
 // GaussJordanFast: the same, the search for the next pivot fused into the
 // exchange step, over each row just after its update (gaussj_fast.cc).

@@ -10,6 +10,7 @@
 #include "testing/kernel_sets.h"
 #include "testing/outcomes.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ using nms::test_support::RunChild;
 
 // ||A*X - I|| / (||A|| ||X|| n eps) for the inverse X, and the same with B
 // for the solutions: Gauss-Jordan with complete pivoting keeps these small.
-constexpr double kBackwardErrorLimit = 30;
+using nms::test_support::kBackwardErrorLimit;
 
 TEST(Gaussj, InverseAndSolutionsOfRandomMatrices) {
   for (int n : {1, 2, 3, 8, 33, 90}) {
@@ -107,7 +108,7 @@ TEST_P(GaussjFast, FusedSearchBitForBitThePlainOne) {
     const int n = c.a.nrows();
     const NRMat<double> b = nms::test_support::RandomMatrix(n, c.rhs, 600 + n);
     NRMat<double> plain(c.a), plain_b(b);
-    nms::kit::GaussJordan(plain, plain_b);
+    nms::kit::GaussJordanPlain(plain, plain_b);
     NRMat<double> fused(c.a), fused_b(b);
     nms::kit::GaussJordanFast(fused, fused_b, Kernels());
     EXPECT_TRUE(nms::test_support::SameBits(fused, plain)) << c.name << " " << SetName();

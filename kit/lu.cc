@@ -26,7 +26,7 @@ bool RowIsZero(const NRMat<double>& a, int i, int n) {
 
 namespace nms::kit {
 
-void Eliminate(NRMat<double>& a, int n, int k0, int k1, NRVec<int>& indx, double& d) {
+void EliminatePlain(NRMat<double>& a, int n, int k0, int k1, NRVec<int>& indx, double& d) {
   for (int k = k0; k < k1; ++k) {
     const int p = PivotRow(a, k, n);
     indx[k] = p;
@@ -68,7 +68,7 @@ void ludcmp(NRMat<double>& a, NRVec<int>& indx, double& d) {
     nms::kit::EliminateFast(a, n, indx, d, nms::kit::kernels::Active());
   } else {
     d = 1.0;
-    nms::kit::Eliminate(a, n, 0, n, indx, d);
+    nms::kit::EliminatePlain(a, n, 0, n, indx, d);
   }
 }
 

@@ -23,7 +23,7 @@ void EliminateFast(NRMat<double>& a, int n, NRVec<int>& indx, double& d,
   d = 1.0;
   for (int k0 = 0; k0 < n; k0 += kLuBlock) {
     const int k1 = n < k0 + kLuBlock ? n : k0 + kLuBlock;
-    Eliminate(a, n, k0, k1, indx, d);
+    EliminatePlain(a, n, k0, k1, indx, d);
     if (k1 == n) break;
     kernels.lu(kernels::LuPass{rows.data(), n, k0, k1});
   }

@@ -44,7 +44,7 @@ inline void SwapRows(NRMat<double>& a, int r, int s, int n) {
   for (int j = 0; j < n; ++j) std::swap(x[j], y[j]);
 }
 
-// Eliminate: steps k0 .. k1-1 of ludcmp's elimination on the leading n x n
+// EliminatePlain: steps k0 .. k1-1 of ludcmp's elimination on the leading n x n
 // block of `a`, the corrections applied to the columns below k1 only.
 //   a       in/out  n x (>= n). Columns k1 and beyond are not touched.
 //   n       in      the order of the block.
@@ -59,14 +59,14 @@ inline void SwapRows(NRMat<double>& a, int r, int s, int n) {
 // each operation rounded on its own. With k0 = 0, k1 = n and d = 1 on entry
 // this is the whole elimination, the plain form: element (i, j) receives its
 // min(i, j) corrections in ascending k.
-void Eliminate(NRMat<double>& a, int n, int k0, int k1, NRVec<int>& indx, double& d);
+void EliminatePlain(NRMat<double>& a, int n, int k0, int k1, NRVec<int>& indx, double& d);
 
 // EliminateFast: the whole elimination, blocked (lu_fast.cc). The same
-// outputs as Eliminate(a, n, 0, n, indx, d) from d = 1, bit for bit.
-//   a, n, indx  as Eliminate.
+// outputs as EliminatePlain(a, n, 0, n, indx, d) from d = 1, bit for bit.
+//   a, n, indx  as EliminatePlain.
 //   d           out  the parity of the interchanges.
 //   kernels     in   the table whose kernel does the block's corrections.
-// Each block of kLuBlock columns is eliminated by Eliminate over its columns
+// Each block of kLuBlock columns is eliminated by EliminatePlain over its columns
 // (the panel), then kernels.lu gives the columns right of it the block's
 // corrections, each element still in ascending k.
 void EliminateFast(NRMat<double>& a, int n, NRVec<int>& indx, double& d,

@@ -11,6 +11,7 @@
 #include "testing/kernel_sets.h"
 #include "testing/outcomes.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ using nms::test_support::VecOf;
 // Backward-error ratios ||P*A - L*U|| / (||A|| n eps) and
 // ||A*x - b|| / ((||A|| ||x|| + ||b||) n eps) of partial pivoting stay far
 // below this for the well-scaled matrices used here (growth factor small).
-constexpr double kBackwardErrorLimit = 30;
+using nms::test_support::kBackwardErrorLimit;
 
 // The n x n leading block of `a` with the interchanges of indx applied.
 NRMat<double> Permuted(const NRMat<double>& a, const NRVec<int>& indx) {
@@ -133,7 +134,7 @@ TEST_P(LudcmpFast, BlockedEliminationBitForBitThePlainOne) {
     NRVec<int> plain_indx(n);
     double plain_d = 0.0;
     plain_d = 1.0;
-    nms::kit::Eliminate(plain, n, 0, n, plain_indx, plain_d);
+    nms::kit::EliminatePlain(plain, n, 0, n, plain_indx, plain_d);
     NRMat<double> blocked(c.a);
     NRVec<int> blocked_indx(n);
     double blocked_d = 0.0;

@@ -52,17 +52,16 @@ namespace NR {
 // graded by columns or rows, A = B*D or D*B with D diagonal and B
 // well-conditioned, each value, the smallest included, is also within about
 // 30*max(m, n)*eps*cond(B) relative of the true one, at every order and in
-// any order of the graded rows or columns: beyond T by the sorting; at or
-// below T because the error of the unsorted way grows only in proportion to
-// the spread (measured at worst 0.59 of that bound with the spread at T, on
-// 36 shapes from 1 x 6 to 300 x 20). Below T that is measured, not proven:
-// the proven bound there is the normwise one, a small multiple of
+// any order of the graded rows or columns: beyond T by the sorting; at or below T because
+// the error of the unsorted way grows only in proportion to the spread
+// (docs/accuracy.md has the measurements). Below T that is measured, not
+// proven: the proven bound there is the normwise one, a small multiple of
 // sqrt(max(m, n))*T*eps*cond(B) relative. On the tall path a grading of A's
-// rows is left to the Householder QR in A's row order (measured within the
-// bound, upwards and shuffled). A matrix graded on both sides, D1*B*D2, gets
-// the values of dgesvd on its sorted form (beyond T) or on A as given. The
-// ways differ from one another in the last bits of the factors and in the
-// signs of matching vector pairs.
+// rows is left to the Householder QR in A's row order (within the bound on the
+// matrices measured, upwards and shuffled; not proven). A matrix graded on both
+// sides, D1*B*D2, gets the values of dgesvd on its sorted form (beyond T) or on
+// A as given. The ways differ from one another in the last bits of the factors
+// and in the signs of matching vector pairs.
 void svdcmp(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
 
 // svdvals: the singular values of A alone, for callers that need no vectors.

@@ -74,7 +74,7 @@ void CheckQrShapes(const NRMat<double>& a, const NRVec<double>& c, const NRVec<d
   }
 }
 
-void Qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
+void QrdcmpPlain(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing) {
   const int n = a.nrows();
   CheckQrShapes(a, c, d);
   sing = false;

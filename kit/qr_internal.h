@@ -23,11 +23,11 @@ bool MakeReflector(NRMat<double>& a, int k, double& beta, double& diag);
 // d have n elements.
 void CheckQrShapes(const NRMat<double>& a, const NRVec<double>& c, const NRVec<double>& d);
 
-// Qrdcmp: qrdcmp, the plain form (qr.cc), step after step. At step k the
+// QrdcmpPlain: qrdcmp, the plain form (qr.cc), step after step. At step k the
 // columns j = k+1 .. n-1 of rows k .. n-1 are reflected one after the other:
 // the dot product sum over i ascending of a[i][k] * a[i][j], from 0.0, is
 // formed first, then s = beta * dot and a[i][j] -= s * a[i][k] for each i.
-void Qrdcmp(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing);
+void QrdcmpPlain(NRMat<double>& a, NRVec<double>& c, NRVec<double>& d, bool& sing);
 
 // QrdcmpFast: qrdcmp walking the rows once per step (qr_fast.cc): the
 // corrections of step k, except those of column k+1, are applied in the same

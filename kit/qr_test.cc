@@ -16,6 +16,7 @@
 #include "testing/kernel_sets.h"
 #include "testing/long_double.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -27,10 +28,8 @@ using nms::test_support::RandomMatrix;
 using nms::test_support::RebuildQ;
 
 // Householder QR is backward stable: ||Q*R - A|| and ||Q^T*Q - I|| stay within
-// a small multiple of n*eps (times ||A|| for the first). 30 leaves room for
-// the constant of the error bound without hiding a wrong reflector, which
-// gives ratios of order 1/eps.
-constexpr double kBackwardErrorLimit = 30;
+// a small multiple of n*eps (times ||A|| for the first).
+using nms::test_support::kBackwardErrorLimit;
 
 // Rows scaled by 1, 1e-4, 1e-8, ...: a graded matrix whose columns mix
 // magnitudes far apart.
@@ -89,7 +88,7 @@ std::vector<ZooCase> Zoo() {
   return zoo;
 }
 
-TEST(Qrdcmp, FactorsRebuildTheMatrix) {
+TEST(QrdcmpPlain, FactorsRebuildTheMatrix) {
   for (const ZooCase& z : Zoo()) {
     SCOPED_TRACE(z.name);
     const int n = z.a.nrows();
@@ -163,7 +162,7 @@ TEST_P(QrdcmpFast, RowWalkBitForBitThePlainColumnWalk) {
   for (const ZooCase& z : cases) {
     const int n = z.a.nrows();
     Decomposition plain{z.a, NRVec<double>(n), NRVec<double>(n)};
-    nms::kit::Qrdcmp(plain.a, plain.c, plain.d, plain.sing);
+    nms::kit::QrdcmpPlain(plain.a, plain.c, plain.d, plain.sing);
     for (const Form& form : forms) {
       Decomposition fast{z.a, NRVec<double>(n), NRVec<double>(n)};
       form.run(fast, Kernels());
@@ -179,7 +178,7 @@ TEST_P(QrdcmpFast, RowWalkBitForBitThePlainColumnWalk) {
 }
 NMS_OVER_KERNEL_SETS(QrdcmpFast);
 
-TEST(Qrdcmp, PackedFormConventions) {
+TEST(QrdcmpPlain, PackedFormConventions) {
   const Decomposition f = Decompose(RandomMatrix(5, 5, 42));
   EXPECT_FALSE(f.sing);
   for (int k = 0; k < 4; ++k) {
@@ -192,7 +191,7 @@ TEST(Qrdcmp, PackedFormConventions) {
 }
 
 // The flag is raised by exact zeros only, never by small values.
-TEST(Qrdcmp, SingularityFlag) {
+TEST(QrdcmpPlain, SingularityFlag) {
   struct Case {
     const char* name;
     NRMat<double> a;
@@ -219,7 +218,7 @@ TEST(Qrdcmp, SingularityFlag) {
   }
 }
 
-TEST(Qrdcmp, ZeroColumnStepIsTheIdentity) {
+TEST(QrdcmpPlain, ZeroColumnStepIsTheIdentity) {
   const Decomposition f = Decompose(FromRows({{0, 1}, {0, 1}}));
   EXPECT_TRUE(f.sing);
   EXPECT_EQ(f.c[0], 0.0);
@@ -228,7 +227,7 @@ TEST(Qrdcmp, ZeroColumnStepIsTheIdentity) {
   EXPECT_EQ(f.d[1], 1.0);
 }
 
-TEST(Qrdcmp, WrongShapesEndThroughTheKit) {
+TEST(QrdcmpPlain, WrongShapesEndThroughTheKit) {
   auto run = [](int rows, int cols, int nc, int nd) {
     return nms::test_support::RunChild([=] {
       NRMat<double> a(1.0, rows, cols);

@@ -1,7 +1,7 @@
 // Singular value decomposition through LAPACK, and its back-substitution.
 //
 // svdcmp's one dispatch point sends tall matrices with few columns to the tall
-// path (svd_tall.cc) and every other shape to the general path here, which is
+// path (svd_fast.cc) and every other shape to the general path here, which is
 // the primary code: the tall path is held to it by the kit's tests.
 //
 // General path. NRMat keeps A (m x n) row by row, which is exactly the
@@ -30,7 +30,7 @@
 // kDivideAndConquerMinOrder on beyond kGradingRatio, below it beyond the
 // larger ratio under which dgesvd on A as given stays within the same bound
 // (svd_internal.h). The tall path tests its triangle's columns the same way
-// (svd_tall.cc). svdvals sorts beyond kGradingRatio at every order.
+// (svd_fast.cc). svdvals sorts beyond kGradingRatio at every order.
 // Sources: J. Demmel, Applied Numerical Linear Algebra (1997), 5.4 (the
 // bidiagonal QR iteration) and 5.3.3 (divide and conquer); M. Gu and
 // S. C. Eisenstat, SIAM J. Matrix Anal. Appl. 16 (1995) 79-92; J. Demmel and
@@ -259,7 +259,7 @@ bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, 
   return true;
 }
 
-void SvdcmpGeneral(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver driver) {
+void SvdcmpPlain(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, Driver driver) {
   double amax = 0.0;
   if (PrepareFactors(a, w, v, amax)) GeneralFactor(a, amax, w, v, driver);
 }

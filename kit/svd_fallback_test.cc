@@ -61,7 +61,7 @@ using nms::test_support::RandomMatrix;
 using nms::test_support::SameBits;
 
 void GeneralQr(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
-  nms::kit::svd::SvdcmpGeneral(a, w, v, nms::kit::svd::Driver::kQrIteration);
+  nms::kit::svd::SvdcmpPlain(a, w, v, nms::kit::svd::Driver::kQrIteration);
 }
 
 struct Shape {

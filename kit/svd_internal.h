@@ -1,8 +1,11 @@
 // Internal to the kit: not installed.
 //
-// Inside the kit's singular value decomposition: the two ways to the factors
-// behind NR::svdcmp's one dispatch point, reachable one by one for the kit's
-// own tests. Not part of the kit's interface.
+// Inside the kit's singular value decomposition: the two forms behind
+// NR::svdcmp's one dispatch point (svd.cc), reachable one by one for the
+// kit's own tests. SvdcmpPlain, the general path, serves every shape;
+// SvdcmpFast, the tall path (svd_fast.cc), serves the shapes of UseTallPath
+// with factors of the same backward error, not the same bits. Not part of
+// the kit's interface.
 #ifndef NMS_KIT_SVD_INTERNAL_H_
 #define NMS_KIT_SVD_INTERNAL_H_
 
@@ -28,28 +31,24 @@ inline constexpr int kDivideAndConquerMinOrder = 26;
 //
 // From order kDivideAndConquerMinOrder on the ratio is kGradingRatio.
 // Divide and conquer finds each singular value to within p*eps*sigma_max, p
-// a small multiple that grows slowly with the order (measured up to 10 at
-// order 200). With the columns' lengths within kGradingRatio of one another,
-// A = B*D for D the lengths and cond(A) <= kGradingRatio*cond(B); B is within
-// sqrt(n) of the best-conditioned column scaling of A (van der Sluis), so
-// each value is within p*kGradingRatio*sqrt(n)*eps*cond(B) relative for any
-// grading A = B*D (rows alike): inside 30*max(m,n)*eps*cond(B) for such p.
+// a small multiple that grows slowly with the order (docs/accuracy.md). With the columns' lengths
+// within kGradingRatio of one another, A = B*D for D the lengths and cond(A) <=
+// kGradingRatio*cond(B); B is within sqrt(n) of the best-conditioned column scaling of A (van der
+// Sluis), so each value is within p*kGradingRatio*sqrt(n)*eps*cond(B) relative for any grading A =
+// B*D (rows alike): inside 30*max(m,n)*eps*cond(B) for such p.
 inline constexpr double kGradingRatio = 4.0;
 
 // Below that order, and for the tall path, the QR iteration runs on A as
 // given unless its lengths spread by more than
 //   min(kSmallGradingFactor * n^2, kSmallGradingCap),  n the column count.
 // On a matrix graded in the wrong order (upwards, shuffled) its error in the
-// small values grows in proportion to the spread. Measured with the spread
-// just below this ratio (random B, geometric D, 40 matrices a shape, 36
-// shapes from 1 x 6 to 300 x 20, wide, square and tall, the tall path's
-// included): at worst 0.59 of 30*max(m,n)*eps*cond(B) (6 x 40), below 0.5 of
-// it everywhere else. The factor is also just large enough that the
-// temperature fit's design matrices (6 columns x^2, y^2, xy, x, y, 1 of
-// cities on the map x 0..9, y -0.5..16, whose rows spread by at most 305 and
-// columns by at most 256 unless the cities crowd along x = 0 or y = 0, which
-// makes the x or y columns short) keep the unsorted factorisation, for any
-// number of cities.
+// small values grows in proportion to the spread: the factor is the largest
+// that keeps it inside 30*max(m,n)*eps*cond(B) with the spread just below
+// the ratio, on wide, square and tall shapes (docs/accuracy.md, "Graded
+// matrices below order 26 and on the tall path"). The cap keeps the ratio of
+// wide and many-column matrices within the same bound. Below the ratio a
+// matrix keeps the unsorted factorisation, whose last bits the sort would
+// change: at 6 columns, spreads of up to 324.
 inline constexpr double kSmallGradingFactor = 9.0;
 inline constexpr double kSmallGradingCap = 4096.0;
 
@@ -84,14 +83,14 @@ bool FactorIfColumnsGraded(NRMat<double>& r, int m, NRVec<double>& w, NRMat<doub
 // do), true otherwise.
 bool PrepareFactors(const NRMat<double>& a, NRVec<double>& w, NRMat<double>& v, double& amax);
 
-// svdcmp through the general path for every shape, with the given driver.
-// Same contract as NR::svdcmp.
-void SvdcmpGeneral(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v,
-                   Driver driver = Driver::kBySize);
+// SvdcmpPlain: svdcmp through the general path for every shape, with the
+// given driver. Same contract as NR::svdcmp.
+void SvdcmpPlain(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v,
+                 Driver driver = Driver::kBySize);
 
-// svdcmp through the tall path. Same contract as NR::svdcmp, for the shapes
+// SvdcmpFast: svdcmp through the tall path. Same contract as NR::svdcmp, for the shapes
 // UseTallPath accepts; other shapes end through nrerror with a shape message.
-void SvdcmpTall(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
+void SvdcmpFast(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v);
 
 // The tall path's work, for svdcmp's dispatch: `a` (m x n, UseTallPath(m, n),
 // every element finite, largest magnitude amax) is replaced by U; w and v

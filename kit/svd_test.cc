@@ -11,13 +11,13 @@
 #include "kit/svd_internal.h"
 #include "testing/child.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
 using nms::test_support::kEps;
-// LAPACK-style ratios: a backward-stable factorisation keeps them O(1); 30
-// leaves room for the constants of the algorithm without hiding a real fault.
-constexpr double kRatioLimit = 30.0;
+// LAPACK-style ratios: a backward-stable factorisation keeps them O(1).
+constexpr double kRatioLimit = nms::test_support::kBackwardErrorLimit;
 
 NRMat<double> RandomMatrix(int m, int n, unsigned seed, double scale = 1.0) {
   NRMat<double> a = nms::test_support::RandomMatrix(m, n, seed);
@@ -213,15 +213,15 @@ TEST(Svbksb, ZeroSingularValuesContributeNothing) {
 
 namespace si = nms::kit::svd;
 
-void General(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) { si::SvdcmpGeneral(a, w, v); }
+void General(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) { si::SvdcmpPlain(a, w, v); }
 void GeneralQr(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
-  si::SvdcmpGeneral(a, w, v, si::Driver::kQrIteration);
+  si::SvdcmpPlain(a, w, v, si::Driver::kQrIteration);
 }
 void GeneralDc(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
-  si::SvdcmpGeneral(a, w, v, si::Driver::kDivideAndConquer);
+  si::SvdcmpPlain(a, w, v, si::Driver::kDivideAndConquer);
 }
 void GeneralSorted(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
-  si::SvdcmpGeneral(a, w, v, si::Driver::kSortedQrIteration);
+  si::SvdcmpPlain(a, w, v, si::Driver::kSortedQrIteration);
 }
 
 std::vector<double> Sorted(const NRVec<double>& w) {
@@ -291,7 +291,7 @@ TEST_P(SvdTallPath, AgreesWithTheGeneralPathAndIsChosenByShape) {
       EXPECT_TRUE(SameBits(by_svdcmp, plain)) << "kind " << kind;
       continue;
     }
-    const Factors tall = Factor(a, &si::SvdcmpTall);
+    const Factors tall = Factor(a, &si::SvdcmpFast);
     const SvdRatios rt = Ratios(a, tall);
     EXPECT_LT(rt.backward, kRatioLimit) << "tall, kind " << kind;
     EXPECT_LT(rt.orth_u, kRatioLimit) << "tall, kind " << kind;
@@ -372,7 +372,7 @@ TEST(SvdTallPath, RefusesShapesOutsideIt) {
     NRMat<double> a(1.0, kMinRows - 1, 1);
     NRVec<double> w(1);
     NRMat<double> v(1, 1);
-    si::SvdcmpTall(a, w, v);
+    si::SvdcmpFast(a, w, v);
   });
   EXPECT_TRUE(r.exited);
   EXPECT_EQ(r.status, 1);
@@ -601,7 +601,7 @@ TEST_P(SvdGraded, SmallValuesKeepTheirRelativeAccuracy) {
   const std::vector<long double> b_values =
       ReferenceValues(nms::test_support::RandomMatrix(c.m, c.n, seed), false);
   const double cond_b = static_cast<double>(b_values.back() / b_values.front());
-  const double bound = 30.0 * std::max(c.m, c.n) * kEps * cond_b;
+  const double bound = kRatioLimit * std::max(c.m, c.n) * kEps * cond_b;
   const std::vector<long double> ref = ReferenceValues(a, c.by_rows);
   if ((c.by_rows ? c.m : c.n) == std::min(c.m, c.n)) {
     // Graded along the shorter side, the grading shows in the values.
@@ -684,7 +684,8 @@ TEST(SvdGradedBothSides, NoWorseThanTheQrIteration) {
     std::vector<long double> ref = JacobiValues(l, n, n);  // columns of L^T: rows of L
     for (long double& v : ref) v *= v;
     const std::vector<long double> b_values = ReferenceValues(b, false);
-    const double bound = 30.0 * n * kEps * static_cast<double>(b_values.back() / b_values.front());
+    const double bound =
+        kRatioLimit * n * kEps * static_cast<double>(b_values.back() / b_values.front());
     const double by_qr = WorstRelativeError(Factor(h, &GeneralQr).w, ref);
     const double allowed = std::max(by_qr, bound);
     EXPECT_LE(WorstRelativeError(Factor(h, &NR::svdcmp).w, ref), allowed);

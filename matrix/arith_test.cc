@@ -120,7 +120,7 @@ TEST_P(MatmulFast, BlockedFormBitForBitThePlainLoop) {
     EXPECT_TRUE(SameBits(p, plain))
         << SetName() << ": " << s.m << " x " << s.n << " times " << s.n << " x " << s.p;
     NRMat<double> q(7.0, s.m, s.p);
-    nms::matutl02::Multiply(a, b, q);
+    nms::matutl02::MultiplyPlain(a, b, q);
     EXPECT_TRUE(SameBits(q, plain)) << "plain: " << s.m << " x " << s.n << " times " << s.p;
   }
 }

@@ -10,6 +10,7 @@
 #include "testing/child.h"
 #include "testing/outcomes.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using nms::test_support::SameBits;
 // decomposition's own backward error.
 constexpr double kSpectralTolerance = 64;
 // ||A*Ainv - I|| / (||A|| ||Ainv|| n eps) for the computed inverse.
-constexpr double kBackwardErrorLimit = 30;
+using nms::test_support::kBackwardErrorLimit;
 
 // The Householder reflector Q = I - 2 u u^T / (u^T u): symmetric, orthogonal.
 NRMat<double> Householder(const std::vector<double>& u) {

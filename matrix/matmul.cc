@@ -22,7 +22,7 @@ constexpr long kPlainProductLimit = 4096;
 // loop.
 void MultiplyInto(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P) {
   if (static_cast<long>(A.nrows()) * A.ncols() * B.ncols() < kPlainProductLimit) {
-    nms::matutl02::Multiply(A, B, P);
+    nms::matutl02::MultiplyPlain(A, B, P);
   } else {
     nms::matutl02::MultiplyFast(A, B, P, nms::kit::kernels::Active());
   }
@@ -32,7 +32,7 @@ void MultiplyInto(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>&
 
 namespace nms::matutl02 {
 
-void Multiply(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P) {
+void MultiplyPlain(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P) {
   const int m = A.nrows();
   const int depth = A.ncols();
   const int n = B.ncols();

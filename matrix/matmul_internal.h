@@ -10,17 +10,17 @@
 
 namespace nms::matutl02 {
 
-// Multiply: P = A * B, the plain loop (matmul.cc).
+// MultiplyPlain: P = A * B, the plain loop (matmul.cc).
 //   A  in   m x depth.
 //   B  in   depth x n.
 //   P  out  at least m x n, distinct from A and B; the rest is not touched.
 // Each P[i][j] starts from 0.0 and gains its terms A[i][k] * B[k][j] in
 // ascending k, each product and each sum rounded on its own.
-void Multiply(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P);
+void MultiplyPlain(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P);
 
 // MultiplyFast: the same product, blocked (matmul_fast.cc), bit for bit the
 // plain loop's.
-//   A, B, P  as Multiply.
+//   A, B, P  as MultiplyPlain.
 //   kernels  in  the table whose kernel forms the product.
 void MultiplyFast(const NRMat<double>& A, const NRMat<double>& B, NRMat<double>& P,
                   const nms::kit::kernels::Kernels& kernels);

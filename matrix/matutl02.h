@@ -174,10 +174,9 @@ double detmat(NRMat<double>& A);
 // when A is not square, Ainv is not square or their rows differ (checked in
 // this order), or A has no rows; nothing is changed then. Exits with status 1
 // through the kit ("gaussj: Singular Matrix") when a pivot is exactly zero.
-// Each elimination step streams the whole matrix, which holds invmat at about
-// 2.8 times the time of NumPy's inverse by blocked LU (one thread, n = 500 to
-// 1000); where the inverse only serves to solve A*x = b, LUsolve (solve.h)
-// is about five times as fast at n = 500.
+// Each elimination step streams the whole matrix (unblocked); where the
+// inverse only serves to solve A*x = b, LUsolve (solve.h) costs much less
+// (docs/performance.md compares the costs).
 void invmat(NRMat<double>& A, NRMat<double>& Ainv);
 
 // ---------------------------------------------------------------------------

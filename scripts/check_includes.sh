@@ -11,32 +11,33 @@
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
-status=0
-files=$(git ls-files -co --exclude-standard -- '*.h' '*.cc' '*.cpp' 2>/dev/null ||
+list=$(mktemp)
+trap 'rm -f "$list"' EXIT
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  git ls-files -co --exclude-standard -- '*.h' '*.cc' '*.cpp'
+else
   find . -path './build*' -prune -o \( -name '*.h' -o -name '*.cc' -o -name '*.cpp' \) -print |
-  sed 's|^\./||')
-for file in $files; do
-  [ -f "$file" ] || continue
-  case "$file" in build*/*) continue ;; esac
-  while IFS= read -r header; do
-    folder=$(dirname "$header")
-    case "$file" in
-      "$folder"/* | fuzz/* | bench/*) ;;
-      *)
-        echo "$file includes $header, internal to $folder/"
-        status=1
-        ;;
-    esac
-  done < <(sed -n 's|^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*_internal\.h\)".*|\1|p' "$file")
-  case "$file" in
-    kit/kernels/*) ;;
-    *)
-      if grep -nE '#[[:space:]]*include[[:space:]]*<[a-z0-9]*intrin\.h>|vector_size|\b__m(64|128|256|512)[di]?\b|\b_mm(256|512)?_[a-z]' \
-        "$file" >/dev/null; then
-        echo "$file holds vector types or intrinsics, which live in kit/kernels/"
-        status=1
-      fi
-      ;;
-  esac
-done
+    sed 's|^\./||'
+fi | grep -v '^build' | while IFS= read -r f; do [ -f "$f" ] && printf '%s\0' "$f"; done >"$list"
+status=0
+# file:line:#include "folder/name_internal.h" -> a fault unless the file is in
+# that folder, fuzz/ or bench/.
+faults=$(xargs -0 grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[^"]*_internal\.h"' <"$list" |
+  awk -F: '{
+    file = $1
+    match($0, /"[^"]*"/); header = substr($0, RSTART + 1, RLENGTH - 2)
+    folder = header; sub(/\/[^\/]*$/, "", folder)
+    if (index(file, folder "/") != 1 && file !~ /^(fuzz|bench)\//)
+      printf "%s includes %s, internal to %s/\n", file, header, folder
+  }' || true)
+if [ -n "$faults" ]; then
+  echo "$faults"
+  status=1
+fi
+faults=$(xargs -0 grep -lE '#[[:space:]]*include[[:space:]]*<[a-z0-9]*intrin\.h>|vector_size|\b__m(64|128|256|512)[di]?\b|\b_mm(256|512)?_[a-z]' <"$list" |
+  grep -v '^kit/kernels/' || true)
+if [ -n "$faults" ]; then
+  sed 's|$| holds vector types or intrinsics, which live in kit/kernels/|' <<<"$faults"
+  status=1
+fi
 exit $status

@@ -17,6 +17,7 @@
 #include "testing/long_double.h"
 #include "testing/outcomes.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -38,14 +39,13 @@ using nms::test_support::VecOf;
 // singular and ill-conditioned A. Gauss-Jordan elimination is not (on Kahan's
 // matrix of order 60 its ratio is about 3e3, LU's about 2e-3; see
 // crosscheck/solvers_crosscheck_test.cc), yet on the matrices here it stays
-// as small as LU's and is held to the same limit. 30 is a margin for the
-// constants of the error bounds; a wrong solve gives ratios of order 1/eps.
-constexpr double kBackwardErrorLimit = 30;
+// as small as LU's and is held to the same limit.
+using nms::test_support::kBackwardErrorLimit;
 
 // The forward error of a backward-stable solve is bounded by the condition
 // number times the backward error: ||x - x_ref|| / ||x_ref|| must stay below
 // kForwardErrorLimit * cond(A) * n * eps.
-constexpr double kForwardErrorLimit = 30;
+constexpr double kForwardErrorLimit = nms::test_support::kBackwardErrorLimit;
 
 // SVDsolve drops singular values below 1e-6 of the largest: only for better
 // conditioned matrices does it solve the same system as the other three.

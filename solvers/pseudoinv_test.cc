@@ -17,6 +17,7 @@
 #include "testing/long_double.h"
 #include "testing/outcomes.h"
 #include "testing/test_matrices.h"
+#include "testing/tolerances.h"
 
 namespace {
 
@@ -35,12 +36,12 @@ using nms::test_support::SameBits;
 // Each Moore-Penrose residual is divided by the norms it is made of and by
 // max(m, n) * eps, e.g. ||A*P*A - A|| / (||A|| * ||P|| * ||A|| * max(m, n) * eps).
 // On the direct path P comes from a backward-stable decomposition, so these
-// ratios are of order 1; 30 is a margin for the constants.
-constexpr double kMoorePenroseLimit = 30;
+// ratios are of order 1.
+constexpr double kMoorePenroseLimit = nms::test_support::kBackwardErrorLimit;
 
 // On the wide path P is formed from A^T*A, whose condition number is that of A
 // squared; the same ratios are then allowed to grow with cond(A).
-constexpr double kWidePathLimitPerCond = 30;
+constexpr double kWidePathLimitPerCond = nms::test_support::kBackwardErrorLimit;
 
 // A kept singular value w gives an element 1/w that is exact to a few
 // roundings (the decomposition of a diagonal matrix is exact up to rounding).

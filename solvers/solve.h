@@ -23,11 +23,9 @@
 // decomposition does not converge (or A holds a non-finite value).
 // Algorithm: NR::svdcmp, singular values below the threshold set to zero,
 // NR::svbksb.
-// Forming U and V in NR::svdcmp holds SVDsolve at about 1.8 times the time of
-// NumPy's lstsq, which forms neither (one thread, n x n, n = 500 to 1000);
-// a square system of full rank is solved far faster by LUsolve (a tenth of
-// the time at n = 500), and many right-hand sides with one A by a single
-// pseudoinv and products with it.
+// NR::svdcmp forms U and V; a square system of full rank costs much less by
+// LUsolve, and many right-hand sides with one A by a single pseudoinv and
+// products with it (docs/performance.md compares the costs).
 void SVDsolve(NRMat<double>& A, NRVec<double>& b, NRVec<double>& x);
 
 // SVDsolveRank: SVDsolve's solution, the same x bit for bit, and the number

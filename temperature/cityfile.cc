@@ -45,9 +45,7 @@ constexpr int kCoordinatePrecision = 2;
 
 }  // namespace
 
-namespace parse {
-
-bool ParseFloat(std::string_view token, float& value) {
+bool ParseFloatPlain(std::string_view token, float& value) {
   if (token.empty()) return false;
   // strtof reads a NUL-terminated string: a copy of the token, which must be
   // read whole (a NUL inside it ends the copy early, so it is refused).
@@ -57,8 +55,8 @@ bool ParseFloat(std::string_view token, float& value) {
   return stop == copy.c_str() + copy.size();
 }
 
-Problem ParseRecordsWith(std::string_view text, long long expected, RecordSink sink,
-                         void* context) {
+Problem ParseRecordsWithPlain(std::string_view text, long long expected, RecordSink sink,
+                              void* context) {
   text = SkipByteOrderMark(text);
   std::size_t pos = 0;
   Problem p;
@@ -87,7 +85,7 @@ Problem ParseRecordsWith(std::string_view text, long long expected, RecordSink s
         p.found = i;
         return p;
       }
-      if (!ParseFloat(token, *fields[f])) {
+      if (!ParseFloatPlain(token, *fields[f])) {
         p.fault = Fault::kNotANumber;
         return p;
       }
@@ -101,15 +99,11 @@ Problem ParseRecordsWith(std::string_view text, long long expected, RecordSink s
   return Problem{};
 }
 
-}  // namespace parse
-
 Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context) {
-  return parse::ParseRecordsWithFast(text, count, sink, context);
+  return ParseRecordsWithFast(text, count, sink, context);
 }
 
-bool ParseFloat(std::string_view token, float& value) {
-  return parse::ParseFloatFast(token, value);
-}
+bool ParseFloat(std::string_view token, float& value) { return ParseFloatFast(token, value); }
 
 bool ParseInt(std::string_view token, int& value) {
   if (token.empty()) return false;
@@ -157,7 +151,7 @@ Problem ScanCount(std::string_view text, bool need_cities, int& count, bool reco
     return p;
   }
   const long long needed = 4LL * n;
-  const long long seen = records_seen ? needed : parse::CountTokensFast(text, pos, needed);
+  const long long seen = records_seen ? needed : CountTokensFast(text, pos, needed);
   if (seen < needed) {
     p.fault = Fault::kMissingRecord;
     p.found = seen / 4;
@@ -217,7 +211,7 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
     // The end of the input ends its last token too: the tokens not counted
     // yet are counted, so that records_seen() tells whether all are there.
     if (needed_ > 0 && text.size() > scanned_) {
-      needed_ -= parse::CountTokensFast(text, scanned_, needed_);
+      needed_ -= CountTokensFast(text, scanned_, needed_);
     }
     return State::kEnough;
   }
@@ -247,7 +241,7 @@ RecordsExtent::State RecordsExtent::Update(std::string_view text, bool at_end) {
   }
   seen_ = size;
   if (cut > scanned_) {
-    needed_ -= parse::CountTokensFast(text.substr(0, cut), scanned_, needed_);
+    needed_ -= CountTokensFast(text.substr(0, cut), scanned_, needed_);
     scanned_ = cut;
   }
   if (needed_ == 0) return State::kEnough;

@@ -194,21 +194,19 @@ bool ParseFloat(std::string_view token, float& value);
 using RecordSink = void (*)(void* context, int index, const Record& record);
 Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
 
-namespace parse {
 // The fast form of ParseRecords (cityfile_internal.h), which it calls with
 // the visit inlined.
 template <class Visit>
 Problem ParseRecordsFast(std::string_view text, long long count, Visit& visit);
-}  // namespace parse
 
 template <class Visit>
 Problem ParseRecords(std::string_view text, long long count, Visit visit) {
-  return parse::ParseRecordsFast(text, count, visit);
+  return ParseRecordsFast(text, count, visit);
 }
 
 }  // namespace nms::varmik::cityfile
 
-// The definition of parse::ParseRecordsFast.
+// The definition of ParseRecordsFast.
 #include "temperature/cityfile_internal.h"
 
 #endif  // NMS_TEMPERATURE_CITYFILE_H_

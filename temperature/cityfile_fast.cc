@@ -17,7 +17,7 @@
 #include "temperature/cityfile.h"
 #include "temperature/cityfile_internal.h"
 
-namespace nms::varmik::cityfile::parse {
+namespace nms::varmik::cityfile {
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -169,4 +169,4 @@ Problem ParseRecordsWithFast(std::string_view text, long long expected, RecordSi
   return ParseRecordsFast(text, expected, visit);
 }
 
-}  // namespace nms::varmik::cityfile::parse
+}  // namespace nms::varmik::cityfile

@@ -4,8 +4,9 @@
 // the behaviour (the common tokenizer of common/tokens.h, strtof on each
 // token) and are the oracle of the tests; the fast forms find tokens 64 bytes
 // at a time and read short decimals a word at a time, and must give the same
-// results for every text. X is the plain form and XFast the fast one; the
-// public routines of cityfile.cc call the fast forms, and ParseRecords of
+// results for every text. For a public routine X of cityfile.h, XPlain is
+// the plain form and XFast the fast one; X, the chooser (cityfile.cc), calls
+// the fast form, and ParseRecords of
 // cityfile.h the fast record loop defined here, with its visit inlined. What
 // both forms check is stated once, here.
 #ifndef NMS_TEMPERATURE_CITYFILE_INTERNAL_H_
@@ -54,14 +55,13 @@ inline bool CheckHeadCount(std::string_view token, long long expected, Problem& 
   return p.ok();
 }
 
-namespace parse {
-
-// The plain forms (cityfile.cc): as nms::varmik::cityfile::ParseFloat, strtof
-// on the token, and as nms::varmik::cityfile::ParseRecordsWith, token by
-// token with nms::common::text::NextToken. The plain form of CountTokensFast
+// The plain forms (cityfile.cc): ParseFloatPlain as ParseFloat, strtof on
+// the token, and ParseRecordsWithPlain as ParseRecordsWith, token by token
+// with nms::common::text::NextToken. The plain form of CountTokensFast
 // is nms::common::text::CountTokens.
-bool ParseFloat(std::string_view token, float& value);
-Problem ParseRecordsWith(std::string_view text, long long count, RecordSink sink, void* context);
+bool ParseFloatPlain(std::string_view token, float& value);
+Problem ParseRecordsWithPlain(std::string_view text, long long count, RecordSink sink,
+                              void* context);
 
 // The fast forms (cityfile_fast.cc) and the pieces they are built of.
 bool ParseFloatFast(std::string_view token, float& value);
@@ -273,7 +273,7 @@ inline int Tokenizer::NextRecord(std::string_view (&tokens)[kRecordTokens]) {
 
 // The fast form of nms::varmik::cityfile::ParseRecords: visit(i, record)
 // for each record in order, stopping at the first fault; the plain form is
-// nms::varmik::cityfile::parse::ParseRecordsWith. (Flattened: the
+// nms::varmik::cityfile::ParseRecordsWithPlain. (Flattened: the
 // tokenizer's window steps, the number reader and the visit are inlined
 // into the loop, the hottest of the readers.)
 template <class Visit>
@@ -339,8 +339,6 @@ __attribute__((flatten)) Problem ParseRecordsFast(std::string_view text, long lo
   }
   return Problem{};
 }
-
-}  // namespace parse
 
 }  // namespace nms::varmik::cityfile
 

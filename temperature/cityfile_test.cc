@@ -62,8 +62,8 @@ Parsed ParseIn(Parser parse, const std::string& text, long long count) {
 // the plain one's result is returned, and the public ParseRecordsWith and
 // ParseRecords (whose visit is inlined) must give it as well.
 Parsed ParseBoth(const std::string& text, long long count) {
-  const Parsed plain = ParseIn(nms::varmik::cityfile::parse::ParseRecordsWith, text, count);
-  const Parsed fast = ParseIn(nms::varmik::cityfile::parse::ParseRecordsWithFast, text, count);
+  const Parsed plain = ParseIn(nms::varmik::cityfile::ParseRecordsWithPlain, text, count);
+  const Parsed fast = ParseIn(nms::varmik::cityfile::ParseRecordsWithFast, text, count);
   const Parsed chosen = ParseIn(nms::varmik::cityfile::ParseRecordsWith, text, count);
   const Parsed visited = [&] {
     Parsed out;
@@ -426,14 +426,13 @@ std::vector<std::string> FloatTokens() {
 TEST(CityFileFastPaths, FloatReadersGiveStrtofsResultBitForBit) {
   for (const std::string& token : FloatTokens()) {
     float want = 0.0f;
-    const bool want_ok = nms::varmik::cityfile::parse::ParseFloat(token, want);
+    const bool want_ok = nms::varmik::cityfile::ParseFloatPlain(token, want);
     float by_strtof = 0.0f;
     ASSERT_EQ(StrtofWhole(token, &by_strtof), want_ok) << '"' << token << '"';
     if (want_ok && !std::isnan(want)) {
       ASSERT_EQ(Bits(want), Bits(by_strtof)) << '"' << token << '"';
     }
-    for (auto parse :
-         {nms::varmik::cityfile::parse::ParseFloatFast, nms::varmik::cityfile::ParseFloat}) {
+    for (auto parse : {nms::varmik::cityfile::ParseFloatFast, nms::varmik::cityfile::ParseFloat}) {
       float got = 0.0f;
       ASSERT_EQ(parse(token, got), want_ok) << '"' << token << '"';
       if (want_ok && !std::isnan(want)) {
@@ -443,11 +442,11 @@ TEST(CityFileFastPaths, FloatReadersGiveStrtofsResultBitForBit) {
     // The token inside a text, where the word-at-a-time path can read past
     // its end, and at the very end of a text.
     for (const std::string& text : {"1 " + token + "   \n 77777777", token}) {
-      nms::varmik::cityfile::parse::Tokenizer tokens(text);
+      nms::varmik::cityfile::Tokenizer tokens(text);
       if (text != token) tokens.Next();
       float in_text = 0.0f;
       const auto n = tokens.NextFloat(in_text);
-      ASSERT_EQ(n == nms::varmik::cityfile::parse::Tokenizer::Number::kRead, want_ok)
+      ASSERT_EQ(n == nms::varmik::cityfile::Tokenizer::Number::kRead, want_ok)
           << '"' << token << '"';
       if (want_ok && !std::isnan(want)) {
         ASSERT_EQ(Bits(in_text), Bits(want)) << '"' << token << '"';
@@ -470,14 +469,13 @@ TEST(CityFileFastPaths, ShortDecimalsOfEverySignificandAreStrtofs) {
       if (token.size() <= k) token.insert(0, k + 1 - token.size(), '0');
       token.insert(token.size() - k, ".");
       float want = 0.0f;
-      ASSERT_TRUE(nms::varmik::cityfile::parse::ParseFloat(token, want)) << token;
+      ASSERT_TRUE(nms::varmik::cityfile::ParseFloatPlain(token, want)) << token;
       float got = 0.0f;
-      ASSERT_TRUE(nms::varmik::cityfile::parse::ParseFloatFast(token, got)) << token;
+      ASSERT_TRUE(nms::varmik::cityfile::ParseFloatFast(token, got)) << token;
       ASSERT_EQ(Bits(got), Bits(want)) << token;
       const std::string text = token + " ";  // room for the word-at-a-time path
-      nms::varmik::cityfile::parse::Tokenizer tokens(text);
-      ASSERT_EQ(tokens.NextFloat(got), nms::varmik::cityfile::parse::Tokenizer::Number::kRead)
-          << token;
+      nms::varmik::cityfile::Tokenizer tokens(text);
+      ASSERT_EQ(tokens.NextFloat(got), nms::varmik::cityfile::Tokenizer::Number::kRead) << token;
       ASSERT_EQ(Bits(got), Bits(want)) << token;
     }
   }
@@ -487,15 +485,15 @@ TEST(CityFileFastPaths, ShortDecimalScalingIsTheFloatDivisionForEverySignificand
   // The fast reader scales M / 10^k (k = 1 .. 7) by a double product rounded
   // to float; M and 10^k are exact floats, so the float division is the
   // correctly rounded quotient. Every significand below 2^24, both signs.
-  for (int k = 1; k <= nms::varmik::cityfile::parse::kMaxReciprocalPower; ++k) {
-    const float power = nms::varmik::cityfile::parse::kExactPowersOfTen[k];
-    for (std::uint32_t m = 1; m < nms::varmik::cityfile::parse::kExactSignificandLimit; ++m) {
+  for (int k = 1; k <= nms::varmik::cityfile::kMaxReciprocalPower; ++k) {
+    const float power = nms::varmik::cityfile::kExactPowersOfTen[k];
+    for (std::uint32_t m = 1; m < nms::varmik::cityfile::kExactSignificandLimit; ++m) {
       const float want = static_cast<float>(m) / power;
-      const float got = nms::varmik::cityfile::parse::ScaleExactly(m, -k, false);
+      const float got = nms::varmik::cityfile::ScaleExactly(m, -k, false);
       if (Bits(got) != Bits(want)) {
         FAIL() << m << " / 10^" << k;
       }
-      if (Bits(nms::varmik::cityfile::parse::ScaleExactly(m, -k, true)) != Bits(-want)) {
+      if (Bits(nms::varmik::cityfile::ScaleExactly(m, -k, true)) != Bits(-want)) {
         FAIL() << "-" << m << " / 10^" << k;
       }
     }
@@ -588,7 +586,7 @@ std::vector<std::string> RandomTexts() {
 
 TEST(CityFileFastPaths, TokenizerFindsTheTokensOfTheSimpleScan) {
   for (const std::string& text : RandomTexts()) {
-    nms::varmik::cityfile::parse::Tokenizer tokens(text);
+    nms::varmik::cityfile::Tokenizer tokens(text);
     std::size_t pos = 0;
     for (;;) {
       const std::string_view want = nms::common::text::NextToken(text, pos);
@@ -606,7 +604,7 @@ TEST(CityFileFastPaths, TokenizerFindsTheTokensOfTheSimpleScan) {
 // of the text or the byte after a token), as the simple scan finds them one
 // by one.
 TEST(CityFileFastPaths, RecordTokensAreTheTokensOfTheSimpleScan) {
-  using nms::varmik::cityfile::parse::Tokenizer;
+  using nms::varmik::cityfile::Tokenizer;
   for (const std::string& text : RandomTexts()) {
     Tokenizer skipped(text);
     for (;;) {
@@ -639,14 +637,13 @@ TEST(CityFileFastPaths, TokenCountsStopAtTheLimit) {
     while (!nms::common::text::NextToken(text, pos).empty()) ++all;
     for (long long limit : {0LL, 1LL, all / 2, all, all + 1, 1LL << 40}) {
       ASSERT_EQ(nms::common::text::CountTokens(text, 0, limit), std::min(all, limit));
-      ASSERT_EQ(nms::varmik::cityfile::parse::CountTokensFast(text, 0, limit),
-                std::min(all, limit));
+      ASSERT_EQ(nms::varmik::cityfile::CountTokensFast(text, 0, limit), std::min(all, limit));
     }
     // From the end of the first token on.
-    nms::varmik::cityfile::parse::Tokenizer tokens(text);
+    nms::varmik::cityfile::Tokenizer tokens(text);
     if (!tokens.Next().empty()) {
       ASSERT_EQ(nms::common::text::CountTokens(text, tokens.Position(), 1LL << 40), all - 1);
-      ASSERT_EQ(nms::varmik::cityfile::parse::CountTokensFast(text, tokens.Position(), 1LL << 40),
+      ASSERT_EQ(nms::varmik::cityfile::CountTokensFast(text, tokens.Position(), 1LL << 40),
                 all - 1);
     }
   }

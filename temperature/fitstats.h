@@ -169,7 +169,7 @@ std::string HeightWarning(const HeightTerm& term);
 // A fit is poor when its leave-one-out RMS error exceeds kPoorFitRms, or one
 // data city's leave-one-out error exceeds kPoorFitLargest: about three times
 // what the fit makes of the bundled samples (Finland: RMS 0.80 °C, largest
-// 2.37; Sweden: 1.09 and 2.46), so a sound network of lowland stations stays
+// 2.38; Sweden: 1.09 and 2.46), so a sound network of lowland stations stays
 // well inside them, and a map that misses stations by several degrees does
 // not.
 constexpr double kPoorFitRms = 2.0;

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "drawing/isolines.h"
 #include "temperature/area.h"
 #include "temperature/surface.h"
 
@@ -18,11 +19,10 @@ namespace nms::varmik::maparea {
 // y = -0.5, -0.4, ... while y <= 16.0, both running sums of kMapGridStep (the
 // doubles MakeIsoFile writes, for it writes this grid), with the surface and
 // the map area at every point.
-struct Grid {
-  std::vector<double> x, y;  // 91 x values, 166 y values
-  std::vector<double> t;     // t[j * x.size() + i] = surface.At(x[i], y[j]), unrounded
-  std::vector<char> inside;  // same index: 1 where Inside(rings, x[i], y[j]), else 0
-};
+// 91 x values, 166 y values; t[j * x.size() + i] = surface.At(x[i], y[j]),
+// unrounded; inside at the same index: 1 where Inside(rings, x[i], y[j]),
+// else 0.
+using Grid = nms::drawing::Grid;
 
 // SurfaceGrid: the grid with `surface` and the map area of `rings`.
 //   surface  in  the fitted surface.

@@ -26,9 +26,7 @@ std::string TablePass(const char* table) {
   return pass;
 }
 
-namespace label {
-
-char* WriteEscapedName(char* out, std::string_view name) {
+char* WriteEscapedNamePlain(char* out, std::string_view name) {
   for (const char ch : name) {
     switch (ch) {
       case '"':
@@ -53,29 +51,26 @@ char* WriteEscapedName(char* out, std::string_view name) {
   return out;
 }
 
-bool HasTextMarkup(std::string_view name) {
+bool HasTextMarkupPlain(std::string_view name) {
   return name.find_first_of("_^{}@&~\\") != std::string_view::npos;
 }
 
-char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
+char* WriteLabelLinePlain(char* out, std::string_view name, double x, double y) {
   std::memcpy(out, kLabelHead.data(), kLabelHead.size());
-  out = WriteEscapedName(out + kLabelHead.size(), name);
-  return WriteLabelTail(out, x, y, HasTextMarkup(name), [](char* at, double value) {
+  out = WriteEscapedNamePlain(out + kLabelHead.size(), name);
+  return WriteLabelTail(out, x, y, HasTextMarkupPlain(name), [](char* at, double value) {
     return nms::common::WriteFixed(at, value, kLabelPrecision);
   });
 }
 
-char* WriteRecordLabelLine(char* out, const char* record, double x, double y) {
-  return WriteLabelLine(out, std::string_view(record, strnlen(record, kNameRecordBytes)), x, y);
+char* WriteRecordLabelLinePlain(char* out, const char* record, double x, double y) {
+  return WriteLabelLinePlain(out, std::string_view(record, strnlen(record, kNameRecordBytes)), x,
+                             y);
 }
 
-}  // namespace label
+char* WriteEscapedName(char* out, std::string_view name) { return WriteEscapedNameFast(out, name); }
 
-char* WriteEscapedName(char* out, std::string_view name) {
-  return label::WriteEscapedNameFast(out, name);
-}
-
-bool HasTextMarkup(std::string_view name) { return label::HasTextMarkupFast(name); }
+bool HasTextMarkup(std::string_view name) { return HasTextMarkupFast(name); }
 
 std::string EscapeLabelName(std::string_view name) {
   std::string out(kMaxEscapeGrowth * name.size(), '\0');
@@ -84,11 +79,11 @@ std::string EscapeLabelName(std::string_view name) {
 }
 
 char* WriteLabelLine(char* out, std::string_view name, double x, double y) {
-  return label::WriteLabelLineFast(out, name, x, y);
+  return WriteLabelLineFast(out, name, x, y);
 }
 
 char* WriteRecordLabelLine(char* out, const char* record, double x, double y) {
-  return label::WriteRecordLabelLineFast(out, record, x, y);
+  return WriteRecordLabelLineFast(out, record, x, y);
 }
 
 }  // namespace nms::varmik::mapscript

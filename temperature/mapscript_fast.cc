@@ -21,7 +21,7 @@
 #include "temperature/mapscript.h"
 #include "temperature/mapscript_internal.h"
 
-namespace nms::varmik::mapscript::label {
+namespace nms::varmik::mapscript {
 
 namespace {
 
@@ -94,7 +94,7 @@ char* WriteEscapedNameFast(char* out, std::string_view name) {
     if (kClasses.escaped[static_cast<unsigned char>(c)]) break;
     *out++ = c;
   }
-  return WriteEscapedName(out, name.substr(done));
+  return WriteEscapedNamePlain(out, name.substr(done));
 }
 
 bool HasTextMarkupFast(std::string_view name) {
@@ -111,14 +111,14 @@ char* WriteLabelLineFast(char* out, std::string_view name, double x, double y) {
 
 char* WriteRecordLabelLineFast(char* out, const char* record, double x, double y) {
   static_assert(kNameRecordBytes == 20, "words at 0 and 8 and four bytes at 16 cover a record");
-  if (!nms::common::swar::kLittleEndian) return WriteRecordLabelLine(out, record, x, y);
+  if (!nms::common::swar::kLittleEndian) return WriteRecordLabelLinePlain(out, record, x, y);
   std::uint32_t last;
   std::memcpy(&last, record + 16, sizeof last);
   // The record's last four bytes fill the third word up with letters, which
   // neither end the name nor need a look.
   const std::uint64_t words[3] = {Load8(record), Load8(record + 8), last | (Repeat('a') << 32)};
   const std::uint64_t zero[3] = {ZeroBytes(words[0]), ZeroBytes(words[1]), ZeroBytes(words[2])};
-  if ((zero[0] | zero[1] | zero[2]) == 0) return WriteRecordLabelLine(out, record, x, y);
+  if ((zero[0] | zero[1] | zero[2]) == 0) return WriteRecordLabelLinePlain(out, record, x, y);
   // The name's bytes in each word, and its length.
   const std::uint64_t in_name[3] = {BytesBefore(zero[0]), zero[0] != 0 ? 0 : BytesBefore(zero[1]),
                                     (zero[0] | zero[1]) != 0 ? 0 : BytesBefore(zero[2])};
@@ -146,4 +146,4 @@ char* WriteRecordLabelLineFast(char* out, const char* record, double x, double y
   return WriteLabelTail(out, x, y, markup, kWritePosition);
 }
 
-}  // namespace nms::varmik::mapscript::label
+}  // namespace nms::varmik::mapscript

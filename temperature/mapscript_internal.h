@@ -1,9 +1,9 @@
 // Internal to varmik: not installed.
 //
-// The two forms of the label routines of mapscript.h: X, the plain form,
-// states the behaviour and is the oracle of the tests; XFast reads a name
-// eight bytes at a time and must give the same results for every name. The
-// public routines of mapscript.cc call the fast forms.
+// The two forms of the label routines of mapscript.h: for each routine X,
+// XPlain states the behaviour and is the oracle of the tests; XFast reads a
+// name eight bytes at a time and must give the same results for every name.
+// X itself, the chooser (mapscript.cc), calls the fast form.
 #ifndef NMS_TEMPERATURE_MAPSCRIPT_INTERNAL_H_
 #define NMS_TEMPERATURE_MAPSCRIPT_INTERNAL_H_
 
@@ -12,15 +12,14 @@
 
 #include "temperature/mapscript.h"
 
-namespace nms::varmik::mapscript::label {
+namespace nms::varmik::mapscript {
 
-// The plain forms, byte by byte: as nms::varmik::mapscript::WriteEscapedName,
-// nms::varmik::mapscript::HasTextMarkup, nms::varmik::mapscript::WriteLabelLine
-// and nms::varmik::mapscript::WriteRecordLabelLine.
-char* WriteEscapedName(char* out, std::string_view name);
-bool HasTextMarkup(std::string_view name);
-char* WriteLabelLine(char* out, std::string_view name, double x, double y);
-char* WriteRecordLabelLine(char* out, const char* record, double x, double y);
+// The plain forms, byte by byte: as WriteEscapedName, HasTextMarkup,
+// WriteLabelLine and WriteRecordLabelLine.
+char* WriteEscapedNamePlain(char* out, std::string_view name);
+bool HasTextMarkupPlain(std::string_view name);
+char* WriteLabelLinePlain(char* out, std::string_view name, double x, double y);
+char* WriteRecordLabelLinePlain(char* out, const char* record, double x, double y);
 
 // The fast forms: the same, eight bytes at a time while no byte of the word
 // needs a look (mapscript_fast.cc); WriteLabelLineFast through the other two,
@@ -55,6 +54,6 @@ inline char* WriteLabelTail(char* out, double x, double y, bool markup, WriteNum
   return out;
 }
 
-}  // namespace nms::varmik::mapscript::label
+}  // namespace nms::varmik::mapscript
 
 #endif  // NMS_TEMPERATURE_MAPSCRIPT_INTERNAL_H_

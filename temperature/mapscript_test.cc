@@ -13,9 +13,9 @@
 
 namespace {
 
-namespace label = nms::varmik::mapscript::label;
+namespace mapscript = nms::varmik::mapscript;
 
-// The label line by one form of the label writer, WriteLabelLine or
+// The label line by one form of the label writer, WriteLabelLinePlain or
 // WriteLabelLineFast.
 std::string Line(char* (*write)(char*, std::string_view, double, double), const std::string& name,
                  double x, double y) {
@@ -56,13 +56,13 @@ TEST(HasTextMarkup, MarksTheEnhancedTextCharactersOnly) {
       {"\xe4\xf6\xc5\x7f\x80\xff", false},
   };
   for (const Case& k : cases) {
-    EXPECT_EQ(label::HasTextMarkup(k.name), k.markup) << k.name;
-    EXPECT_EQ(label::HasTextMarkupFast(k.name), k.markup) << k.name;
+    EXPECT_EQ(mapscript::HasTextMarkupPlain(k.name), k.markup) << k.name;
+    EXPECT_EQ(mapscript::HasTextMarkupFast(k.name), k.markup) << k.name;
     EXPECT_EQ(nms::varmik::mapscript::HasTextMarkup(k.name), k.markup) << k.name;
   }
-  EXPECT_EQ(Line(label::WriteLabelLine, "Pedersore_Kronoby", 5.3, 11.5),
+  EXPECT_EQ(Line(mapscript::WriteLabelLinePlain, "Pedersore_Kronoby", 5.3, 11.5),
             "set label \"Pedersore_Kronoby\" at 5.30,11.50 noenhanced\n");
-  EXPECT_EQ(Line(label::WriteLabelLine, "Kittila", 6.3, 12.5),
+  EXPECT_EQ(Line(mapscript::WriteLabelLinePlain, "Kittila", 6.3, 12.5),
             "set label \"Kittila\" at 6.30,12.50\n");
 }
 
@@ -74,10 +74,10 @@ TEST(LabelForms, FastFormGivesThePlainBytesForEveryName) {
       for (int b = 1; b < 256; ++b) {
         std::string name(length, 'k');
         name[at] = static_cast<char>(b);
-        ASSERT_EQ(Escaped(label::WriteEscapedNameFast, name),
-                  Escaped(label::WriteEscapedName, name))
+        ASSERT_EQ(Escaped(mapscript::WriteEscapedNameFast, name),
+                  Escaped(mapscript::WriteEscapedNamePlain, name))
             << name;
-        ASSERT_EQ(label::HasTextMarkupFast(name), label::HasTextMarkup(name)) << name;
+        ASSERT_EQ(mapscript::HasTextMarkupFast(name), mapscript::HasTextMarkupPlain(name)) << name;
       }
     }
   }
@@ -90,13 +90,13 @@ TEST(LabelForms, FastFormGivesThePlainBytesForEveryName) {
   for (int k = 0; k < 50000; ++k) {
     std::string name(length(gen), ' ');
     for (char& ch : name) ch = plain_run(gen) == 0 ? alphabet[pick(gen)] : 'q';
-    ASSERT_EQ(Line(label::WriteLabelLineFast, name, 1.25, -0.5),
-              Line(label::WriteLabelLine, name, 1.25, -0.5))
+    ASSERT_EQ(Line(mapscript::WriteLabelLineFast, name, 1.25, -0.5),
+              Line(mapscript::WriteLabelLinePlain, name, 1.25, -0.5))
         << name;
   }
 }
 
-// The label line of a name record by one form, WriteRecordLabelLine or
+// The label line of a name record by one form, WriteRecordLabelLinePlain or
 // WriteRecordLabelLineFast.
 std::string RecordLine(char* (*write)(char*, const char*, double, double), const char* record,
                        double x, double y) {
@@ -126,9 +126,11 @@ TEST(LabelForms, RecordFormsGiveTheLineOfTheNameBeforeTheNul) {
         record[length] = '\0';
         const std::string name(record, length);
         const double* p = positions[(length + at + b) % 3];
-        const std::string want = Line(label::WriteLabelLine, name, p[0], p[1]);
-        ASSERT_EQ(RecordLine(label::WriteRecordLabelLine, record, p[0], p[1]), want) << name;
-        ASSERT_EQ(RecordLine(label::WriteRecordLabelLineFast, record, p[0], p[1]), want) << name;
+        const std::string want = Line(mapscript::WriteLabelLinePlain, name, p[0], p[1]);
+        ASSERT_EQ(RecordLine(mapscript::WriteRecordLabelLinePlain, record, p[0], p[1]), want)
+            << name;
+        ASSERT_EQ(RecordLine(mapscript::WriteRecordLabelLineFast, record, p[0], p[1]), want)
+            << name;
         ASSERT_EQ(RecordLine(nms::varmik::mapscript::WriteRecordLabelLine, record, p[0], p[1]),
                   want)
             << name;
@@ -138,9 +140,10 @@ TEST(LabelForms, RecordFormsGiveTheLineOfTheNameBeforeTheNul) {
   // A record without a NUL: its twenty bytes.
   char full[kRecord];
   std::memcpy(full, "Abcdefghij_lmnopqrs`", kRecord);
-  const std::string want = Line(label::WriteLabelLine, std::string(full, kRecord), 2.5, 7.25);
-  EXPECT_EQ(RecordLine(label::WriteRecordLabelLine, full, 2.5, 7.25), want);
-  EXPECT_EQ(RecordLine(label::WriteRecordLabelLineFast, full, 2.5, 7.25), want);
+  const std::string want =
+      Line(mapscript::WriteLabelLinePlain, std::string(full, kRecord), 2.5, 7.25);
+  EXPECT_EQ(RecordLine(mapscript::WriteRecordLabelLinePlain, full, 2.5, 7.25), want);
+  EXPECT_EQ(RecordLine(mapscript::WriteRecordLabelLineFast, full, 2.5, 7.25), want);
 }
 
 }  // namespace

@@ -12,7 +12,13 @@
 
 #include "common/fail.h"
 #include "common/picturefile.h"
-#include "temperature/isolines.h"
+#include "drawing/box.h"
+#include "drawing/index.h"
+#include "drawing/isolines.h"
+#include "drawing/place.h"
+#include "drawing/script.h"
+#include "drawing/terminal.h"
+#include "drawing/text.h"
 #include "temperature/area.h"
 #include "temperature/grid.h"
 #include "temperature/levels.h"
@@ -24,6 +30,10 @@
 namespace nms::varmik::picture {
 
 namespace {
+
+using nms::drawing::AppendBlock;
+using nms::drawing::Number;
+using nms::drawing::Quoted;
 
 constexpr const char* kDefaultTitle = "Isotherms of the fitted temperature surface (°C)";
 
@@ -60,12 +70,9 @@ constexpr double kMaxPlotHeight = 760;
 constexpr double kLeftRoom = 50, kRightRoom = 95, kTopRoom = 40, kBottomRoom = 70;
 constexpr double kMinWidth = 420;
 
-// Text: the font's size and, for placing names, the width of a character and
-// the height of a line as fractions of it. The width is that of an average
-// letter of a sans-serif font with some room, so boxes err on the large side.
-constexpr double kFontSize = 10;
-constexpr double kCharWidth = 0.62;
-constexpr double kLineHeight = 1.25;
+// Text (drawing/text.h): the font's size and a line's height as a part of it.
+using nms::drawing::kFontSize;
+using nms::drawing::kLineHeight;
 constexpr double kTextPad = 2;  // pixels around a text's box
 // The marks of the cities: half their width, and the gap between a mark and
 // its name; in pixels.
@@ -88,90 +95,6 @@ constexpr double kSeamCover = 0.25;
 // light enough at the warm end for black text. Bands take colours spread
 // evenly along it, linearly between these stops.
 constexpr unsigned kBandStops[] = {0xffffd9, 0xfff1a8, 0xfed976, 0xfeb24c, 0xfd8d3c, 0xf4663a};
-
-std::string Number(double v, const char* format = "%.6g") {
-  char text[64];
-  std::snprintf(text, sizeof text, format, v);
-  return text;
-}
-
-// The number of characters of a UTF-8 text (its bytes less continuation
-// bytes).
-std::size_t Characters(const std::string& text) {
-  std::size_t n = 0;
-  for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-  return n;
-}
-
-double OverlapArea(const Box& a, const Box& b) {
-  const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
-  const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
-  return w > 0 && h > 0 ? w * h : 0.0;
-}
-
-bool Within(const Box& inner, const Box& outer) {
-  return inner.x0 >= outer.x0 && inner.x1 <= outer.x1 && inner.y0 >= outer.y0 &&
-         inner.y1 <= outer.y1;
-}
-
-// The area of `box` beyond `frame`.
-double Beyond(const Box& box, const Box& frame) {
-  return (box.x1 - box.x0) * (box.y1 - box.y0) - OverlapArea(box, frame);
-}
-
-bool OverlapsAny(const Box& box, const std::vector<Box>& boxes) {
-  for (const Box& b : boxes) {
-    if (Overlap(box, b)) return true;
-  }
-  return false;
-}
-
-// A gnuplot double-quoted string showing `text` as it is, with " noenhanced"
-// after it when it holds markup.
-std::string Quoted(const std::string& text) {
-  std::string quoted = "\"" + nms::varmik::mapscript::EscapeLabelName(text) + "\"";
-  if (nms::varmik::mapscript::HasTextMarkup(text)) quoted += " noenhanced";
-  return quoted;
-}
-
-// The point at length s along a piece.
-void PointAt(const isolines::Piece& piece, double s, double& x, double& y) {
-  for (std::size_t k = 1; k < piece.x.size(); ++k) {
-    const double step = std::hypot(piece.x[k] - piece.x[k - 1], piece.y[k] - piece.y[k - 1]);
-    if (s <= step || k + 1 == piece.x.size()) {
-      const double f = step > 0 ? std::min(s / step, 1.0) : 0.0;
-      x = piece.x[k - 1] + f * (piece.x[k] - piece.x[k - 1]);
-      y = piece.y[k - 1] + f * (piece.y[k] - piece.y[k - 1]);
-      return;
-    }
-    s -= step;
-  }
-  x = piece.x[0];
-  y = piece.y[0];
-}
-
-std::string Terminal(Target target, const Layout& layout) {
-  const std::string size = std::to_string(layout.width) + "," + std::to_string(layout.height);
-  const std::string font = " font \"Sans," + Number(kFontSize) + "\"";
-  switch (target) {
-    case Target::kPng: {
-      // pngcairo sets text at 96 pixels to the inch, the others at 72 to
-      // the inch of their canvas: the PNG's canvas is that much larger, so
-      // that text takes the same part of every picture.
-      const double k = 96.0 / 72.0;
-      return "set term pngcairo size " + std::to_string(std::lround(layout.width * k)) + "," +
-             std::to_string(std::lround(layout.height * k)) + font + " linewidth " + Number(k) +
-             "\n";
-    }
-    case Target::kSvg: return "set term svg size " + size + font + "\n";
-    case Target::kPdf:
-      // One point of the page for each pixel of the other pictures.
-      return "set term pdfcairo size " + Number(layout.width / 72.0) + "in," +
-             Number(layout.height / 72.0) + "in" + font + "\n";
-    case Target::kWindow: return "set term x11 size " + size + "\n";
-  }
-  return "";
-}
 
 // The band of value t between the levels: 0 below the first, k between
 // levels[k - 1] and levels[k], levels.size() above the last (a value at a
@@ -230,10 +153,10 @@ std::string BandsData(const maparea::Grid& grid, const std::vector<double>& leve
   return script;
 }
 
-std::string PiecesData(const std::vector<std::vector<isolines::Piece>>& lines) {
+std::string PiecesData(const std::vector<std::vector<drawing::Piece>>& lines) {
   std::string script;
   for (const auto& pieces : lines) {
-    for (const isolines::Piece& piece : pieces) {
+    for (const drawing::Piece& piece : pieces) {
       for (std::size_t k = 0; k < piece.x.size(); ++k) {
         script += Number(piece.x[k], "%.4f") + " " + Number(piece.y[k], "%.4f") + "\n";
       }
@@ -263,14 +186,9 @@ std::string PointsData(const Cities& cities) {
   return script;
 }
 
-// Writes `data` as the data block `name` and adds "NAME HOW" to the plot's
-// elements; an empty block is left out of both, as gnuplot would warn that
-// it holds no points.
-void AppendBlock(std::string& script, std::vector<std::string>& plot, const char* name,
-                 const std::string& data, const std::string& how) {
-  if (data.empty()) return;
-  script += std::string(name) + " << EOD\n" + data + "EOD\n";
-  plot.push_back(std::string(name) + " " + how);
+// The cells of the indexes of what is placed: a line of text high.
+double IndexCell(const Layout& layout) {
+  return (kLineHeight * kFontSize + 2 * kTextPad) / layout.px_per_unit;
 }
 
 // The step of FineGrid over `view`.
@@ -279,8 +197,6 @@ double DrawStep(const Box& view) {
 }
 
 }  // namespace
-
-bool Overlap(const Box& a, const Box& b) { return OverlapArea(a, b) > 0; }
 
 maparea::Grid FineGrid(const Surface& surface, const maparea::Rings& rings, const Box& view) {
   const double step = DrawStep(view);
@@ -340,7 +256,7 @@ Layout PageLayout(const maparea::Rings& rings, const std::vector<double>& xs,
 }
 
 Box TextBox(const Layout& layout, const std::string& text, double x, double y, int align) {
-  const double w = (Characters(text) * kCharWidth * kFontSize + 2 * kTextPad) / layout.px_per_unit;
+  const double w = (nms::drawing::TextWidth(text) + 2 * kTextPad) / layout.px_per_unit;
   const double h = (kLineHeight * kFontSize + 2 * kTextPad) / layout.px_per_unit;
   const double x0 = align < 0 ? x : align > 0 ? x - w : x - w / 2;
   return {x0, y - h / 2, x0 + w, y + h / 2};
@@ -353,8 +269,9 @@ Box MarkBox(const Layout& layout, double x, double y) {
 
 std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::string>& names,
                                   const std::vector<double>& xs, const std::vector<double>& ys) {
-  std::vector<Box> marks;
-  for (std::size_t i = 0; i < xs.size(); ++i) marks.push_back(MarkBox(layout, xs[i], ys[i]));
+  const double cell = IndexCell(layout);
+  nms::drawing::BoxIndex marks(layout.view, cell), named(layout.view, cell);
+  for (std::size_t i = 0; i < xs.size(); ++i) marks.Add(MarkBox(layout, xs[i], ys[i]));
   const double gap = (kMarkHalf + kNameGap) / layout.px_per_unit;
   const double half_line = (kLineHeight * kFontSize / 2 + kTextPad) / layout.px_per_unit;
 
@@ -362,50 +279,42 @@ std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::s
   for (std::size_t i = 0; i < names.size(); ++i) {
     const double x = xs[i], y = ys[i];
     // Right, left, above, below.
-    const NameLabel tries[] = {
+    NameLabel tries[] = {
         {names[i], x + gap, y, -1, {}, true},
         {names[i], x - gap, y, 1, {}, true},
         {names[i], x, y + gap + half_line, 0, {}, true},
         {names[i], x, y - gap - half_line, 0, {}, true},
     };
-    NameLabel best{};
-    double best_cost = HUGE_VAL;
-    for (NameLabel t : tries) {
+    // The overlap with the names placed before, in their order, then with
+    // the other cities' marks; beyond the frame weighs more than an overlap:
+    // the name would be cut.
+    const auto cost = [&](int k) {
+      NameLabel& t = tries[k];
       t.box = TextBox(layout, t.name, t.x, t.y, t.align);
-      double overlap = 0;
-      for (const NameLabel& p : placed) overlap += OverlapArea(t.box, p.box);
-      for (std::size_t k = 0; k < marks.size(); ++k) {
-        if (k != i) overlap += OverlapArea(t.box, marks[k]);
-      }
-      const double beyond = Beyond(t.box, layout.view);
-      if (overlap == 0 && beyond == 0) {
-        best = t;
-        best_cost = 0;
-        break;
-      }
-      // Beyond the frame weighs more than an overlap: the name would be cut.
-      const double cost = 100 * beyond + overlap;
-      if (cost < best_cost) {
-        best = t;
-        best.clear = false;
-        best_cost = cost;
-      }
-    }
+      const double overlap = marks.OverlapSum(t.box, i, named.OverlapSum(t.box));
+      const double beyond = nms::drawing::Beyond(t.box, layout.view);
+      return overlap == 0 && beyond == 0 ? 0.0 : 100 * beyond + overlap;
+    };
+    const int chosen = nms::drawing::ChoosePlace(4, cost);
+    NameLabel best = tries[chosen];
+    best.clear = cost(chosen) == 0;
+    named.Add(best.box);
     placed.push_back(best);
   }
   return placed;
 }
 
 std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,
-                                    const std::vector<std::vector<isolines::Piece>>& lines,
+                                    const std::vector<std::vector<drawing::Piece>>& lines,
                                     const std::vector<Box>& taken) {
   std::vector<ValueLabel> placed;
-  std::vector<Box> blocked = taken;
+  nms::drawing::BoxIndex blocked(layout.view, IndexCell(layout));
+  for (const Box& b : taken) blocked.Add(b);
   for (std::size_t k = 0; k < levels.size() && k < lines.size(); ++k) {
     const std::string text = maparea::LevelText(levels[k]);
     const Box size = TextBox(layout, text, 0, 0, 0);
-    for (const isolines::Piece& piece : lines[k]) {
-      const double length = isolines::Length(piece);
+    for (const drawing::Piece& piece : lines[k]) {
+      const double length = drawing::Length(piece);
       if (length < kValuePieceLengths * (size.x1 - size.x0)) continue;
       // From the middle outwards, both ways, to a tenth of the length from
       // either end.
@@ -414,11 +323,11 @@ std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<doub
         bool done = false;
         for (const double s : {length / 2 + d, length / 2 - d}) {
           ValueLabel v{text, 0, 0, {}};
-          PointAt(piece, s, v.x, v.y);
+          drawing::PointAt(piece, s, v.x, v.y);
           v.box = TextBox(layout, text, v.x, v.y, 0);
-          if (Within(v.box, layout.view) && !OverlapsAny(v.box, blocked)) {
+          if (nms::drawing::Within(v.box, layout.view) && !blocked.AnyOverlap(v.box)) {
             placed.push_back(v);
-            blocked.push_back(v.box);
+            blocked.Add(v.box);
             done = true;
             break;
           }
@@ -451,19 +360,17 @@ ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vect
       {v.x0 + inset, v.y1 - inset - height, v.x0 + inset + length, v.y1 - inset},
       {v.x1 - inset - length, v.y1 - inset - height, v.x1 - inset, v.y1 - inset},
   };
-  Box chosen = corners[0];
-  for (const Box& c : corners) {
-    if (!OverlapsAny(c, taken)) {
-      chosen = c;
-      break;
-    }
-  }
+  nms::drawing::BoxIndex blocked(layout.view, IndexCell(layout));
+  for (const Box& b : taken) blocked.Add(b);
+  // The first free corner, else the lower left.
+  const Box chosen = corners[nms::drawing::ChoosePlace(
+      4, [&](int k) { return blocked.AnyOverlap(corners[k]) ? 1.0 : 0.0; })];
   return {km, chosen.x0, chosen.x1, chosen.y0 + tick, chosen};
 }
 
-std::string MapScript(Target target, const RunOptions& options, const Surface& surface,
+MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
                       const maparea::Rings& rings, const std::vector<double>& levels,
-                      const Cities& dat, const Cities& res, std::vector<std::string>& unplaced) {
+                      const Cities& dat, const Cities& res) {
   // The cities in the order of map.cmd's labels: check cities, then data.
   std::vector<std::string> names;
   std::vector<double> xs, ys;
@@ -474,26 +381,38 @@ std::string MapScript(Target target, const RunOptions& options, const Surface& s
       ys.push_back(cities->y[i]);
     }
   }
-  const Layout layout = PageLayout(rings, xs, ys);
-  const maparea::Grid fine = FineGrid(surface, rings, layout.view);
-  std::vector<std::vector<isolines::Piece>> lines;
-  for (const double level : levels) lines.push_back(isolines::Isoline(fine, level));
-  const std::vector<NameLabel> labels = PlaceNames(layout, names, xs, ys);
+  MapPlacement placed;
+  placed.title = options.title.empty() ? DefaultTitle(surface) : options.title;
+  if (surface.with_height) placed.drawn_height = DrawnHeightText(surface);
+  placed.layout = PageLayout(rings, xs, ys);
+  const Layout& layout = placed.layout;
+  placed.fine = FineGrid(surface, rings, layout.view);
+  placed.levels = levels;
+  for (const double level : levels) placed.lines.push_back(drawing::Isoline(placed.fine, level));
+  placed.names = PlaceNames(layout, names, xs, ys);
   std::vector<Box> taken;
-  for (const NameLabel& label : labels) {
-    taken.push_back(label.box);
-    if (!label.clear) unplaced.push_back(label.name);
-  }
+  for (const NameLabel& label : placed.names) taken.push_back(label.box);
   for (std::size_t i = 0; i < xs.size(); ++i) taken.push_back(MarkBox(layout, xs[i], ys[i]));
-  const bool bar = options.km_per_unit > 0;
-  ScaleBar scale{};
-  if (bar) {
-    scale = PlaceScaleBar(layout, options.km_per_unit, taken);
-    taken.push_back(scale.box);
+  placed.bar = options.km_per_unit > 0;
+  if (placed.bar) {
+    placed.scale = PlaceScaleBar(layout, options.km_per_unit, taken);
+    taken.push_back(placed.scale.box);
   }
-  const std::vector<ValueLabel> values = PlaceValues(layout, levels, lines, taken);
+  placed.values = PlaceValues(layout, levels, placed.lines, taken);
+  return placed;
+}
 
-  std::string s = Terminal(target, layout);
+std::string MapScript(Target target, const MapPlacement& placed, const maparea::Rings& rings,
+                      const Cities& dat, const Cities& res) {
+  const Layout& layout = placed.layout;
+  const maparea::Grid& fine = placed.fine;
+  const std::vector<double>& levels = placed.levels;
+  const std::vector<std::vector<drawing::Piece>>& lines = placed.lines;
+  const std::vector<NameLabel>& labels = placed.names;
+  const std::vector<ValueLabel>& values = placed.values;
+  const bool bar = placed.bar;
+  const ScaleBar& scale = placed.scale;
+  std::string s = nms::drawing::TerminalLine(target, layout.width, layout.height);
   s += "set encoding utf8\n";
   std::vector<std::string> plot;
   AppendBlock(s, plot, "$bands", BandsData(fine, levels, DrawStep(layout.view)),
@@ -517,7 +436,7 @@ std::string MapScript(Target target, const RunOptions& options, const Surface& s
   s += "set rmargin at screen " + screen_x(layout.right) + "\n";
   s += "set bmargin at screen " + screen_y(layout.bottom) + "\n";
   s += "set tmargin at screen " + screen_y(layout.top) + "\n";
-  s += "set title " + Quoted(options.title.empty() ? DefaultTitle(surface) : options.title) + "\n";
+  s += "set title " + Quoted(placed.title) + "\n";
   s += "set xtics 1 out nomirror\nset ytics 1 out nomirror\n";
   s += "set key horizontal center top at screen 0.5, screen " +
        screen_y(layout.bottom - 2.6 * kFontSize) + "\n";
@@ -542,10 +461,9 @@ std::string MapScript(Target target, const RunOptions& options, const Surface& s
   s += "set label \"°C\" at screen " + screen_x(layout.right + 25) + ", screen " +
        screen_y(layout.top + 0.9 * kFontSize) + " center\n";
   // With heights, the height the bands belong to stands below it.
-  if (surface.with_height) {
-    s += "set label " + Quoted(DrawnHeightText(surface)) + " at screen " +
-         screen_x(layout.right + 25) + ", screen " + screen_y(layout.bottom - 0.9 * kFontSize) +
-         " center\n";
+  if (!placed.drawn_height.empty()) {
+    s += "set label " + Quoted(placed.drawn_height) + " at screen " + screen_x(layout.right + 25) +
+         ", screen " + screen_y(layout.bottom - 0.9 * kFontSize) + " center\n";
   }
   s += "set colorbox vertical user origin screen " + screen_x(layout.right + 18) + ", screen " +
        screen_y(layout.bottom) + " size screen " + screen_x(14) + ", screen " +
@@ -576,8 +494,7 @@ std::string MapScript(Target target, const RunOptions& options, const Surface& s
                 "%.4f") +
          " center front\n";
   }
-  for (std::size_t k = 0; k < plot.size(); ++k) s += (k ? ", " : "plot ") + plot[k];
-  s += "\n";
+  s += nms::drawing::PlotLine(plot);
   if (target == Target::kWindow) s += "pause -1\n";
   return s;
 }
@@ -589,11 +506,7 @@ namespace {
 namespace picture = nms::varmik::picture;
 
 picture::Target TargetOf(const char* file) {
-  switch (nms::common::PictureFormatOf(file)) {
-    case nms::common::PictureFormat::kSvg: return picture::Target::kSvg;
-    case nms::common::PictureFormat::kPdf: return picture::Target::kPdf;
-    default: return picture::Target::kPng;
-  }
+  return nms::drawing::TargetOf(nms::common::PictureFormatOf(file));
 }
 
 }  // namespace
@@ -615,11 +528,14 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
                                                      nms::varmik::mapscript::TablePass(nullptr));
   if (!table.empty()) nms::common::ExitWithStderrText(fault + table + "\n");
 
+  const picture::MapPlacement placed = picture::PlaceMap(options, surface, rings, levels, dat, res);
   std::vector<std::string> unplaced;
+  for (const picture::NameLabel& label : placed.names) {
+    if (!label.clear) unplaced.push_back(label.name);
+  }
   const picture::Target target =
       options.picture ? TargetOf(options.picture) : picture::Target::kWindow;
-  std::string script =
-      picture::MapScript(target, options, surface, rings, levels, dat, res, unplaced);
+  std::string script = picture::MapScript(target, placed, rings, dat, res);
   if (!unplaced.empty()) {
     std::string line = "varmik: names that could not be placed clear in the map:";
     for (const std::string& name : unplaced) line += " " + name;
@@ -631,9 +547,7 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
   }
   if (options.show) {
     if (options.picture) {
-      std::vector<std::string> again;
-      script = picture::MapScript(picture::Target::kWindow, options, surface, rings, levels, dat,
-                                  res, again);
+      script = picture::MapScript(picture::Target::kWindow, placed, rings, dat, res);
     }
     const std::string shown = nms::common::ShowPicture(script);
     if (!shown.empty()) {

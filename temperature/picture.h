@@ -18,22 +18,19 @@
 #include <string>
 #include <vector>
 
+#include "drawing/box.h"
+#include "drawing/isolines.h"
+#include "drawing/terminal.h"
 #include "temperature/area.h"
 #include "temperature/cities.h"
 #include "temperature/grid.h"
-#include "temperature/isolines.h"
 #include "temperature/run.h"
 #include "temperature/surface.h"
 
 namespace nms::varmik::picture {
 
 // A rectangle in map units.
-struct Box {
-  double x0, y0, x1, y1;
-};
-
-// Whether two boxes share more than an edge.
-bool Overlap(const Box& a, const Box& b);
+using Box = nms::drawing::Box;
 
 // The page: the part of the map shown (the view) and its place on a canvas
 // of width x height pixels, at px_per_unit pixels per map unit both across
@@ -110,7 +107,7 @@ struct ValueLabel {
 //   levels  in  the levels; lines[k] holds the pieces of levels[k].
 //   taken   in  the boxes to keep clear.
 std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,
-                                    const std::vector<std::vector<isolines::Piece>>& lines,
+                                    const std::vector<std::vector<drawing::Piece>>& lines,
                                     const std::vector<Box>& taken);
 
 // The shortest piece that carries its value, in widths of the value's box:
@@ -134,35 +131,63 @@ ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vect
 
 // Where the map is drawn: a PNG, SVG or PDF picture, or an X11 window of the
 // picture's size.
-enum class Target { kPng, kSvg, kPdf, kWindow };
+using Target = nms::drawing::Target;
 
-// MapScript: the gnuplot commands that draw the better map on `target`,
-// writing a picture on gnuplot's standard output (no "set output"), or, for
-// the window, ending with "pause -1".
+// The better map as placed: what MapScript draws, and where, in map units.
+struct MapPlacement {
+  std::string title;         // the title: the options' or the default one
+  std::string drawn_height;  // with heights, the height the bands show; else empty
+  Layout layout;
+  maparea::Grid fine;                              // FineGrid over the view
+  std::vector<double> levels;                      // the isotherm levels, ascending
+  std::vector<std::vector<drawing::Piece>> lines;  // lines[k]: the pieces of levels[k]
+  std::vector<NameLabel> names;                    // check cities first, then data cities
+  std::vector<ValueLabel> values;                  // the isotherms' values
+  bool bar = false;                                // whether there is a scale bar
+  ScaleBar scale{};                                // the scale bar, when there is one
+};
+
+// PlaceMap: places the better map: its title (options.title, else the default
+// one, which names the height drawn when the fit has heights); the page
+// around the rings and the cities
+// (PageLayout), the surface over it (FineGrid) and its isotherms at
+// `levels`; the names (PlaceNames, check cities first); with a scale, the
+// scale bar clear of the names and marks (PlaceScaleBar); then the values on
+// the isotherms clear of all of these (PlaceValues).
 //   options   in  the title and the scale (km_per_unit 0: no bar).
 //   surface   in  the fitted surface.
 //   rings     in  the border rings (maparea::BorderRings).
-//   levels    in  the isotherm levels, ascending (maparea::AreaLevels of
-//                 the surface's range over the map area).
-//   dat, res  in  the data and the check cities; the check cities' names are
-//                 placed first.
-//   unplaced  out the names that could not be placed clear, in order.
-std::string MapScript(Target target, const RunOptions& options, const Surface& surface,
+//   levels    in  the isotherm levels, ascending (maparea::AreaLevels of the
+//                 surface's range over the map area).
+//   dat, res  in  the data and the check cities.
+MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
                       const maparea::Rings& rings, const std::vector<double>& levels,
-                      const Cities& dat, const Cities& res, std::vector<std::string>& unplaced);
+                      const Cities& dat, const Cities& res);
+
+// MapScript: the gnuplot commands that draw `placed` on `target`, writing a
+// picture on gnuplot's standard output (no "set output"), or, for the window,
+// ending with "pause -1": the bands, the isotherms, the borders and the
+// cities' marks as data blocks, the title, the colour key (with the height
+// drawn below it when there is one), the names, the values and the scale bar.
+//   placed    in  PlaceMap's placement of the same rings and cities.
+//   rings     in  the border rings.
+//   dat, res  in  the data and the check cities.
+std::string MapScript(Target target, const MapPlacement& placed, const maparea::Rings& rings,
+                      const Cities& dat, const Cities& res);
 
 }  // namespace nms::varmik::picture
 
 // DrawMapPicture: writes "map.cmd" as DrawMap does; has gnuplot compute the
 // contour table of its first pass on a pipe, which reaches "tempfile" whole
 // (nms::common::DrawPicture), so that the run leaves the files of a run
-// without options; then draws the better map
-// (nms::varmik::picture::MapScript) into options.picture when it is given,
-// and in a window, waiting for Return, when options.show is set.
+// without options; then places the better map once
+// (nms::varmik::picture::PlaceMap) and draws it (MapScript) into
+// options.picture when it is given, and in a window, waiting for Return,
+// when options.show is set.
 //   options   in  picture (a name with a known extension), show, title,
 //                 km_per_unit.
 //   surface, rings, levels, dat, res  in  as in
-//                 nms::varmik::picture::MapScript.
+//                 nms::varmik::picture::PlaceMap.
 // When "map.cmd" cannot be written, or "tempfile" is an input: as DrawMap.
 // Names that could not be placed clear are listed in one line on standard
 // error. When gnuplot cannot be started, fails, or the picture cannot be

@@ -5,13 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "temperature/map_fixture.h"
 #include "temperature/area.h"
 #include "temperature/grid.h"
+#include "temperature/map_fixture.h"
 #include "temperature/surface.h"
 #include "temperature/varmik.h"
 #include "testing/child.h"
@@ -111,7 +112,7 @@ TEST(PlaceNames, RightFirstThenLeftAboveBelowAndTheBestWhenNoneIsFree) {
   for (int k = 0; k < 4; ++k) EXPECT_TRUE(c[k].clear) << k;
   EXPECT_FALSE(c[4].clear);
   for (int i = 0; i < 4; ++i) {
-    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(picture::Overlap(c[i].box, c[j].box));
+    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(nms::drawing::Overlap(c[i].box, c[j].box));
   }
 }
 
@@ -138,7 +139,7 @@ TEST(PlaceScaleBar, ARoundLengthUpToAThirdOfTheWidthInAFreeCorner) {
 
 TEST(PlaceValues, OnTheLineClearOfWhatIsTakenAndOnlyOnLongPieces) {
   const picture::Layout l = picture::PageLayout({{{0, 9, 9, 0}, {0, 0, 16, 16}}}, {}, {});
-  nms::varmik::isolines::Piece line, stub;
+  nms::drawing::Piece line, stub;
   for (int k = 0; k <= 80; ++k) {
     line.x.push_back(4.5);
     line.y.push_back(4 + 0.1 * k);  // x = 4.5, y 4 .. 12: the middle at y 8
@@ -150,8 +151,61 @@ TEST(PlaceValues, OnTheLineClearOfWhatIsTakenAndOnlyOnLongPieces) {
   ASSERT_EQ(v.size(), 1u);
   EXPECT_EQ(v[0].text, "2.5");
   EXPECT_DOUBLE_EQ(v[0].x, 4.5);
-  EXPECT_FALSE(picture::Overlap(v[0].box, name));
+  EXPECT_FALSE(nms::drawing::Overlap(v[0].box, name));
   EXPECT_NEAR(v[0].y, 8, 1.0);  // the free place nearest the middle
+}
+
+// n cities on a row across the middle of a 9 by 16 square, named PREFIX0 ...
+nms::varmik::Cities Row(int n, double y, const std::string& prefix) {
+  nms::varmik::Cities c(n);
+  for (int i = 0; i < n; ++i) {
+    c.x[i] = 1 + 7.0 * i / std::max(1, n - 1);
+    c.y[i] = y;
+    const std::string name = prefix + std::to_string(i);
+    name.copy(c.names[i], name.size());
+  }
+  return c;
+}
+
+TEST(PlaceMap, NamesCheckCitiesFirstValuesClearOfThemAndTheBarOnlyWithAScale) {
+  const maparea::Rings rings = {{{0, 9, 9, 0}, {0, 0, 16, 16}}};
+  nms::varmik::Surface surface;
+  const double coef[6] = {0, 0, 0, 1, 0.5, 0};  // t = x + y / 2
+  for (int k = 0; k < 6; ++k) surface.coef[k] = coef[k];
+  const nms::varmik::Cities dat = Row(6, 6, "D"), res = Row(3, 10, "R");
+  for (const double km : {0.0, 70.0}) {
+    RunOptions options;
+    options.km_per_unit = km;
+    const std::vector<double> levels = {2, 4, 6, 8, 10};
+    const picture::MapPlacement placed =
+        picture::PlaceMap(options, surface, rings, levels, dat, res);
+    ASSERT_EQ(placed.names.size(), 9u);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(placed.names[i].name, "R" + std::to_string(i));
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(placed.names[3 + i].name, "D" + std::to_string(i));
+    ASSERT_EQ(placed.lines.size(), levels.size());
+    EXPECT_FALSE(placed.values.empty());
+    for (const picture::ValueLabel& v : placed.values) {
+      for (const picture::NameLabel& n : placed.names) {
+        EXPECT_FALSE(nms::drawing::Overlap(v.box, n.box)) << v.text << " " << n.name;
+      }
+      if (placed.bar) {
+        EXPECT_FALSE(nms::drawing::Overlap(v.box, placed.scale.box)) << v.text;
+      }
+    }
+    EXPECT_EQ(placed.bar, km > 0);
+    // The script draws what was placed: every name and value once.
+    const std::string script = picture::MapScript(picture::Target::kSvg, placed, rings, dat, res);
+    for (const picture::NameLabel& n : placed.names) {
+      EXPECT_NE(script.find("set label \"" + n.name + "\" at "), std::string::npos) << n.name;
+    }
+    std::size_t values = 0;
+    for (std::size_t at = 0; (at = script.find(" center front boxed", at)) != std::string::npos;
+         ++at) {
+      ++values;
+    }
+    EXPECT_EQ(values, placed.values.size());
+    EXPECT_EQ(script.find("km\" at") != std::string::npos, km > 0);
+  }
 }
 
 }  // namespace

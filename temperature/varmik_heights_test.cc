@@ -5,12 +5,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "temperature/cities.h"
 #include "temperature/map_fixture.h"
+#include "temperature/picture.h"
+#include "temperature/run.h"
+#include "temperature/surface.h"
 #include "testing/child.h"
 
 namespace {
@@ -333,6 +338,43 @@ TEST(VarmikHeights, StatsAddTheFitWithoutHeights) {
   const std::string loo = figure(pl[pl.size() - 3], "RMS error ");
   EXPECT_EQ(hl.back(), "without heights: RMS residual " + residual +
                            " \u00b0C, leave-one-out RMS error " + loo + " \u00b0C");
+}
+
+// The picture's default title and its colour key name the height the map
+// shows; a surface without heights keeps the title it had.
+TEST(VarmikHeights, ThePictureSaysWhichHeightItShows) {
+  nms::varmik::Cities dat(1), res(0);
+  dat.x[0] = 4;
+  dat.y[0] = 8;
+  dat.t[0] = 5;
+  std::strcpy(dat.names[0], "Alone");
+  struct Case {
+    bool with_height;
+    double drawn_km;
+    std::string title, key;
+  };
+  const Case cases[] = {
+      {false, 0, "Isotherms of the fitted temperature surface (\u00b0C)", ""},
+      {true, 0, "Isotherms of the fitted temperature surface reduced to sea level (\u00b0C)",
+       "sea level"},
+      {true, 1.5, "Isotherms of the fitted temperature surface at 1500 m (\u00b0C)", "1500 m"},
+  };
+  for (const Case& k : cases) {
+    nms::varmik::Surface surface;
+    for (int j = 0; j < 6; ++j) surface.coef[j] = j == 3 ? 1.0 : 0.0;
+    surface.with_height = k.with_height;
+    surface.rate = -6.5;
+    surface.drawn_km = k.drawn_km;
+    std::vector<std::string> unplaced;
+    const std::string script =
+        nms::varmik::picture::MapScript(nms::varmik::picture::Target::kSvg, RunOptions(), surface,
+                                        {}, {2, 4, 6}, dat, res, unplaced);
+    EXPECT_NE(script.find("set title \"" + k.title + "\""), std::string::npos) << script;
+    if (!k.key.empty()) {
+      EXPECT_NE(script.find("set label \"" + k.key + "\" at screen"), std::string::npos) << script;
+    }
+    EXPECT_EQ(script.find("sea level") != std::string::npos, k.key == "sea level");
+  }
 }
 
 }  // namespace

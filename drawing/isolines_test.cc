@@ -1,5 +1,5 @@
 // Marching squares against surfaces whose isolines are known exactly.
-#include "temperature/isolines.h"
+#include "drawing/isolines.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 
 namespace {
 
-using nms::varmik::isolines::Isoline;
-using nms::varmik::isolines::Length;
-using nms::varmik::isolines::Piece;
-using nms::varmik::maparea::Grid;
+using nms::drawing::Grid;
+using nms::drawing::Isoline;
+using nms::drawing::Length;
+using nms::drawing::Piece;
 
 // Interpolation along an edge is exact for a linear surface; on a curved one
 // the straight chord between crossings departs from the curve by at most
@@ -21,7 +21,7 @@ using nms::varmik::maparea::Grid;
 constexpr double kLinearTolerance = 1e-12;
 constexpr double kCircleTolerance = 2e-3;
 
-// griddat.dat's grid (running sums of 0.1) with surface f, inside where
+// A grid of step 0.1 (running sums) over 0..9 by -0.5..16, with surface f, inside where
 // `inside` says.
 Grid MakeGrid(const std::function<double(double, double)>& f,
               const std::function<bool(double, double)>& inside = nullptr) {

@@ -1,12 +1,13 @@
-// Marching squares over griddat.dat's grid (see isolines.h).
-#include "temperature/isolines.h"
+// Marching squares (see isolines.h).
+#include "drawing/isolines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <utility>
 #include <vector>
 
-namespace nms::varmik::isolines {
+namespace nms::drawing {
 namespace {
 
 // A crossing point of the level on a cell edge, named by the edge: the edge
@@ -20,7 +21,7 @@ struct Segment {
 
 class Marcher {
  public:
-  Marcher(const maparea::Grid& grid, double level)
+  Marcher(const Grid& grid, double level)
       : g_(grid), level_(level), nx_(grid.x.size()), ny_(grid.y.size()) {}
 
   std::vector<Piece> Run() {
@@ -135,7 +136,7 @@ class Marcher {
 
   static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-  const maparea::Grid& g_;
+  const Grid& g_;
   const double level_;
   const std::size_t nx_, ny_;
   std::vector<Segment> segments_;
@@ -143,9 +144,7 @@ class Marcher {
 
 }  // namespace
 
-std::vector<Piece> Isoline(const maparea::Grid& grid, double level) {
-  return Marcher(grid, level).Run();
-}
+std::vector<Piece> Isoline(const Grid& grid, double level) { return Marcher(grid, level).Run(); }
 
 double Length(const Piece& piece) {
   double length = 0.0;
@@ -155,4 +154,19 @@ double Length(const Piece& piece) {
   return length;
 }
 
-}  // namespace nms::varmik::isolines
+void PointAt(const Piece& piece, double s, double& x, double& y) {
+  for (std::size_t k = 1; k < piece.x.size(); ++k) {
+    const double step = std::hypot(piece.x[k] - piece.x[k - 1], piece.y[k] - piece.y[k - 1]);
+    if (s <= step || k + 1 == piece.x.size()) {
+      const double f = step > 0 ? std::min(s / step, 1.0) : 0.0;
+      x = piece.x[k - 1] + f * (piece.x[k] - piece.x[k - 1]);
+      y = piece.y[k - 1] + f * (piece.y[k] - piece.y[k - 1]);
+      return;
+    }
+    s -= step;
+  }
+  x = piece.x[0];
+  y = piece.y[0];
+}
+
+}  // namespace nms::drawing

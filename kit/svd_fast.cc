@@ -499,7 +499,7 @@ void TallFactorByRows::VisitU(void (*visit)(void*, int, int, const double*), voi
                     std::make_integer_sequence<int, kTallMaxColumns>{});
 }
 
-void SvdcmpTall(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
+void SvdcmpFast(NRMat<double>& a, NRVec<double>& w, NRMat<double>& v) {
   if (!UseTallPath(a.nrows(), a.ncols())) NR::nrerror("svdcmp: shape outside the tall path");
   double amax = 0.0;
   if (!PrepareFactors(a, w, v, amax)) return;
