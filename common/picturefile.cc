@@ -1,14 +1,19 @@
 #include "common/picturefile.h"
 
 #include <fcntl.h>
+#include <netdb.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
+#include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -151,6 +156,46 @@ std::string EndOf(int status) {
   return "";
 }
 
+// The X servers' first TCP port: display N listens on kX11TcpPort + N.
+constexpr int kX11TcpPort = 6000;
+
+// Whether a stream socket connects to the local socket at `path`, in the
+// abstract namespace when `abstract` is set (as Linux X servers offer it
+// beside the file).
+bool ConnectsLocal(const std::string& path, bool abstract) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::size_t skip = abstract ? 1 : 0;
+  if (path.size() + skip >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path + skip, path.data(), path.size());
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  const socklen_t length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + skip +
+                                                  path.size() + (abstract ? 0 : 1));
+  const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), length) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// Whether a stream socket connects to `port` of `host` at one of its
+// addresses.
+bool ConnectsTcp(const std::string& host, int port) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
+  bool ok = false;
+  for (const addrinfo* a = found; a && !ok; a = a->ai_next) {
+    const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    ok = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+    ::close(fd);
+  }
+  ::freeaddrinfo(found);
+  return ok;
+}
+
 }  // namespace
 
 PictureFormat PictureFormatOf(std::string_view file) {
@@ -192,7 +237,33 @@ std::string DrawPicture(const char* file, const std::string& script) {
   return "";
 }
 
+std::string DisplayFault(const char* display) {
+  if (!display || *display == '\0') return "no X display (DISPLAY is not set)";
+  const std::string name = display;
+  const std::size_t colon = name.rfind(':');
+  const std::string host = colon == std::string::npos ? "" : name.substr(0, colon);
+  std::size_t end = colon == std::string::npos ? 0 : colon + 1;
+  int number = 0;
+  while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])) &&
+         number < kX11TcpPort) {
+    number = number * 10 + (name[end++] - '0');
+  }
+  const bool numbered = colon != std::string::npos && end > colon + 1 && number < kX11TcpPort &&
+                        (end == name.size() || name[end] == '.');
+  if (!numbered) return "DISPLAY '" + name + "' names no X display";
+  if (host.empty() || host == "unix") {
+    const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    if (ConnectsLocal(socket, true) || ConnectsLocal(socket, false)) return "";
+  }
+  if (host != "unix" && ConnectsTcp(host.empty() ? "localhost" : host, kX11TcpPort + number)) {
+    return "";
+  }
+  return "the X display '" + name + "' cannot be reached";
+}
+
 std::string ShowPicture(const std::string& script) {
+  const std::string no_display = DisplayFault(std::getenv("DISPLAY"));
+  if (!no_display.empty()) return no_display;
   Pipe commands;
   if (!commands.Open()) return std::strerror(errno);
   const std::string file = "/dev/fd/" + std::to_string(kScriptFd);

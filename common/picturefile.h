@@ -41,12 +41,27 @@ PictureFormat PictureFormatOf(std::string_view file);
 // Never ends the process.
 std::string DrawPicture(const char* file, const std::string& script);
 
+// DisplayFault: why no window can be opened on the X display `display` (the
+// value of DISPLAY, null when it is not set), or "" when one may be. The
+// display "[HOST]:N[.S]" is reached as the X library reaches it: without a
+// host (or with the host "unix") through the local socket of display N,
+// else, or when that fails without a host, through TCP port 6000 + N of
+// HOST (localhost without one). Only the connection is tried; nothing is
+// sent to the server.
+// Returns "no X display (DISPLAY is not set)" for a null or empty display,
+// "DISPLAY 'D' names no X display" for one without a display number, and
+// "the X display 'D' cannot be reached" when no connection is made.
+std::string DisplayFault(const char* display);
+
 // ShowPicture: draws in a window. Starts "gnuplot /dev/fd/3" from the search
 // path without the shell, `script` on that descriptor (a pipe), while
 // gnuplot's standard input, output and error stay ours, so that a "pause -1"
 // in the script waits for a line on our standard input; returns when gnuplot
 // has ended.
 //   script  in  gnuplot's commands, setting a window terminal.
+// First asks DisplayFault of the environment's DISPLAY: without a display
+// gnuplot would only complain and go on, so it is not started and that
+// reason is returned.
 // Returns "" when gnuplot exited with status 0; otherwise the reason as
 // DrawPicture gives it ("gnuplot could not be started", "gnuplot ended by
 // signal N", "gnuplot ended with status N"). Never ends the process.

@@ -1,7 +1,9 @@
 #include "common/picturefile.h"
 
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +17,7 @@
 
 namespace {
 
+using nms::common::DisplayFault;
 using nms::common::DrawPicture;
 using nms::common::PictureFormat;
 using nms::common::PictureFormatOf;
@@ -149,6 +152,54 @@ TEST(DrawPicture, TheRealGnuplotDrawsOnlyThroughThePipe) {
   EXPECT_EQ(svg.rfind("<?xml", 0), 0u);
   EXPECT_NE(svg.find("</svg>"), std::string::npos);
   EXPECT_EQ(FileNames(dir.path()), std::set<std::string>{"curve.svg"});
+}
+
+}  // namespace
+
+namespace {
+
+// A listening socket on 127.0.0.1 at the TCP port of X display `number`, the
+// first free one from 90 on; -1 and number 0 when none was free.
+int ListenAsDisplay(int& number) {
+  for (number = 90; number < 200; ++number) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(6000 + number));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && listen(fd, 1) == 0) return fd;
+    close(fd);
+  }
+  number = 0;
+  return -1;
+}
+
+TEST(DisplayFault, NamesAMissingOrUnreachableDisplayAndPassesOneThatAnswers) {
+  int number = 0;
+  const int listening = ListenAsDisplay(number);
+  ASSERT_GE(listening, 0);
+  const std::string n = std::to_string(number);
+  const struct {
+    const char* display;
+    std::string fault;
+  } open_cases[] = {
+      {nullptr, "no X display (DISPLAY is not set)"},
+      {"", "no X display (DISPLAY is not set)"},
+      {"nonsense", "DISPLAY 'nonsense' names no X display"},
+      {"host:", "DISPLAY 'host:' names no X display"},
+      {":1x", "DISPLAY ':1x' names no X display"},
+      {":99999999999", "DISPLAY ':99999999999' names no X display"},
+  };
+  for (const auto& c : open_cases) {
+    EXPECT_EQ(DisplayFault(c.display), c.fault) << (c.display ? c.display : "(unset)");
+  }
+  for (const std::string& d : {"localhost:" + n, "127.0.0.1:" + n + ".0"}) {
+    EXPECT_EQ(DisplayFault(d.c_str()), "") << d;
+  }
+  close(listening);
+  for (const std::string& d : {"localhost:" + n, "127.0.0.1:" + n + ".0", "unix:" + n}) {
+    EXPECT_EQ(DisplayFault(d.c_str()), "the X display '" + d + "' cannot be reached") << d;
+  }
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 // --km-per-unit for its title and scale bar, --stats for the fit's
 // statistics, --heights FILE for station heights in the fit, with
 // --lapse-rate R for a fixed rate and --at-height M for the map's height,
-// --help and --version. Any other argument or a bad value ends
-// the program before anything is read or written, with exit status 2.
+// --values [residual] for the cities' values and --graticule FILE for
+// meridians and parallels in the picture, --help and --version. Any other
+// argument or a bad value ends the program before anything is read or
+// written, with exit status 2.
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -25,7 +27,8 @@ namespace {
 #define NMS_VARMIK_USAGE                                                           \
   "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n" \
   "              [--km-per-unit S] [--stats] [--heights FILE [--lapse-rate R]\n"   \
-  "              [--at-height M]] [--help] [--version]\n"
+  "              [--at-height M]] [--values [residual]] [--graticule FILE]\n"      \
+  "              [--help] [--version]\n"
 
 constexpr const char* kUsage = NMS_VARMIK_USAGE;
 
@@ -72,6 +75,17 @@ constexpr const char* kHelp = NMS_VARMIK_USAGE
     "                  level by R*h before the six-term fit. For stations whose\n"
     "                  heights span too little to fit a rate\n"
     "  --at-height M   with --heights: draw the map at M metres, not at sea level\n"
+    "  --values        write each city's observed temperature after its name in\n"
+    "                  the picture, one decimal (with --heights reduced to the\n"
+    "                  map's height, so that it compares with the isotherms)\n"
+    "  --values residual\n"
+    "                  write the observed minus the fitted temperature at each\n"
+    "                  city instead, with its sign\n"
+    "  --graticule FILE\n"
+    "                  draw the meridians and parallels of FILE (varmik-region\n"
+    "                  writes it as graticule.dat) as thin grey lines, labelled\n"
+    "                  at the frame in degrees in place of the map units\n"
+    "                  (--values and --graticule need --picture or --show)\n"
     "  --help          show this text and exit\n"
     "  --version       show the version and exit\n"
     "\n"
@@ -104,7 +118,7 @@ bool TakeValue(int argc, char** argv, int& i, const char* name, bool& seen, cons
   seen = true;
   if (arg == n) {
     if (i + 1 == argc) {
-      const bool file = n == "--picture" || n == "--heights";
+      const bool file = n == "--picture" || n == "--heights" || n == "--graticule";
       fault = n + " needs " + (file ? "a file name" : "a value");
       return true;
     }
@@ -190,6 +204,8 @@ int main(int argc, char** argv) {
   const char* at_height = nullptr;
   bool seen_picture = false, seen_title = false, seen_scale = false;
   bool seen_heights = false, seen_lapse_rate = false, seen_at_height = false;
+  const char* graticule = nullptr;
+  bool seen_graticule = false, seen_values = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help") {
@@ -205,13 +221,35 @@ int main(int argc, char** argv) {
       options.show = true;
       continue;
     }
+    if (arg == "--values" || arg.rfind("--values=", 0) == 0) {
+      if (seen_values) return UsageError("--values is given twice");
+      seen_values = true;
+      // The kind is optional: "--values", "--values residual" or
+      // "--values=KIND".
+      std::string kind = "observed";
+      if (arg != "--values") {
+        kind = arg.substr(std::strlen("--values="));
+      } else if (i + 1 < argc && (std::strcmp(argv[i + 1], "residual") == 0 ||
+                                  std::strcmp(argv[i + 1], "observed") == 0)) {
+        kind = argv[++i];
+      }
+      if (kind == "observed") {
+        options.values = CityValues::kObserved;
+      } else if (kind == "residual") {
+        options.values = CityValues::kResidual;
+      } else {
+        return UsageError("--values takes 'observed' or 'residual', not '" + kind + "'");
+      }
+      continue;
+    }
     std::string fault;
     if (TakeValue(argc, argv, i, "--picture", seen_picture, picture, fault) ||
         TakeValue(argc, argv, i, "--title", seen_title, title, fault) ||
         TakeValue(argc, argv, i, "--km-per-unit", seen_scale, scale, fault) ||
         TakeValue(argc, argv, i, "--heights", seen_heights, heights, fault) ||
         TakeValue(argc, argv, i, "--lapse-rate", seen_lapse_rate, lapse_rate, fault) ||
-        TakeValue(argc, argv, i, "--at-height", seen_at_height, at_height, fault)) {
+        TakeValue(argc, argv, i, "--at-height", seen_at_height, at_height, fault) ||
+        TakeValue(argc, argv, i, "--graticule", seen_graticule, graticule, fault)) {
       if (!fault.empty()) return UsageError(fault);
       continue;
     }
@@ -235,7 +273,13 @@ int main(int argc, char** argv) {
                         scale + "'");
     }
   }
-  for (const char* only : {title ? "--title" : nullptr, scale ? "--km-per-unit" : nullptr}) {
+  if (graticule && *graticule == '\0') {
+    return UsageError("--graticule needs a file name that is not empty");
+  }
+  options.graticule = graticule;
+  for (const char* only :
+       {title ? "--title" : nullptr, scale ? "--km-per-unit" : nullptr,
+        seen_values ? "--values" : nullptr, graticule ? "--graticule" : nullptr}) {
     if (only && !picture && !options.show) {
       return UsageError(std::string(only) + " needs --picture or --show");
     }

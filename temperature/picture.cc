@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/fail.h"
@@ -20,6 +21,8 @@
 #include "drawing/terminal.h"
 #include "drawing/text.h"
 #include "temperature/area.h"
+#include "temperature/fitstats.h"
+#include "temperature/graticule.h"
 #include "temperature/grid.h"
 #include "temperature/levels.h"
 #include "temperature/mapbox.h"
@@ -87,6 +90,17 @@ constexpr double kValueTries = 40;
 // The scale bar: its end ticks and its inset from the view's corner, pixels.
 constexpr double kBarTick = 4;
 constexpr double kBarInset = 12;
+// How far short of the frame a graticule line may end and still be
+// labelled there: the view's margins around the map box, twice.
+constexpr double kTicReach = 2 * kViewMargin;
+// Half the last decimal that --values writes: a value nearer zero is zero.
+constexpr double kHalfLastDecimal = 0.05;
+// The graticule's lines: thin and grey, under the isotherms and borders.
+constexpr const char* kGraticuleStyle = "with lines lc rgb \"#8c8c8c\" lw 0.6 notitle";
+// The scale bar's places: the four corners, then each edge cut into this
+// many steps, for a map whose four corners are taken.
+constexpr std::size_t kBarCorners = 4;
+constexpr int kBarEdgePlaces = 8;
 // How far a band's box reaches into its neighbours, in steps of the grid.
 constexpr double kSeamCover = 0.25;
 
@@ -189,6 +203,56 @@ std::string PointsData(const Cities& cities) {
 // The cells of the indexes of what is placed: a line of text high.
 double IndexCell(const Layout& layout) {
   return (kLineHeight * kFontSize + 2 * kTextPad) / layout.px_per_unit;
+}
+
+// The part of the map area that `box` covers, as the number of the grid's
+// points inside both.
+double AreaCovered(const maparea::Grid& grid, const Box& box) {
+  const auto first = [](const std::vector<double>& v, double lo) {
+    return static_cast<std::size_t>(std::lower_bound(v.begin(), v.end(), lo) - v.begin());
+  };
+  double n = 0;
+  for (std::size_t j = first(grid.y, box.y0); j < grid.y.size() && grid.y[j] <= box.y1; ++j) {
+    for (std::size_t i = first(grid.x, box.x0); i < grid.x.size() && grid.x[i] <= box.x1; ++i) {
+      n += grid.inside[j * grid.x.size() + i] != 0;
+    }
+  }
+  return n;
+}
+
+// The graticule's runs as one data block of lines.
+std::string GraticuleData(const std::vector<graticule::Run>& runs) {
+  std::string data;
+  for (const graticule::Run& run : runs) {
+    for (std::size_t k = 0; k < run.x.size(); ++k) {
+      data += Number(run.x[k], "%.9g") + " " + Number(run.y[k], "%.9g") + "\n";
+    }
+    data += '\n';
+  }
+  return data;
+}
+
+// The tics of `tics` as gnuplot's list ("LABEL" AT, ...).
+std::string TicsList(const std::vector<FrameTic>& tics) {
+  std::string list = "(";
+  for (std::size_t k = 0; k < tics.size(); ++k) {
+    // The tics are set noenhanced as a whole: the string alone.
+    std::string label = Quoted(tics[k].label);
+    label = label.substr(0, label.rfind('"') + 1);
+    list += (k ? ", " : "") + label + " " + Number(tics[k].at, "%.6f");
+  }
+  return list + ")";
+}
+
+// The key's title under --values: what follows the names.
+std::string ValuesKeyText(CityValues kind, const Surface& surface) {
+  if (kind == CityValues::kResidual) {
+    return "after the names: observed minus fitted temperature (°C)";
+  }
+  if (!surface.with_height) return "after the names: observed temperature (°C)";
+  const std::string height =
+      surface.drawn_km == 0 ? "reduced to sea level" : "reduced to " + DrawnHeightText(surface);
+  return "after the names: observed temperature " + height + " (°C)";
 }
 
 // The step of FineGrid over `view`.
@@ -339,7 +403,8 @@ std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<doub
   return placed;
 }
 
-ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vector<Box>& taken) {
+ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vector<Box>& taken,
+                       const maparea::Grid* area) {
   const Box& v = layout.view;
   const double longest = km_per_unit * (v.x1 - v.x0) / 3;
   double km = std::pow(10.0, std::floor(std::log10(longest)));
@@ -354,29 +419,136 @@ ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vect
   const double tick = kBarTick / layout.px_per_unit;
   const double text_h = (kLineHeight * kFontSize + 2 * kTextPad) / layout.px_per_unit;
   const double height = tick + text_h;
-  const Box corners[] = {
-      {v.x0 + inset, v.y0 + inset, v.x0 + inset + length, v.y0 + inset + height},
-      {v.x1 - inset - length, v.y0 + inset, v.x1 - inset, v.y0 + inset + height},
-      {v.x0 + inset, v.y1 - inset - height, v.x0 + inset + length, v.y1 - inset},
-      {v.x1 - inset - length, v.y1 - inset - height, v.x1 - inset, v.y1 - inset},
-  };
+  // The four corners first, then places along the bottom and top edges and
+  // along the left and right ones, for a map whose corners are all taken.
+  const double x_lo = v.x0 + inset, x_hi = v.x1 - inset - length;
+  const double y_lo = v.y0 + inset, y_hi = v.y1 - inset - height;
+  std::vector<Box> places;
+  const auto add = [&](double x, double y) { places.push_back({x, y, x + length, y + height}); };
+  add(x_lo, y_lo);
+  add(x_hi, y_lo);
+  add(x_lo, y_hi);
+  add(x_hi, y_hi);
+  for (int k = 1; k < kBarEdgePlaces; ++k) {
+    const double f = static_cast<double>(k) / kBarEdgePlaces;
+    add(x_lo + f * (x_hi - x_lo), y_lo);
+    add(x_lo + f * (x_hi - x_lo), y_hi);
+  }
+  for (int k = 1; k < kBarEdgePlaces; ++k) {
+    const double f = static_cast<double>(k) / kBarEdgePlaces;
+    add(x_lo, y_lo + f * (y_hi - y_lo));
+    add(x_hi, y_lo + f * (y_hi - y_lo));
+  }
   nms::drawing::BoxIndex blocked(layout.view, IndexCell(layout));
   for (const Box& b : taken) blocked.Add(b);
-  // The first free corner, else the lower left.
-  const Box chosen = corners[nms::drawing::ChoosePlace(
-      4, [&](int k) { return blocked.AnyOverlap(corners[k]) ? 1.0 : 0.0; })];
-  return {km, chosen.x0, chosen.x1, chosen.y0 + tick, chosen};
+  // Among the free corners the one that covers least of the map area (the
+  // first of equal ones); only when no corner is free, the free place along
+  // the edges that covers least.
+  int chosen = -1;
+  double least = HUGE_VAL;
+  for (std::size_t k = 0; k < places.size(); ++k) {
+    if (k == kBarCorners && chosen >= 0) break;
+    if (blocked.AnyOverlap(places[k])) continue;
+    const double cover = area ? AreaCovered(*area, places[k]) : 0.0;
+    if (cover < least) {
+      chosen = static_cast<int>(k);
+      least = cover;
+    }
+  }
+  const Box box = places[chosen >= 0 ? chosen : 0];
+  return {km, box.x0, box.x1, box.y0 + tick, box, chosen >= 0};
+}
+
+std::string ShownName(const std::string& file_name) {
+  std::string shown = file_name;
+  std::replace(shown.begin(), shown.end(), '_', ' ');
+  return shown;
+}
+
+std::string CityValueText(CityValues kind, double value) {
+  if (kind == CityValues::kNone) return "";
+  // A value that rounds to zero is written without a sign of its own.
+  if (std::fabs(value) < kHalfLastDecimal) value = 0;
+  return Number(value, kind == CityValues::kResidual && value != 0 ? "%+.1f" : "%.1f");
+}
+
+void PlaceGraticuleTics(const Layout& layout, const std::vector<graticule::Run>& runs,
+                        std::vector<FrameTic>& meridians, std::vector<FrameTic>& parallels) {
+  meridians.clear();
+  parallels.clear();
+  const Box& v = layout.view;
+  for (const graticule::Run& run : runs) {
+    // The first crossing of the run with the bottom edge (a meridian) or the
+    // left edge (a parallel), within the other edges.
+    const std::vector<double>& along = run.meridian ? run.x : run.y;
+    const std::vector<double>& across = run.meridian ? run.y : run.x;
+    const double edge = run.meridian ? v.y0 : v.x0;
+    const double lo = run.meridian ? v.x0 : v.y0, hi = run.meridian ? v.x1 : v.y1;
+    // The line's crossing with the edge, else, for a line that ends short of
+    // it (the graticule ends at the map box, inside the view's margin), the
+    // crossing of its end segment drawn on to the edge.
+    const std::size_t n = across.size();
+    double at = HUGE_VAL;
+    for (std::size_t k = 1; k < n && at == HUGE_VAL; ++k) {
+      const double a = across[k - 1] - edge, b = across[k] - edge;
+      if ((a < 0) == (b < 0) || a == b) continue;
+      const double c = along[k - 1] + (along[k] - along[k - 1]) * a / (a - b);
+      if (c >= lo && c <= hi) at = c;
+    }
+    if (at == HUGE_VAL && n >= 2) {
+      const bool first = across[0] <= across[n - 1];
+      const std::size_t end = first ? 0 : n - 1, next = first ? 1 : n - 2;
+      const double gap = across[end] - edge, rise = across[next] - across[end];
+      if (gap >= 0 && gap <= kTicReach && rise > 0) {
+        const double c = along[end] - (along[next] - along[end]) * gap / rise;
+        if (c >= lo && c <= hi) at = c;
+      }
+    }
+    if (at != HUGE_VAL) (run.meridian ? meridians : parallels).push_back({run.label, at});
+  }
+  // Along each edge in order; one label for each line, none over another.
+  for (std::vector<FrameTic>* tics : {&meridians, &parallels}) {
+    std::stable_sort(tics->begin(), tics->end(),
+                     [](const FrameTic& a, const FrameTic& b) { return a.at < b.at; });
+    const bool across = tics == &meridians;
+    std::vector<FrameTic> kept;
+    double end = -HUGE_VAL;
+    for (const FrameTic& t : *tics) {
+      bool again = false;
+      for (const FrameTic& k : kept) again |= k.label == t.label;
+      // A meridian's label is as wide as its text; a parallel's, beside the
+      // left edge, one line high.
+      const double half =
+          (across ? drawing::TextWidth(t.label) / 2 + kTextPad : drawing::LineHeight() / 2) /
+          layout.px_per_unit;
+      if (again || t.at - half < end) continue;
+      kept.push_back(t);
+      end = t.at + half;
+    }
+    *tics = kept;
+  }
 }
 
 MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
                       const maparea::Rings& rings, const std::vector<double>& levels,
-                      const Cities& dat, const Cities& res) {
+                      const Cities& dat, const Cities& res,
+                      const std::vector<graticule::Run>& graticule) {
   // The cities in the order of map.cmd's labels: check cities, then data.
   std::vector<std::string> names;
   std::vector<double> xs, ys;
   for (const Cities* cities : {&res, &dat}) {
     for (int i = 0; i < cities->n; ++i) {
-      names.push_back(cities->Name(i));
+      std::string name = ShownName(cities->Name(i));
+      if (options.values != CityValues::kNone) {
+        const double observed =
+            surface.with_height ? cities->t[i] - surface.rate * (cities->h[i] - surface.drawn_km)
+                                : cities->t[i];
+        const double value = options.values == CityValues::kObserved
+                                 ? observed
+                                 : cities->t[i] - fitstats::Fitted(surface, *cities, i);
+        name += " " + CityValueText(options.values, value);
+      }
+      names.push_back(name);
       xs.push_back(cities->x[i]);
       ys.push_back(cities->y[i]);
     }
@@ -388,6 +560,8 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
   const Layout& layout = placed.layout;
   placed.fine = FineGrid(surface, rings, layout.view);
   placed.levels = levels;
+  if (options.values != CityValues::kNone)
+    placed.values_key = ValuesKeyText(options.values, surface);
   for (const double level : levels) placed.lines.push_back(drawing::Isoline(placed.fine, level));
   placed.names = PlaceNames(layout, names, xs, ys);
   std::vector<Box> taken;
@@ -395,9 +569,14 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
   for (std::size_t i = 0; i < xs.size(); ++i) taken.push_back(MarkBox(layout, xs[i], ys[i]));
   placed.bar = options.km_per_unit > 0;
   if (placed.bar) {
-    placed.scale = PlaceScaleBar(layout, options.km_per_unit, taken);
-    taken.push_back(placed.scale.box);
+    placed.scale = PlaceScaleBar(layout, options.km_per_unit, taken, &placed.fine);
+    // Never over a name or a mark: with no free place the bar is left out.
+    placed.bar = placed.scale.clear;
+    placed.bar_left_out = !placed.bar;
+    if (placed.bar) taken.push_back(placed.scale.box);
   }
+  placed.graticule = graticule;
+  PlaceGraticuleTics(layout, graticule, placed.meridian_tics, placed.parallel_tics);
   placed.values = PlaceValues(layout, levels, placed.lines, taken);
   return placed;
 }
@@ -418,6 +597,7 @@ std::string MapScript(Target target, const MapPlacement& placed, const maparea::
   AppendBlock(s, plot, "$bands", BandsData(fine, levels, DrawStep(layout.view)),
               "using (($1 + $2) / 2):(($3 + $4) / 2):1:2:3:4:5 with boxxyerror "
               "fillcolor palette fillstyle solid 1.0 noborder notitle");
+  AppendBlock(s, plot, "$graticule", GraticuleData(placed.graticule), kGraticuleStyle);
   AppendBlock(s, plot, "$iso", PiecesData(lines), "with lines lc rgb \"#404040\" lw 1 notitle");
   AppendBlock(s, plot, "$border", RingsData(rings), "with lines lc rgb \"black\" lw 2 notitle");
   AppendBlock(
@@ -437,9 +617,20 @@ std::string MapScript(Target target, const MapPlacement& placed, const maparea::
   s += "set bmargin at screen " + screen_y(layout.bottom) + "\n";
   s += "set tmargin at screen " + screen_y(layout.top) + "\n";
   s += "set title " + Quoted(placed.title) + "\n";
-  s += "set xtics 1 out nomirror\nset ytics 1 out nomirror\n";
+  if (placed.graticule.empty()) {
+    s += "set xtics 1 out nomirror\nset ytics 1 out nomirror\n";
+  } else {
+    // Degrees at the frame in place of the map units.
+    for (const auto& [axis, tics] :
+         {std::pair{"x", &placed.meridian_tics}, std::pair{"y", &placed.parallel_tics}}) {
+      s += tics->empty() ? std::string("unset ") + axis + "tics\n"
+                         : std::string("set ") + axis + "tics out nomirror noenhanced " +
+                               TicsList(*tics) + "\n";
+    }
+  }
   s += "set key horizontal center top at screen 0.5, screen " +
        screen_y(layout.bottom - 2.6 * kFontSize) + "\n";
+  if (!placed.values_key.empty()) s += "set key title " + Quoted(placed.values_key) + "\n";
 
   // The colour key: band k spans k - 0.5 .. k + 0.5, so level k, between
   // bands k and k + 1, stands at k + 0.5.
@@ -513,7 +704,8 @@ picture::Target TargetOf(const char* file) {
 
 void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surface,
                     const nms::varmik::maparea::Rings& rings, const std::vector<double>& levels,
-                    const nms::varmik::Cities& dat, const nms::varmik::Cities& res) {
+                    const nms::varmik::Cities& dat, const nms::varmik::Cities& res,
+                    const std::vector<nms::varmik::graticule::Run>& graticule) {
   WriteMapScript(dat.n, res.n, dat.x, dat.y, dat.names, res.x, res.y, res.names);
   std::cout.flush();
   std::fflush(stdout);
@@ -528,10 +720,16 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
                                                      nms::varmik::mapscript::TablePass(nullptr));
   if (!table.empty()) nms::common::ExitWithStderrText(fault + table + "\n");
 
-  const picture::MapPlacement placed = picture::PlaceMap(options, surface, rings, levels, dat, res);
+  const picture::MapPlacement placed =
+      picture::PlaceMap(options, surface, rings, levels, dat, res, graticule);
+  // The names as the city files hold them: check cities first, as placed.
   std::vector<std::string> unplaced;
-  for (const picture::NameLabel& label : placed.names) {
-    if (!label.clear) unplaced.push_back(label.name);
+  for (std::size_t k = 0; k < placed.names.size(); ++k) {
+    const int i = static_cast<int>(k);
+    if (!placed.names[k].clear) unplaced.push_back(i < res.n ? res.Name(i) : dat.Name(i - res.n));
+  }
+  if (placed.bar_left_out) {
+    std::fprintf(stderr, "varmik: the scale bar was left out of the map: no free place\n");
   }
   const picture::Target target =
       options.picture ? TargetOf(options.picture) : picture::Target::kWindow;

@@ -23,6 +23,7 @@
 #include "drawing/terminal.h"
 #include "temperature/area.h"
 #include "temperature/cities.h"
+#include "temperature/graticule.h"
 #include "temperature/grid.h"
 #include "temperature/run.h"
 #include "temperature/surface.h"
@@ -115,19 +116,55 @@ std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<doub
 constexpr double kValuePieceLengths = 2.0;
 
 // A scale bar of `km` kilometres from (x0, y) to (x1, y), its text centred
-// above it; box covers both.
+// above it; box covers both. clear is false when no place was free.
 struct ScaleBar {
   double km;
   double x0, x1, y;
   Box box;
+  bool clear;
 };
 
 // PlaceScaleBar: the scale bar for `km_per_unit` kilometres per map unit: the
 // longest round length (1, 2 or 5 times a power of ten km) no longer than a
-// third of the view's width, in the first corner of the view (lower left,
-// lower right, upper left, upper right) where its box overlaps none of
-// `taken`; the lower left when none is free.
-ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vector<Box>& taken);
+// third of the view's width, in the corner of the view whose box overlaps
+// none of `taken` and covers the fewest points of `area` that are inside
+// (the first of equal ones: lower left, lower right, upper left, upper
+// right). When every corner is taken, the free place along the view's edges
+// that covers the fewest; when none is free, the lower left with clear false.
+//   taken  in  the boxes the bar must not cover (names, marks).
+//   area   in  the map area on a grid over the view (FineGrid), or null: no
+//              corner covers any of it.
+ScaleBar PlaceScaleBar(const Layout& layout, double km_per_unit, const std::vector<Box>& taken,
+                       const maparea::Grid* area = nullptr);
+
+// ShownName: a city's name as the picture shows it: the city files cannot
+// hold a space, so each '_' of `file_name` is shown as a space.
+std::string ShownName(const std::string& file_name);
+
+// CityValueText: what --values writes after a city's name: `value` with one
+// decimal, with its sign for kResidual ("+1.2", "-0.4", "0.0"); "-0.0" is
+// never written. Empty for kNone.
+std::string CityValueText(CityValues kind, double value);
+
+// A meridian's or a parallel's label at the frame: `label` at `at`, an x of
+// the bottom edge (a meridian) or a y of the left edge (a parallel).
+struct FrameTic {
+  std::string label;
+  double at;
+};
+
+// PlaceGraticuleTics: the labels of the graticule's runs where they cross the
+// frame of the view: each meridian where it first crosses the bottom edge,
+// each parallel where it first crosses the left edge; a run that ends short
+// of its edge (the graticule ends at the map box, which the view's margin
+// passes) by at most two view margins is labelled where its end segment,
+// drawn on, meets the edge. In order from left to right and from bottom to
+// top; a label that would overlap the one before it along its edge is left
+// out, and so is a second label of one line.
+//   runs            in  the graticule (nms::varmik::graticule).
+//   meridians, parallels  out  the labels of each edge, in order.
+void PlaceGraticuleTics(const Layout& layout, const std::vector<graticule::Run>& runs,
+                        std::vector<FrameTic>& meridians, std::vector<FrameTic>& parallels);
 
 // Where the map is drawn: a PNG, SVG or PDF picture, or an X11 window of the
 // picture's size.
@@ -145,6 +182,11 @@ struct MapPlacement {
   std::vector<ValueLabel> values;                  // the isotherms' values
   bool bar = false;                                // whether there is a scale bar
   ScaleBar scale{};                                // the scale bar, when there is one
+
+  bool bar_left_out = false;                           // a scale was given, no place was free
+  std::string values_key;                              // the key's title under --values, or ""
+  std::vector<graticule::Run> graticule;               // the meridians and parallels drawn
+  std::vector<FrameTic> meridian_tics, parallel_tics;  // their labels at the frame
 };
 
 // PlaceMap: places the better map: its title (options.title, else the default
@@ -153,16 +195,23 @@ struct MapPlacement {
 // (PageLayout), the surface over it (FineGrid) and its isotherms at
 // `levels`; the names (PlaceNames, check cities first); with a scale, the
 // scale bar clear of the names and marks (PlaceScaleBar); then the values on
-// the isotherms clear of all of these (PlaceValues).
-//   options   in  the title and the scale (km_per_unit 0: no bar).
-//   surface   in  the fitted surface.
-//   rings     in  the border rings (maparea::BorderRings).
-//   levels    in  the isotherm levels, ascending (maparea::AreaLevels of the
-//                 surface's range over the map area).
-//   dat, res  in  the data and the check cities.
+// the isotherms clear of all of these (PlaceValues). Names are shown as
+// ShownName gives them, with options.values each followed by a blank and its
+// CityValueText: the observed temperature at the drawn height
+// (t - rate * (h - drawn_km) with the height term), or the observed minus
+// the fitted value at the city (fitstats::Fitted). The graticule's labels
+// stand at the frame (PlaceGraticuleTics).
+//   options    in  the title, the scale (km_per_unit 0: no bar), values.
+//   surface    in  the fitted surface.
+//   rings      in  the border rings (maparea::BorderRings).
+//   levels     in  the isotherm levels, ascending (maparea::AreaLevels of the
+//                  surface's range over the map area).
+//   dat, res   in  the data and the check cities.
+//   graticule  in  the meridians and parallels (none: the map units' tics).
 MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
                       const maparea::Rings& rings, const std::vector<double>& levels,
-                      const Cities& dat, const Cities& res);
+                      const Cities& dat, const Cities& res,
+                      const std::vector<graticule::Run>& graticule = {});
 
 // MapScript: the gnuplot commands that draw `placed` on `target`, writing a
 // picture on gnuplot's standard output (no "set output"), or, for the window,
@@ -186,7 +235,7 @@ std::string MapScript(Target target, const MapPlacement& placed, const maparea::
 // when options.show is set.
 //   options   in  picture (a name with a known extension), show, title,
 //                 km_per_unit.
-//   surface, rings, levels, dat, res  in  as in
+//   surface, rings, levels, dat, res, graticule  in  as in
 //                 nms::varmik::picture::PlaceMap.
 // When "map.cmd" cannot be written, or "tempfile" is an input: as DrawMap.
 // Names that could not be placed clear are listed in one line on standard
@@ -195,6 +244,7 @@ std::string MapScript(Target target, const MapPlacement& placed, const maparea::
 // standard error, exit status 1.
 void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surface,
                     const nms::varmik::maparea::Rings& rings, const std::vector<double>& levels,
-                    const nms::varmik::Cities& dat, const nms::varmik::Cities& res);
+                    const nms::varmik::Cities& dat, const nms::varmik::Cities& res,
+                    const std::vector<nms::varmik::graticule::Run>& graticule = {});
 
 #endif  // NMS_TEMPERATURE_PICTURE_H_

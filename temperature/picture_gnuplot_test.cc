@@ -6,6 +6,7 @@
 // places of its names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -112,7 +113,12 @@ TEST(VarmikPicture, NamesAreShownAsWrittenInThePictureAndInTheWindowScript) {
   const ChildResult r = Varmik(dir, {"--picture", "names.svg"});
   ASSERT_TRUE(r.exited && r.status == 0) << r.err;
   auto texts = Texts(dir.Read("names.svg"));
-  for (const std::string& name : odd) EXPECT_TRUE(HasText(texts, name)) << name;
+  // The picture shows an underscore as the space a city file cannot hold.
+  for (std::string name : odd) {
+    std::replace(name.begin(), name.end(), '_', ' ');
+    EXPECT_TRUE(HasText(texts, name)) << name;
+  }
+  EXPECT_TRUE(HasText(texts, "Pedersore Kronoby"));
   EXPECT_TRUE(HasText(texts, "Alpha"));
 
   // The window's script, drawn by an enhanced terminal as the X11 one is.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -313,6 +314,167 @@ TEST(BetterMap, TitleAndScaleBar) {
     EXPECT_EQ(t.text.find(" km"), std::string::npos);
 }
 
+// A point of the picture, pixels (y down), in map units: from the mark of the
+// first data city and the scales.
+struct MapScale {
+  double across = 0, down = 0;  // pixels per map unit
+  double px = 0, py = 0;        // the first data city's mark
+  double x = 0, y = 0;          // ... and its coordinates
+  double X(double pixel_x) const { return x + (pixel_x - px) / across; }
+  double Y(double pixel_y) const { return y - (pixel_y - py) / down; }
+  double Px(double map_x) const { return px + (map_x - x) * across; }
+  double Py(double map_y) const { return py - (map_y - y) * down; }
+};
+
+MapScale ScaleOf(const std::string& svg, const std::vector<City>& data) {
+  MapScale m;
+  Scales(svg, data, m.across, m.down);
+  const auto marks = Marks(svg, "gpPt5");
+  m.px = marks.at(0).first;
+  m.py = marks.at(0).second;
+  m.x = std::stod(data[0].x);
+  m.y = std::stod(data[0].y);
+  return m;
+}
+
+TEST(BetterMap, TheScaleBarStandsOffTheMapAreaInAFreeCorner) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  // The map box with its upper right corner cut off along the line from
+  // (9, 8) to (4, 16); the cities all in the lower left.
+  const std::vector<City> data = {{"A", "1", "1", "1.5"}, {"B", "2", "5", "4.5"},
+                                  {"C", "4", "3", "5.5"}, {"D", "6", "6", "9"},
+                                  {"E", "3", "12", "9"},  {"F", "1", "14", "8"},
+                                  {"G", "5", "2", "6"},   {"H", "7", "4", "9.5"}};
+  fixture::WriteCities(dir, data, {});
+  dir.Write("bordfin.dat", "0 0\n9 0\n9 8\n4 16\n0 16\n0 0\n\n");
+  dir.Write("bordala.dat", "");
+  const auto off_land = [](double x, double y) { return y > 8 + 1.6 * (9 - x); };
+  const ChildResult r = Varmik(dir, {"--picture", "map.svg", "--km-per-unit", "93.5"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  // The made-up network draws varmik's own warnings; no complaint of gnuplot's.
+  for (const std::string& line : real_gnuplot::Complaints(r.err)) {
+    EXPECT_EQ(line.rfind("varmik: warning: ", 0), 0u) << line;
+  }
+  const std::string svg = dir.Read("map.svg");
+  const MapScale m = ScaleOf(svg, data);
+  bool has_bar = false;
+  for (const Text& t : Texts(svg)) {
+    if (t.text != "200 km") continue;
+    has_bar = true;
+    const Box b = TextBox(t);
+    // The text and the bar below it, 200 km long and centred under it.
+    const double half = 200 / 93.5 / 2;
+    const double cx = m.X((b.x0 + b.x1) / 2), below = m.Y(b.y1 + 6);
+    const double points[][2] = {{m.X(b.x0), m.Y(b.y0)}, {m.X(b.x1), m.Y(b.y0)},
+                                {m.X(b.x0), m.Y(b.y1)}, {m.X(b.x1), m.Y(b.y1)},
+                                {cx - half, below},     {cx + half, below}};
+    for (const auto& p : points) EXPECT_TRUE(off_land(p[0], p[1])) << p[0] << " " << p[1];
+  }
+  EXPECT_TRUE(has_bar);
+}
+
+TEST(BetterMap, TheGraticulesLinesStandWhereTheFilePutsThemAndItsLabelsAtTheFrame) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  CopySample(dir);
+  // Meridians straight up and parallels straight across, through the map
+  // box; one parallel in two runs.
+  dir.Write("graticule.dat",
+            "# meridian 20°E\n1.5 -0.5\n1.5 16\n\n"
+            "# meridian 25°E\n4.2 -0.5\n4.2 16\n\n"
+            "# meridian 30°E\n7 -0.5\n7 16\n\n"
+            "# parallel 60°N\n0 1\n9 1\n\n"
+            "# parallel 64°N\n0 6\n3 6\n\n# parallel 64°N\n5 6\n9 6\n\n"
+            "# parallel 68°N\n0 11\n9 11\n\n");
+  const ChildResult r = Varmik(dir, {"--picture", "map.svg", "--graticule", "graticule.dat"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  EXPECT_TRUE(real_gnuplot::Complaints(r.err).empty()) << r.err;
+  const std::string svg = dir.Read("map.svg");
+  const MapScale m = ScaleOf(svg, ReadCities(dir.Read("initdata.dat")));
+  const Box frame = Frame(svg);
+  // The labels at the frame, in place of the map units: below the lower
+  // edge centred on the meridians, left of the left edge at the parallels.
+  const std::map<std::string, double> meridians = {{"20°E", 1.5}, {"25°E", 4.2}, {"30°E", 7}};
+  const std::map<std::string, double> parallels = {{"60°N", 1}, {"64°N", 6}, {"68°N", 11}};
+  std::set<std::string> below, left;
+  for (const Text& t : Texts(svg)) {
+    if (t.y > frame.y1 && t.y < frame.y1 + 3 * kFontSize && t.anchor == "middle") {
+      below.insert(t.text);
+      if (meridians.count(t.text)) EXPECT_NEAR(t.x, m.Px(meridians.at(t.text)), 1.0) << t.text;
+    }
+    if (t.x < frame.x0 && t.anchor == "end") {
+      left.insert(t.text);
+      if (parallels.count(t.text)) {
+        EXPECT_NEAR(t.y - kMiddleAbove, m.Py(parallels.at(t.text)), 2.0) << t.text;
+      }
+    }
+  }
+  EXPECT_EQ(below, (std::set<std::string>{"20°E", "25°E", "30°E"}));
+  EXPECT_EQ(left, (std::set<std::string>{"60°N", "64°N", "68°N"}));
+  // The lines: thin grey paths, each straight along its meridian or
+  // parallel.
+  std::set<long> xs, ys;
+  const std::regex path("<path stroke='rgb\\(140, 140, 140\\)'  d='([^']*)'");
+  const std::regex segment("M([-0-9.]+),([-0-9.]+) L([-0-9.]+),([-0-9.]+)");
+  for (auto p = std::sregex_iterator(svg.begin(), svg.end(), path); p != std::sregex_iterator();
+       ++p) {
+    const std::string d = (*p)[1];
+    for (auto it = std::sregex_iterator(d.begin(), d.end(), segment); it != std::sregex_iterator();
+         ++it) {
+      const double x0 = std::stod((*it)[1]), y0 = std::stod((*it)[2]);
+      const double x1 = std::stod((*it)[3]), y1 = std::stod((*it)[4]);
+      if (std::fabs(x0 - x1) < 0.5) xs.insert(std::lround(m.X(x0) * 10));
+      if (std::fabs(y0 - y1) < 0.5) ys.insert(std::lround(m.Y(y0) * 10));
+    }
+  }
+  EXPECT_EQ(xs, (std::set<long>{15, 42, 70}));
+  EXPECT_EQ(ys, (std::set<long>{10, 60, 110}));
+}
+
+TEST(BetterMap, ValuesFollowTheNamesWhichShowSpacesForUnderscores) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  std::vector<City> data = fixture::ExactDataCities();
+  data[2].name = "Delta_del_Ebro";  // 13.25
+  data[4].name = "Foxtrot_Two";     // -23.5
+  fixture::WriteCities(dir, data, {{"St._Gallen", "2.5", "7.25", "-3.04"}});
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> names;
+    const char* key;
+  } cases[] = {
+      {{}, {"Delta del Ebro", "Foxtrot Two", "St. Gallen", "Bravo"}, nullptr},
+      {{"--values"},
+       {"Delta del Ebro 13.2", "Foxtrot Two -23.5", "St. Gallen -3.0", "Bravo 3.0", "India 32.0"},
+       "after the names: observed temperature (°C)"},
+      // The surface passes through the data cities; St. Gallen's estimate
+      // is -4.609375.
+      {{"--values", "residual"},
+       {"Delta del Ebro 0.0", "Foxtrot Two 0.0", "St. Gallen +1.6", "Bravo 0.0"},
+       "after the names: observed minus fitted temperature (°C)"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--picture", "map.svg"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildResult r = Varmik(dir, args);
+    ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+    const std::vector<Text> texts = Texts(dir.Read("map.svg"));
+    for (const std::string& name : c.names) {
+      EXPECT_TRUE(nms::test_support::gnuplot_svg::HasText(texts, name)) << name;
+    }
+    if (c.key) {
+      EXPECT_TRUE(nms::test_support::gnuplot_svg::HasText(texts, c.key)) << c.key;
+    } else {
+      for (const Text& t : texts) EXPECT_EQ(t.text.find("after the names"), std::string::npos);
+    }
+  }
+  // The map script of a plain run keeps the names as the files hold them.
+  ASSERT_EQ(Varmik(dir, {}).status, 0);
+  EXPECT_NE(dir.Read("map.cmd").find("set label \"Delta_del_Ebro\" at 4.30,3.00 noenhanced\n"),
+            std::string::npos);
+}
+
 TEST(BetterMap, TwoPicturesAtOnceInOneFolderAreBothWhole) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   ScratchDir dir;
@@ -329,20 +491,42 @@ TEST(BetterMap, TwoPicturesAtOnceInOneFolderAreBothWhole) {
   EXPECT_EQ(dir.Read("b.svg"), dir.Read("alone.svg"));
 }
 
-TEST(BetterMap, TheWindowShowsTheSameRunAndWaitsForReturn) {
+TEST(BetterMap, WithoutADisplayTheMapIsNotShownAndTheRestOfTheRunIsAsWithoutTheOption) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
-  ScratchDir plain, shown;
+  ScratchDir plain;
   CopySample(plain);
-  CopySample(shown);
   const ChildResult a = Varmik(plain, {});
-  const ChildResult b = Varmik(shown, {"--show", "--picture", "map.png"});
-  ASSERT_TRUE(b.exited);
-  EXPECT_EQ(b.status, 0) << b.err;
-  EXPECT_EQ(b.out, a.out);
-  for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
-    EXPECT_EQ(shown.Read(f), plain.Read(f)) << f;
+  const std::string not_set = "no X display (DISPLAY is not set)";
+  const struct {
+    std::vector<std::string> env;  // through env(1), so that DISPLAY can be unset
+    std::vector<std::string> args;
+    std::string reason;
+  } cases[] = {
+      {{"-u", "DISPLAY"}, {"--show"}, not_set},
+      {{"-u", "DISPLAY"}, {"--show", "--picture", "map.png"}, not_set},
+      {{"DISPLAY="}, {"--picture", "map.png", "--show"}, not_set},
+      {{"DISPLAY=:4093"}, {"--show"}, "the X display ':4093' cannot be reached"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir shown;
+    CopySample(shown);
+    std::vector<std::string> args = c.env;
+    args.push_back(fixture::kVarmik);
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildResult b = nms::test_support::RunProgram(
+        "/usr/bin/env", args, shown.path(), fixture::RunEnv(shown, real_gnuplot::kSystemPath));
+    const std::string what = c.env[0] + " " + c.args.back();
+    ASSERT_TRUE(b.exited) << what;
+    EXPECT_EQ(b.status, 1) << what;
+    EXPECT_EQ(Lines(b.err).back(), "varmik: the map was not shown: " + c.reason) << what;
+    // gnuplot is not started on a window it cannot open.
+    EXPECT_EQ(b.err.find("unable to open display"), std::string::npos) << b.err;
+    EXPECT_EQ(b.out, a.out) << what;
+    for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
+      EXPECT_EQ(shown.Read(f), plain.Read(f)) << f << ", " << what;
+    }
+    if (c.args.size() > 1) EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG") << what;
   }
-  EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG");
 }
 
 // ---------------------------------------------------------------------------

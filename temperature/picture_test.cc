@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,163 @@ TEST(PlaceMap, NamesCheckCitiesFirstValuesClearOfThemAndTheBarOnlyWithAScale) {
     EXPECT_EQ(values, placed.values.size());
     EXPECT_EQ(script.find("km\" at") != std::string::npos, km > 0);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShownName, AnUnderscoreIsShownAsASpace) {
+  const struct {
+    const char *file, *shown;
+  } cases[] = {{"Aberdeen,_Dyce", "Aberdeen, Dyce"},
+               {"St._Gallen", "St. Gallen"},
+               {"Reggio_Calabria", "Reggio Calabria"},
+               {"Helsinki", "Helsinki"},
+               {"__", "  "}};
+  for (const auto& c : cases) EXPECT_EQ(picture::ShownName(c.file), c.shown) << c.file;
+}
+
+TEST(CityValueText, OneDecimalAndForResidualsTheSign) {
+  const struct {
+    CityValues kind;
+    double value;
+    const char* text;
+  } cases[] = {
+      {CityValues::kNone, 5, ""},
+      {CityValues::kObserved, 5.34, "5.3"},
+      {CityValues::kObserved, -6.96, "-7.0"},
+      {CityValues::kObserved, -0.04, "0.0"},
+      {CityValues::kObserved, 12.25, "12.2"},  // as printf rounds the double nearest 12.25
+      {CityValues::kResidual, 1.24, "+1.2"},
+      {CityValues::kResidual, -0.38, "-0.4"},
+      {CityValues::kResidual, 0.049, "0.0"},
+      {CityValues::kResidual, -0.049, "0.0"},
+      {CityValues::kResidual, -0.0, "0.0"},
+      {CityValues::kResidual, 0.06, "+0.1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(picture::CityValueText(c.kind, c.value), c.text) << c.value;
+  }
+}
+
+TEST(PlaceScaleBar, TheCornerThatCoversLeastOfTheMapAreaAndNoNameOrMark) {
+  // The box with its upper right corner cut off: only that corner of the
+  // view is off the map area.
+  const maparea::Rings rings = {{{0, 9, 9, 5, 0}, {0, 0, 10, 16, 16}}};
+  const picture::Layout l = picture::PageLayout(rings, {}, {});
+  nms::varmik::Surface flat;
+  for (int k = 0; k < 6; ++k) flat.coef[k] = 0;
+  const maparea::Grid fine = picture::FineGrid(flat, rings, l.view);
+  const double mid_x = (l.view.x0 + l.view.x1) / 2, mid_y = (l.view.y0 + l.view.y1) / 2;
+  const picture::ScaleBar upper_right = picture::PlaceScaleBar(l, 93.5, {}, &fine);
+  EXPECT_TRUE(upper_right.clear);
+  EXPECT_GT(upper_right.x0, mid_x);
+  EXPECT_GT(upper_right.y, mid_y);
+  // The bar covers no point of the map area.
+  for (std::size_t j = 0; j < fine.y.size(); ++j) {
+    for (std::size_t i = 0; i < fine.x.size(); ++i) {
+      const picture::Box& b = upper_right.box;
+      if (fine.x[i] >= b.x0 && fine.x[i] <= b.x1 && fine.y[j] >= b.y0 && fine.y[j] <= b.y1) {
+        EXPECT_FALSE(fine.inside[j * fine.x.size() + i]) << fine.x[i] << " " << fine.y[j];
+      }
+    }
+  }
+  // A mark there: another corner, clear of it.
+  const picture::Box mark = picture::MarkBox(l, upper_right.x0 + 0.2, upper_right.y);
+  const picture::ScaleBar next = picture::PlaceScaleBar(l, 93.5, {mark}, &fine);
+  EXPECT_TRUE(next.clear);
+  EXPECT_FALSE(nms::drawing::Overlap(next.box, mark));
+  EXPECT_TRUE(next.x0 < mid_x || next.y < mid_y);
+  // Every corner taken: a free place along the edges, clear of all of them.
+  const picture::Box corners[] = {
+      {l.view.x0, l.view.y0, mid_x - 0.5, l.view.y0 + 1},
+      {mid_x + 0.5, l.view.y0, l.view.x1, l.view.y0 + 1},
+      {l.view.x0, l.view.y1 - 1, mid_x - 0.5, l.view.y1},
+      {mid_x + 0.5, l.view.y1 - 1, l.view.x1, l.view.y1},
+  };
+  const std::vector<picture::Box> taken(std::begin(corners), std::end(corners));
+  const picture::ScaleBar edge = picture::PlaceScaleBar(l, 20, taken, &fine);
+  EXPECT_TRUE(edge.clear);
+  for (const picture::Box& c : corners) EXPECT_FALSE(nms::drawing::Overlap(edge.box, c));
+  // Nothing free: not clear.
+  const picture::ScaleBar none = picture::PlaceScaleBar(l, 93.5, {l.view}, &fine);
+  EXPECT_FALSE(none.clear);
+}
+
+TEST(PlaceGraticuleTics, WhereTheLinesMeetTheFrameOncePerLineAndNoneOverAnother) {
+  const maparea::Rings rings = {{{0, 9, 9, 0}, {0, 0, 16, 16}}};
+  const picture::Layout l = picture::PageLayout(rings, {}, {});
+  ASSERT_NEAR(l.view.y0, -0.4, 1e-12);
+  ASSERT_NEAR(l.view.x0, -0.4, 1e-12);
+  using Run = nms::varmik::graticule::Run;
+  const std::vector<Run> runs = {
+      {true, "20°E", {3, 3.5}, {-1, 17}},    // crosses the lower edge at 3.0111
+      {true, "25°E", {6, 6.2}, {-0.2, 16}},  // ends 0.2 short: drawn on to 5.9951
+      {true, "30°E", {8, 8}, {0.6, 16}},     // ends 1.0 short: no label
+      {true, "20°E", {3, 3.5}, {-1, 17}},    // the same line again
+      {true, "21°E", {3.1, 3.6}, {-1, 17}},  // too near 20°E
+      {false, "60°N", {10, -1}, {8, 8.5}},   // from right to left, the left edge at 8.4667
+      {false, "58°N", {-0.1, 9}, {2, 2}},    // ends 0.3 short: 2
+  };
+  std::vector<picture::FrameTic> meridians, parallels;
+  picture::PlaceGraticuleTics(l, runs, meridians, parallels);
+  ASSERT_EQ(meridians.size(), 2u);
+  EXPECT_EQ(meridians[0].label, "20°E");
+  EXPECT_NEAR(meridians[0].at, 3 + 0.5 * 0.6 / 18, 1e-9);
+  EXPECT_EQ(meridians[1].label, "25°E");
+  EXPECT_NEAR(meridians[1].at, 6 - 0.2 * 0.2 / 16.2, 1e-9);
+  ASSERT_EQ(parallels.size(), 2u);
+  EXPECT_EQ(parallels[0].label, "58°N");
+  EXPECT_DOUBLE_EQ(parallels[0].at, 2);
+  EXPECT_EQ(parallels[1].label, "60°N");
+  EXPECT_NEAR(parallels[1].at, 8 + 0.5 * 10.4 / 11, 1e-9);
+}
+
+TEST(PlaceMap, NamesWithSpacesAndTheirValuesWhenAsked) {
+  const maparea::Rings rings = {{{0, 9, 9, 0}, {0, 0, 16, 16}}};
+  nms::varmik::Surface surface;
+  const double coef[6] = {0, 0, 0, 0, 0, 5};  // t = 5 everywhere
+  for (int k = 0; k < 6; ++k) surface.coef[k] = coef[k];
+  nms::varmik::Cities dat(2), res(1);
+  const struct {
+    nms::varmik::Cities* cities;
+    int i;
+    const char* name;
+    double x, y, t, h;
+  } cities[] = {{&res, 0, "St._Gallen", 2, 3, 4.96, 0.5},
+                {&dat, 0, "Aberdeen,_Dyce", 5, 9, 6.24, 1.0},
+                {&dat, 1, "Lugano", 7, 13, 2.5, 0.0}};
+  for (nms::varmik::Cities* c : {&dat, &res}) c->h = NRVec<double>(c->n);
+  for (const auto& c : cities) {
+    c.cities->x[c.i] = c.x;
+    c.cities->y[c.i] = c.y;
+    c.cities->t[c.i] = c.t;
+    c.cities->h[c.i] = c.h;
+    std::string(c.name).copy(c.cities->names[c.i], std::strlen(c.name));
+  }
+  const auto names = [&](CityValues values, const nms::varmik::Surface& s) {
+    RunOptions options;
+    options.values = values;
+    std::vector<std::string> shown;
+    for (const picture::NameLabel& n : picture::PlaceMap(options, s, rings, {3}, dat, res).names) {
+      shown.push_back(n.name);
+    }
+    return shown;
+  };
+  using V = std::vector<std::string>;
+  EXPECT_EQ(names(CityValues::kNone, surface), (V{"St. Gallen", "Aberdeen, Dyce", "Lugano"}));
+  EXPECT_EQ(names(CityValues::kObserved, surface),
+            (V{"St. Gallen 5.0", "Aberdeen, Dyce 6.2", "Lugano 2.5"}));
+  EXPECT_EQ(names(CityValues::kResidual, surface),
+            (V{"St. Gallen 0.0", "Aberdeen, Dyce +1.2", "Lugano -2.5"}));
+  // With the height term (-6 °C per km, drawn at 500 m): the observed value
+  // at the drawn height, the residual at the city's own.
+  nms::varmik::Surface high = {surface.coef, true, -6, 0.5};
+  EXPECT_EQ(names(CityValues::kObserved, high),
+            (V{"St. Gallen 5.0", "Aberdeen, Dyce 9.2", "Lugano -0.5"}));
+  EXPECT_EQ(names(CityValues::kResidual, high),
+            (V{"St. Gallen +3.0", "Aberdeen, Dyce +7.2", "Lugano -2.5"}));
 }
 
 }  // namespace

@@ -10,11 +10,13 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/fail.h"
 #include "common/replacefile.h"
 #include "kit/nrtypes.h"
 #include "temperature/cityfile.h"
+#include "temperature/graticule.h"
 #include "temperature/heights.h"
 #include "temperature/outputs.h"
 #include "temperature/runfiles.h"
@@ -27,6 +29,7 @@ constexpr const char* kResFile = nms::varmik::runfiles::kRes.name;
 constexpr const char* kInitCoords = nms::varmik::runfiles::kDatCoords.name;
 constexpr const char* kResCoords = nms::varmik::runfiles::kResCoords.name;
 constexpr const char* kHeightsErrorLine = "Dataerror in ReadHeights";
+constexpr const char* kGraticuleErrorLine = "Dataerror in ReadGraticule";
 
 // The text of a city file, read no further than its last record (see
 // nms::varmik::cityfile::ReadCityText), and the identity of the file it was read from.
@@ -263,13 +266,12 @@ std::vector<char> CityNames(const char* file, const char* error_line) {
   return names;
 }
 
-// The whole text of the heights file `file`; a file that cannot be opened or
-// read is a data error of ReadHeights.
-std::string HeightsText(const char* file) {
+// The whole text of the file `file`; a file that cannot be opened or read
+// is a data error with the line `error_line`.
+std::string WholeText(const char* file, const char* error_line) {
   std::FILE* in = std::fopen(file, "r");
   if (!in) {
-    nms::common::ExitWithStdoutLines({kHeightsErrorLine},
-                                     SystemDetail(file, "cannot be opened", errno));
+    nms::common::ExitWithStdoutLines({error_line}, SystemDetail(file, "cannot be opened", errno));
   }
   std::string text;
   char chunk[1 << 16];
@@ -278,8 +280,7 @@ std::string HeightsText(const char* file) {
   const int error = std::ferror(in) ? errno : 0;
   std::fclose(in);
   if (error != 0) {
-    nms::common::ExitWithStdoutLines({kHeightsErrorLine},
-                                     SystemDetail(file, "cannot be read", error));
+    nms::common::ExitWithStdoutLines({error_line}, SystemDetail(file, "cannot be read", error));
   }
   return text;
 }
@@ -296,7 +297,7 @@ void ReadHeights(const char* file, NRVec<double>& hdat, NRVec<double>& hres) {
       {kResFile, g_res.count > 0 ? g_res.count : 0,
        reinterpret_cast<NameTable>(g_res_height_names.data())}};
   std::vector<std::vector<double>> metres;
-  const heights::Problem p = heights::FindHeights(HeightsText(file), sets, metres);
+  const heights::Problem p = heights::FindHeights(WholeText(file, kHeightsErrorLine), sets, metres);
   if (!p.ok()) {
     nms::common::ExitWithStdoutLines({kHeightsErrorLine}, heights::Describe(file, sets, p));
   }
@@ -319,4 +320,14 @@ void ReadInit(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable na
 
 void ReadRes(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable names) {
   ReadCities(kResFile, kResCoords, "Dataerror in sorvel", x, y, t, names);
+}
+
+std::vector<nms::varmik::graticule::Run> ReadGraticule(const char* file) {
+  namespace graticule = nms::varmik::graticule;
+  std::vector<graticule::Run> runs;
+  const graticule::Problem p =
+      graticule::ParseGraticule(WholeText(file, kGraticuleErrorLine), runs);
+  if (!p.ok())
+    nms::common::ExitWithStdoutLines({kGraticuleErrorLine}, graticule::Describe(file, p));
+  return runs;
 }

@@ -109,6 +109,10 @@ int RunVarmik(const RunOptions& options) {
     for (int i = 0; i < nres; ++i) res.h[i] = hres[i] / 1000.0;
   }
 
+  // The graticule, too, is read before anything is written.
+  std::vector<nms::varmik::graticule::Run> graticule;
+  if (options.graticule) graticule = ReadGraticule(options.graticule);
+
   ReadInit(dat.x, dat.y, dat.t, dat.names);
   ReadRes(res.x, res.y, res.t, res.names);
 
@@ -165,7 +169,7 @@ int RunVarmik(const RunOptions& options) {
   MakeIsoFile(drawn);
   if (options.picture || options.show) {
     DrawMapPicture(options, surface, rings, maparea::AreaLevels(area.lo, area.hi, data_lo, data_hi),
-                   dat, res);
+                   dat, res, graticule);
     return 0;
   }
   // The last use of the city vectors: DrawMap's copies take their storage

@@ -6,6 +6,13 @@
 
 #include <string>
 
+// What --values writes after each city's name in the picture.
+enum class CityValues {
+  kNone,      // the names alone
+  kObserved,  // --values: the observed temperature, at the drawn height
+  kResidual,  // --values residual: observed minus fitted, at the station
+};
+
 // The options of a run; the defaults are the run without options.
 struct RunOptions {
   const char* picture = nullptr;  // --picture FILE: draw the map into FILE
@@ -17,6 +24,10 @@ struct RunOptions {
   bool fixed_lapse_rate = false;  // --lapse-rate R given: ...
   double lapse_rate = 0;          // ... R, in °C per km, in place of a fitted c6
   double at_height = 0;           // --at-height M: the map's height in metres
+
+  // The picture's extras.
+  CityValues values = CityValues::kNone;  // --values [residual]
+  const char* graticule = nullptr;        // --graticule FILE: meridians and parallels
 };
 
 // RunVarmik: the whole run, the units of varmik.h in turn; returns the exit

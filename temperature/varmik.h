@@ -18,7 +18,10 @@
 #ifndef NMS_TEMPERATURE_VARMIK_H_
 #define NMS_TEMPERATURE_VARMIK_H_
 
+#include <vector>
+
 #include "kit/nrtypes.h"
+#include "temperature/graticule.h"
 #include "temperature/mapbox.h"
 
 // This header holds the program's fixed units and nothing else; the run's
@@ -74,6 +77,15 @@ void ReadRes(NRVec<double>& x, NRVec<double>& y, NRVec<double>& t, NameTable nam
 // the city and the line on standard error, exit 1. A faulty city record
 // fails as its reader would ("Dataerror in ReadInit", "Dataerror in sorvel").
 void ReadHeights(const char* file, NRVec<double>& hdat, NRVec<double>& hres);
+
+// ReadGraticule: the meridians and parallels of the graticule file `file`
+// (nms::varmik::graticule), for the picture. Called before ReadInit, so that
+// a faulty file ends the run before any file is written.
+//   file  in  the graticule file's name.
+// A file that cannot be read, or a fault of its text: "Dataerror in
+// ReadGraticule" on standard output and a line naming the file, the line and
+// the fault on standard error, exit 1.
+std::vector<nms::varmik::graticule::Run> ReadGraticule(const char* file);
 
 // SetupMatCoef: fills the design matrix, row i = (x_i^2, y_i^2, x_i*y_i, x_i,
 // y_i, 1).

@@ -22,7 +22,8 @@ using nms::test_support::ScratchDir;
 const char kUsage[] =
     "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n"
     "              [--km-per-unit S] [--stats] [--heights FILE [--lapse-rate R]\n"
-    "              [--at-height M]] [--help] [--version]\n";
+    "              [--at-height M]] [--values [residual]] [--graticule FILE]\n"
+    "              [--help] [--version]\n";
 
 std::set<std::string> Listing(const ScratchDir& dir) {
   std::set<std::string> names;
@@ -50,10 +51,12 @@ TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u) << help.out;
-  for (const char* word : {"initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "datcrd",
-                           "rescrd", "griddat.dat", "map.cmd", "tempfile", "--picture", "--show",
-                           "--title", "--km-per-unit", "--version", "standard error",
-                           "--heights", "--lapse-rate", "--at-height", "sea level"}) {
+  for (const char* word :
+       {"initdata.dat", "resdata.dat",  "bordfin.dat",   "bordala.dat", "datcrd",
+        "rescrd",       "griddat.dat",  "map.cmd",       "tempfile",    "--picture",
+        "--show",       "--title",      "--km-per-unit", "--version",   "standard error",
+        "--heights",    "--lapse-rate", "--at-height",   "sea level",   "--values",
+        "residual",     "--graticule",  "graticule.dat"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const ChildResult version = Varmik(dir, {"--version"});
@@ -178,6 +181,19 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
        "varmik: --at-height needs a height in metres from -500 to 9000, not '1e4'\n"},
       {{"--heights", "h.dat", "--at-height", ""},
        "varmik: --at-height needs a height in metres from -500 to 9000, not ''\n"},
+      {{"--values"}, "varmik: --values needs --picture or --show\n"},
+      {{"--values", "residual", "--stats"}, "varmik: --values needs --picture or --show\n"},
+      {{"--values=observed"}, "varmik: --values needs --picture or --show\n"},
+      {{"--show", "--values=fitted"},
+       "varmik: --values takes 'observed' or 'residual', not 'fitted'\n"},
+      {{"--show", "--values="}, "varmik: --values takes 'observed' or 'residual', not ''\n"},
+      {{"--show", "--values", "--values"}, "varmik: --values is given twice\n"},
+      // A word after --values that is no kind is an argument of its own.
+      {{"--show", "--values", "fitted"}, "varmik: unknown argument 'fitted'\n"},
+      {{"--graticule"}, "varmik: --graticule needs a file name\n"},
+      {{"--show", "--graticule", ""}, "varmik: --graticule needs a file name that is not empty\n"},
+      {{"--graticule", "g.dat", "--graticule=g.dat"}, "varmik: --graticule is given twice\n"},
+      {{"--graticule", "g.dat"}, "varmik: --graticule needs --picture or --show\n"},
   };
   for (const Case& k : cases) {
     ScratchDir dir;
@@ -198,6 +214,35 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
     EXPECT_EQ(Listing(dir), before) << k.args[0];
     EXPECT_EQ(dir.Read("initdata.dat"), init);
     EXPECT_EQ(dir.Read("map.cmd"), "an older script\n");
+  }
+}
+
+TEST(VarmikCommandLine, AFaultyGraticuleFileIsADataErrorBeforeAnythingIsWritten) {
+  const struct {
+    const char* text;  // null: no file
+    const char* detail;
+  } cases[] = {
+      {nullptr, "g.dat: cannot be opened: No such file or directory"},
+      {"# meridian 10\xc2\xb0"
+       "E\n1 2\n1 x\n",
+       "g.dat, line 3: the point is not two numbers"},
+      {"1 2\n",
+       "g.dat, line 1: a point without its \"# meridian LABEL\" or "
+       "\"# parallel LABEL\" line"},
+      {"# parallel\n", "g.dat, line 1: a parallel without its label"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    nms::varmik::map_fixture::WriteCities(dir, nms::varmik::map_fixture::ExactDataCities(),
+                                          nms::varmik::map_fixture::ExactCheckCities());
+    if (c.text) dir.Write("g.dat", c.text);
+    const auto before = Listing(dir);
+    const ChildResult r = Varmik(dir, {"--picture", "m.svg", "--graticule", "g.dat"});
+    ASSERT_TRUE(r.exited) << c.detail;
+    EXPECT_EQ(r.status, 1) << c.detail;
+    EXPECT_EQ(r.out, "Dataerror in ReadGraticule\n");
+    EXPECT_EQ(r.err, std::string(c.detail) + "\n");
+    EXPECT_EQ(Listing(dir), before) << c.detail;
   }
 }
 

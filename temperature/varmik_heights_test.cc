@@ -365,10 +365,10 @@ TEST(VarmikHeights, ThePictureSaysWhichHeightItShows) {
     surface.with_height = k.with_height;
     surface.rate = -6.5;
     surface.drawn_km = k.drawn_km;
-    std::vector<std::string> unplaced;
+    const nms::varmik::picture::MapPlacement placed =
+        nms::varmik::picture::PlaceMap(RunOptions(), surface, {}, {2, 4, 6}, dat, res);
     const std::string script =
-        nms::varmik::picture::MapScript(nms::varmik::picture::Target::kSvg, RunOptions(), surface,
-                                        {}, {2, 4, 6}, dat, res, unplaced);
+        nms::varmik::picture::MapScript(nms::varmik::picture::Target::kSvg, placed, {}, dat, res);
     EXPECT_NE(script.find("set title \"" + k.title + "\""), std::string::npos) << script;
     if (!k.key.empty()) {
       EXPECT_NE(script.find("set label \"" + k.key + "\" at screen"), std::string::npos) << script;
