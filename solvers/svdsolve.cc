@@ -56,6 +56,39 @@ double RowLeverage(const double* row, const NRVec<double>& w) {
   return sum;
 }
 
+// The leverages of `count` rows of U from u (row-major, n a row) into out:
+// RowLeverage of each, the same bits. With every singular value kept the
+// test per term is left out, and the temperature fit's 6 and 7 columns get
+// loops of a fixed length.
+template <int N>
+void FullRankLeverages(const double* u, int count, double* out) {
+  int i = 0;
+  // Two rows at a time: two sums, each in its own row's order.
+  for (; i + 1 < count; i += 2, u += 2 * N) {
+    double a = 0.0, b = 0.0;
+    for (int j = 0; j < N; ++j) {
+      a += u[j] * u[j];
+      b += u[N + j] * u[N + j];
+    }
+    out[i] = a;
+    out[i + 1] = b;
+  }
+  for (; i < count; ++i, u += N) {
+    double sum = 0.0;
+    for (int j = 0; j < N; ++j) sum += u[j] * u[j];
+    out[i] = sum;
+  }
+}
+
+void BlockLeverages(const double* u, int count, const NRVec<double>& w, double* out) {
+  const int n = w.size();
+  bool all_kept = true;
+  for (int j = 0; j < n; ++j) all_kept = all_kept && w[j] != 0.0;
+  if (all_kept && n == 6) return FullRankLeverages<6>(u, count, out);
+  if (all_kept && n == 7) return FullRankLeverages<7>(u, count, out);
+  for (int i = 0; i < count; ++i) out[i] = RowLeverage(u + static_cast<std::size_t>(i) * n, w);
+}
+
 // (A^T A)^+ over the singular values w that are not zero, from V.
 void InverseGram(const NRVec<double>& w, const NRMat<double>& V, NRMat<double>& g) {
   const int n = w.size();
@@ -120,10 +153,7 @@ int SolveFactoringRows(int m, int n, const nms::kit::svd::RowSource& rows, const
         Sums& s = *static_cast<Sums*>(context);
         const int n = s.w.size();
         NR::SvbksbAccumulate(u, count, n, &s.b[first], s.t.data());
-        if (!s.leverage) return;
-        for (int i = 0; i < count; ++i) {
-          (*s.leverage)[first + i] = RowLeverage(u + static_cast<std::size_t>(i) * n, s.w);
-        }
+        if (s.leverage) BlockLeverages(u, count, s.w, &(*s.leverage)[first]);
       },
       &sums);
   NRVec<double> result(n);

@@ -274,6 +274,7 @@ TEST(SolveOverwriting, SameBitsAsThePublicFormsAndAHoldsU) {
     cases.push_back({"graded columns, many blocks", ts::GradedColumns(3000, 6, 2.0 * n, seed)});
     cases.push_back({"scaled", ts::Scaled(ts::RandomMatrix(300, 6, seed + 20), 1e200)});
   }
+  cases.push_back({"random, 7 columns, an odd block", ts::RandomMatrix(2001, 7, 50)});
   cases.push_back({"short", ts::RandomMatrix(20, 6, 40)});
   cases.push_back({"wide", ts::RandomMatrix(4, 9, 41)});
   for (Case& c : cases) {

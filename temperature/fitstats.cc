@@ -112,6 +112,63 @@ FitStats DataErrors(const Cities& dat, const NRVec<double>& leverage, const Surf
   return stats;
 }
 
+Errors LeaveOneOut(const Cities& dat, const NRVec<double>& leverage, const Surface& surface) {
+  if (surface.with_height) {
+    ErrorSum loo;
+    for (int i = 0; i < dat.n; ++i) {
+      const double rest = 1.0 - leverage[i];
+      if (rest < kLeverageOne) return Errors();
+      loo.Add((dat.t[i] - Fitted(surface, dat, i)) / rest);
+    }
+    return loo.Result();
+  }
+  // Every run takes this loop: the quadratic is summed here term by term as
+  // QuadraticAt sums it (the same bits), with the coefficients held, and the
+  // sums of ErrorSum kept in locals.
+  const double* x = &dat.x[0];
+  const double* y = &dat.y[0];
+  const double* t = &dat.t[0];
+  const double* h = &leverage[0];
+  const double c0 = surface.coef[0], c1 = surface.coef[1], c2 = surface.coef[2];
+  const double c3 = surface.coef[3], c4 = surface.coef[4], c5 = surface.coef[5];
+  double sum_of_squares = 0, largest = 0;
+  int at = -1;
+  // The error of city i, as DataErrors forms it.
+  auto error = [&](int i) {
+    double q = c0 * x[i] * x[i];
+    q = q + c1 * y[i] * y[i];
+    q = q + c2 * x[i] * y[i];
+    q = q + c3 * x[i];
+    q = q + c4 * y[i];
+    q = q + c5;
+    return (t[i] - q) / (1.0 - h[i]);
+  };
+  auto add = [&](int i, double e) {
+    if (at < 0 || std::fabs(e) > largest) {
+      largest = std::fabs(e);
+      at = i;
+    }
+    sum_of_squares += e * e;
+  };
+  int i = 0;
+  // Two cities at a time, their errors then added in index order.
+  for (; i + 1 < dat.n; i += 2) {
+    if (1.0 - h[i] < kLeverageOne || 1.0 - h[i + 1] < kLeverageOne) return Errors();
+    const double e0 = error(i);
+    const double e1 = error(i + 1);
+    add(i, e0);
+    add(i + 1, e1);
+  }
+  for (; i < dat.n; ++i) {
+    if (1.0 - h[i] < kLeverageOne) return Errors();
+    add(i, error(i));
+  }
+  ErrorSum loo;
+  loo.errors = {dat.n, 0, largest, at};
+  loo.sum_of_squares = sum_of_squares;
+  return loo.Result();
+}
+
 FitStats ComputeFitStats(const Cities& dat, const Cities& res, const NRVec<double>& leverage,
                          const Surface& surface, const maparea::Range& area) {
   FitStats stats = DataErrors(dat, leverage, surface);

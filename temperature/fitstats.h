@@ -77,6 +77,10 @@ NRVec<double> DrawnTemperatures(const Cities& dat, const Surface& surface);
 // Never fails.
 FitStats DataErrors(const Cities& dat, const NRVec<double>& leverage, const Surface& surface);
 
+// LeaveOneOut: DataErrors' `loo` alone, the same bits (count 0 when a
+// leverage is 1), for a run that needs no more.
+Errors LeaveOneOut(const Cities& dat, const NRVec<double>& leverage, const Surface& surface);
+
 // ComputeFitStats: the statistics of the fitted surface.
 //   dat       in  the data cities, dat.n >= 1.
 //   res       in  the check cities.

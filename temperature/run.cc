@@ -142,7 +142,7 @@ int RunVarmik(const RunOptions& options) {
   fitstats::DataRange(ndat, options.heights ? fitstats::DrawnTemperatures(dat, surface) : dat.t,
                       data_lo, data_hi);
   Warn(fitstats::ExtrapolationWarning(area, data_lo, data_hi));
-  Warn(fitstats::PoorFitWarning(fitstats::DataErrors(dat, leverage, surface).loo, dat.names,
+  Warn(fitstats::PoorFitWarning(fitstats::LeaveOneOut(dat, leverage, surface), dat.names,
                                 options.heights != nullptr));
 
   if (!options.heights) {
