@@ -3,7 +3,8 @@
 // (NMS_BASELINE_VARMIK, NMS_BASELINE_DRAVIN, built by bench/picture_baseline.sh
 // from an older commit): the runs alternate, one of each in turn, so that both
 // meet the same load of the machine, and the result is the ratio of their
-// median wall times.
+// median wall times. Beside them, the picture of 100,000 cities against that
+// of 1,000 on the same area.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -90,6 +91,51 @@ void BM_DravinPictureBesideBaseline(benchmark::State& state) {
   state.counters["ratio"] = Median(now) / Median(before);
 }
 BENCHMARK(BM_DravinPictureBesideBaseline)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// A synthetic network of n data and 100 check cities over the map box
+// (tools/gen_cities.py), with the Finnish sample's borders: the same area
+// whatever n.
+std::string Network(int n) {
+  const std::string work = NMS_BINARY_DIR "/bench-work/picture-network-" + std::to_string(n);
+  std::filesystem::create_directories(work);
+  const nms::bench::ProgramRun made = nms::bench::RunMeasured(
+      "/usr/bin/python3", work, {},
+      {NMS_SOURCE_DIR "/tools/gen_cities.py", std::to_string(n), work, "--check", "100"});
+  if (made.status != 0) return "";
+  for (const char* f : {"bordfin.dat", "bordala.dat"}) {
+    nms::bench::CopyFile(NMS_SOURCE_DIR "/examples/finland/" + std::string(f), work + "/" + f);
+  }
+  return work;
+}
+
+// The picture of 100,000 cities beside that of 1,000 on the same area,
+// alternating: the ratio of the median wall times, which placement over the
+// spatial index keeps far below the ratio of the cities.
+void BM_PictureOfManyCitiesBesideFew(benchmark::State& state) {
+  const std::string few = Network(1000), many = Network(100000);
+  if (few.empty() || many.empty()) {
+    state.SkipWithError("tools/gen_cities.py did not write the networks");
+    return;
+  }
+  const std::map<std::string, std::string> env = {{"HOME", few}, {"DISPLAY", ""}};
+  std::vector<double> small, large;
+  for (auto _ : state) {
+    const nms::bench::ProgramRun a =
+        nms::bench::RunMeasured(kVarmik, few, env, {"--picture", "map.png"});
+    const nms::bench::ProgramRun b =
+        nms::bench::RunMeasured(kVarmik, many, env, {"--picture", "map.png"});
+    if (a.status != 0 || b.status != 0) {
+      state.SkipWithError("a run failed");
+      return;
+    }
+    small.push_back(a.seconds);
+    large.push_back(b.seconds);
+  }
+  state.counters["median_1000_s"] = Median(small);
+  state.counters["median_100000_s"] = Median(large);
+  state.counters["ratio"] = Median(large) / Median(small);
+}
+BENCHMARK(BM_PictureOfManyCitiesBesideFew)->Iterations(11)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

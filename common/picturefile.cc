@@ -18,6 +18,7 @@
 #include <string>
 
 #include "common/replacefile.h"
+#include "common/signalcleanup.h"
 
 extern char** environ;
 
@@ -57,10 +58,17 @@ void CloseFd(int& fd) {
 // The descriptor on which ShowPicture's gnuplot reads its commands.
 constexpr int kScriptFd = 3;
 
+// A gnuplot started: its process id (-1 when it could not be started) and
+// its entry for the termination signals, which end it with us.
+struct Gnuplot {
+  pid_t pid = -1;
+  int entry = -1;
+};
+
 // Starts gnuplot with descriptor `in` as descriptor `in_as` and `out` (when
 // not -1) as its standard output, with `argument` (when not null) as its one
-// argument; -1 when it could not be started.
-pid_t StartGnuplot(int in, int in_as, int out, const char* argument) {
+// argument.
+Gnuplot StartGnuplot(int in, int in_as, int out, const char* argument) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in, in_as);
@@ -68,10 +76,24 @@ pid_t StartGnuplot(int in, int in_as, int out, const char* argument) {
   char name[] = "gnuplot";
   std::string arg = argument ? argument : "";
   char* argv[] = {name, argument ? arg.data() : nullptr, nullptr};
-  pid_t pid = -1;
-  const int spawned = ::posix_spawnp(&pid, "gnuplot", &actions, nullptr, argv, environ);
+  Gnuplot gnuplot;
+  {
+    // Started and registered as one step; gnuplot starts with our mask as
+    // it was.
+    const SignalBlock block;
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setsigmask(&attributes, &block.before());
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = -1;
+    if (::posix_spawnp(&pid, "gnuplot", &actions, &attributes, argv, environ) == 0) {
+      gnuplot.pid = pid;
+      gnuplot.entry = RegisterChild(pid);
+    }
+    posix_spawnattr_destroy(&attributes);
+  }
   posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
+  return gnuplot;
 }
 
 // Feeds `script` to `to` and copies what arrives on `from` into `picture`
@@ -127,9 +149,20 @@ void Feed(const std::string& script, int& to) {
 }
 
 // Waits for gnuplot to end: 0 with its status in `status`, or -1 with errno
-// set.
-int Wait(pid_t pid, int& status) {
-  while (::waitpid(pid, &status, 0) < 0) {
+// set. Its registration ends after it has ended and before it is reaped, so
+// that its process id is never signalled once another process may have it.
+int Wait(const Gnuplot& gnuplot, int& status) {
+  siginfo_t info;
+  while (::waitid(P_PID, static_cast<id_t>(gnuplot.pid), &info, WEXITED | WNOWAIT) < 0) {
+    if (errno != EINTR) {
+      const int error = errno;
+      ForgetChild(gnuplot.entry);
+      errno = error;
+      return -1;
+    }
+  }
+  ForgetChild(gnuplot.entry);
+  while (::waitpid(gnuplot.pid, &status, 0) < 0) {
     if (errno != EINTR) return -1;
   }
   return 0;
@@ -217,10 +250,10 @@ std::string DrawPicture(const char* file, const std::string& script) {
     CloseFd(commands.write);
     return std::strerror(error);
   }
-  const pid_t pid = StartGnuplot(commands.read, STDIN_FILENO, output.write, nullptr);
+  const Gnuplot gnuplot = StartGnuplot(commands.read, STDIN_FILENO, output.write, nullptr);
   CloseFd(commands.read);
   CloseFd(output.write);
-  if (pid < 0) {
+  if (gnuplot.pid < 0) {
     CloseFd(commands.write);
     CloseFd(output.read);
     return "gnuplot could not be started";
@@ -229,7 +262,7 @@ std::string DrawPicture(const char* file, const std::string& script) {
   std::size_t received = 0;
   WithoutSigpipe([&] { received = Exchange(script, commands.write, output.read, picture); });
   int status = 0;
-  if (Wait(pid, status) != 0) return std::strerror(errno);
+  if (Wait(gnuplot, status) != 0) return std::strerror(errno);
   const std::string end = EndOf(status);
   if (!end.empty()) return end;
   if (received == 0) return "gnuplot wrote no picture";
@@ -267,15 +300,15 @@ std::string ShowPicture(const std::string& script) {
   Pipe commands;
   if (!commands.Open()) return std::strerror(errno);
   const std::string file = "/dev/fd/" + std::to_string(kScriptFd);
-  const pid_t pid = StartGnuplot(commands.read, kScriptFd, -1, file.c_str());
+  const Gnuplot gnuplot = StartGnuplot(commands.read, kScriptFd, -1, file.c_str());
   CloseFd(commands.read);
-  if (pid < 0) {
+  if (gnuplot.pid < 0) {
     CloseFd(commands.write);
     return "gnuplot could not be started";
   }
   WithoutSigpipe([&] { Feed(script, commands.write); });
   int status = 0;
-  if (Wait(pid, status) != 0) return std::strerror(errno);
+  if (Wait(gnuplot, status) != 0) return std::strerror(errno);
   return EndOf(status);
 }
 

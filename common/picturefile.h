@@ -5,7 +5,10 @@
 // the picture reaches its name through a temporary file beside it and a
 // rename (common/replacefile.h), only when gnuplot ended well. gnuplot never
 // opens a file of ours for writing, so a hostile or linked name cannot make
-// it write anywhere else, and a cut picture never stands at the name.
+// it write anywhere else, and a cut picture never stands at the name. While
+// gnuplot runs, SIGHUP, SIGINT, SIGQUIT and SIGTERM end it (SIGTERM) and
+// remove the temporary file before they end the process
+// (common/signalcleanup.h).
 #ifndef NMS_COMMON_PICTUREFILE_H_
 #define NMS_COMMON_PICTUREFILE_H_
 

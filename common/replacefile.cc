@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/signalcleanup.h"
+
 namespace nms::common {
 namespace {
 
@@ -26,19 +28,31 @@ mode_t CreationMode() {
   return static_cast<mode_t>(0666 & ~mask);
 }
 
+// The permission bits the new file takes: those of a regular file at `name`
+// (not of a link's target), else a newly created file's.
+mode_t ModeFor(const std::string& name) {
+  struct stat older;
+  if (::lstat(name.c_str(), &older) == 0 && S_ISREG(older.st_mode)) return older.st_mode & 0777;
+  return CreationMode();
+}
+
 }  // namespace
 
 ReplacingFile::ReplacingFile(std::string name) : name_(std::move(name)) {
   std::string pattern = TemporaryTemplate(name_);
   std::vector<char> buffer(pattern.begin(), pattern.end());
   buffer.push_back('\0');
-  fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    Fail(Failure::kCreate, errno);
-    return;
+  {
+    const SignalBlock block;
+    fd_ = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd_ < 0) {
+      Fail(Failure::kCreate, errno);
+      return;
+    }
+    entry_ = RegisterTemporary(buffer.data());
   }
   temp_.assign(buffer.data());
-  if (::fchmod(fd_, CreationMode()) != 0) Fail(Failure::kCreate, errno);
+  if (::fchmod(fd_, ModeFor(name_)) != 0) Fail(Failure::kCreate, errno);
 }
 
 ReplacingFile::~ReplacingFile() { Discard(); }
@@ -75,22 +89,25 @@ bool ReplacingFile::Commit() {
   const int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0) Fail(Failure::kWrite, errno);
+  const SignalBlock block;
   if (failure_ == Failure::kNone && std::rename(temp_.c_str(), name_.c_str()) != 0) {
     Fail(Failure::kReplace, errno);
   }
-  if (failure_ != Failure::kNone) {
-    ::unlink(temp_.c_str());
-    return false;
-  }
+  if (failure_ != Failure::kNone) ::unlink(temp_.c_str());
+  ForgetTemporary(entry_);
+  entry_ = -1;
   temp_.clear();
-  return true;
+  return failure_ == Failure::kNone;
 }
 
 void ReplacingFile::Discard() {
   if (fd_ < 0) return;
+  const SignalBlock block;
   ::close(fd_);
   fd_ = -1;
   ::unlink(temp_.c_str());
+  ForgetTemporary(entry_);
+  entry_ = -1;
   temp_.clear();
 }
 

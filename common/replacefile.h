@@ -8,6 +8,10 @@
 // sees the older file or the complete new one, never an empty or cut one; a
 // symbolic link standing at the name is replaced, not written through; two
 // writers of one name each write their own file and the last rename stays.
+// A regular file that stands at the name lends the new one its permission
+// bits. While the temporary file exists, SIGHUP, SIGINT, SIGQUIT and SIGTERM
+// remove it before they end the process (common/signalcleanup.h); only
+// SIGKILL, or a crash, leaves it.
 #ifndef NMS_COMMON_REPLACEFILE_H_
 #define NMS_COMMON_REPLACEFILE_H_
 
@@ -25,9 +29,10 @@ class ReplacingFile {
   // rename over the name failed (a directory of that name).
   enum class Failure { kNone, kCreate, kWrite, kReplace };
 
-  // Creates the temporary file for `name` (mode 0666 less the umask, as a
-  // newly created file gets). On failure, failure() is kCreate and every
-  // later call does nothing.
+  // Creates the temporary file for `name`, with the permission bits 0777 of
+  // the regular file at `name` when there is one (a link's target lends
+  // none), else mode 0666 less the umask, as a newly created file gets. On
+  // failure, failure() is kCreate and every later call does nothing.
   //   name  (in)  the final name of the file.
   explicit ReplacingFile(std::string name);
   // Discards the temporary file unless it was committed.
@@ -64,6 +69,7 @@ class ReplacingFile {
   std::string name_;
   std::string temp_;
   int fd_ = -1;
+  int entry_ = -1;  // the temporary's entry for the termination signals
   Failure failure_ = Failure::kNone;
   int error_ = 0;
 };

@@ -72,6 +72,39 @@ TEST(ReplacingFile, ANewFileGetsTheModeOfACreatedOne) {
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 }
 
+TEST(ReplacingFile, AReplacedFileKeepsTheOlderFilesPermissionBits) {
+  const nms::test_support::ScratchDir dir;
+  const mode_t mask = umask(022);
+  dir.Write("target", "keep\n");
+  ASSERT_EQ(chmod(dir.file("target").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("target", dir.file("link").c_str()), 0);
+  const struct {
+    const char* name;
+    mode_t older;  // 0: none, or a link
+    mode_t after;
+  } cases[] = {
+      {"private", 0600, 0600},  {"group", 0640, 0640},   {"runnable", 0755, 0755},
+      {"readonly", 0444, 0444}, {"setuid", 04755, 0755},  // no set-id bits lent
+      {"new", 0, 0644},         {"link", 0, 0644},        // a link's target lends none
+  };
+  for (const auto& c : cases) {
+    if (c.older) {
+      dir.Write(c.name, "old\n");
+      ASSERT_EQ(chmod(dir.file(c.name).c_str(), c.older), 0);
+    }
+    ReplacingFile f(dir.file(c.name));
+    ASSERT_TRUE(f.Write("new\n", 4));
+    ASSERT_TRUE(f.Commit()) << c.name;
+    struct stat st;
+    ASSERT_EQ(lstat(dir.file(c.name).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+    EXPECT_EQ(st.st_mode & 07777, c.after) << c.name;
+    EXPECT_EQ(dir.Read(c.name), "new\n");
+  }
+  umask(mask);
+  EXPECT_EQ(dir.Read("target"), "keep\n");
+}
+
 TEST(ReplacingFile, FailuresLeaveTheNameAsItWasAndNoTemporaryFile) {
   const nms::test_support::ScratchDir dir;
   // A directory at the name: the rename fails.

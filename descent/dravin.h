@@ -93,7 +93,9 @@ struct DravinOptions {
 // RunDravin: the whole run; returns the exit status of a complete run, 0.
 //   options  in  seeded: std::srand(seed) takes the place of init_srand, so
 //                that the start, the route and the table are those of every
-//                run with that seed. picture: the plots write their files as
+//                run with that seed; seed 0, which the generator takes as 1,
+//                seeds with 1 and leaves out its first two numbers, so that
+//                it takes a route of its own. picture: the plots write their files as
 //                always but start no gnuplot, and after the table the route,
 //                with the point reached by the last step, is drawn into the
 //                picture (DrawRoutePicture, descent/picture.h), ending the

@@ -162,10 +162,11 @@ TEST(Dravin, TheSameSeedTakesTheSameRouteAndAnotherSeedAnotherStart) {
   // Leading zeros name the same number.
   EXPECT_EQ(run({"--seed", "007"}), run({"--seed", "7"}));
   std::set<std::string> starts;
-  for (const char* seed : {"1", "2", "3", "4294967295"}) {
+  // 0 among them: the C library's generator takes a seed of 0 as 1.
+  for (const char* seed : {"0", "1", "2", "3", "4294967295"}) {
     starts.insert(first_row(run({"--seed", seed}).first));
   }
-  EXPECT_EQ(starts.size(), 4u) << "each seed its own start";
+  EXPECT_EQ(starts.size(), 5u) << "each seed its own start";
 }
 
 }  // namespace

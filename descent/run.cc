@@ -14,6 +14,17 @@ namespace {
 // Steps taken, and entries of the route.
 constexpr int kRouteLength = 20;
 
+// Seeds the generator with `seed`, so that every run with that seed draws
+// the same numbers and no two seeds the same. The C library's generator
+// takes a seed of 0 as 1; 0 takes seed 1's numbers from the third on.
+void SeedGenerator(unsigned seed) {
+  std::srand(seed == 0 ? 1 : seed);
+  if (seed == 0) {
+    std::rand();
+    std::rand();
+  }
+}
+
 }  // namespace
 
 void PrintRoute(const NRVec<double>& x, const NRVec<double>& y, const NRVec<double>& f) {
@@ -33,7 +44,7 @@ int RunDravin(const DravinOptions& options) {
   NRVec<double> froute(kRouteLength);
 
   if (options.seeded) {
-    std::srand(options.seed);
+    SeedGenerator(options.seed);
   } else {
     init_srand();
   }

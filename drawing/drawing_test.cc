@@ -109,6 +109,33 @@ TEST(Index, AnswersAsALookAtEveryBox) {
   }
 }
 
+// A pile of boxes in one place: with a cap, a query looks at no more than
+// cap + 1 boxes of each cell it reaches, and finds every overlap that a look
+// at every box finds.
+TEST(Index, ACapBoundsTheBoxesATestLooksAt) {
+  const Box frame = {0, 0, 10, 10};
+  constexpr double kCell = 1;
+  constexpr std::size_t kCap = 4;
+  nms::drawing::BoxIndex capped(frame, kCell, kCap), exact(frame, kCell);
+  std::mt19937 random(11);
+  std::normal_distribution<double> pile(5, 0.6);
+  for (int k = 0; k < 20000; ++k) {
+    const double x = pile(random), y = pile(random);
+    capped.Add({x - 0.05, y - 0.05, x + 0.05, y + 0.05});
+    exact.Add({x - 0.05, y - 0.05, x + 0.05, y + 0.05});
+  }
+  std::uniform_real_distribution<double> at(0, 9);
+  for (int q = 0; q < 2000; ++q) {
+    const double x = at(random), y = at(random);
+    const Box query = {x, y, x + 1.2, y + 0.4};  // reaches at most 3 x 2 cells
+    const bool any = exact.AnyOverlap(query);
+    EXPECT_TRUE(!any || capped.AnyOverlap(query)) << x << " " << y;
+    EXPECT_LE(capped.looked(), 3 * 2 * (kCap + 1));
+  }
+  exact.OverlapSum({4.5, 4.8, 5.7, 5.2});  // the pile's middle, every box looked at
+  EXPECT_GT(exact.looked(), 100 * 3 * 2 * (kCap + 1));
+}
+
 TEST(ChoosePlace, TakesTheFirstFreePlaceElseTheLeastCost) {
   struct Case {
     std::vector<double> costs;

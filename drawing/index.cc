@@ -46,8 +46,12 @@ void Cells::Range(const Box& box, std::size_t& i0, std::size_t& i1, std::size_t&
   j1 = Row(box.y1);
 }
 
-BoxIndex::BoxIndex(const Box& frame, double cell)
-    : cells_(frame, cell), filed_(cells_.columns() * cells_.rows()) {}
+BoxIndex::BoxIndex(const Box& frame, double cell, std::size_t cap)
+    : cells_(frame, cell),
+      cap_(cap),
+      filed_(cells_.columns() * cells_.rows()),
+      crowd_(cap > 0 ? filed_.size() : 0),
+      crowded_(cap > 0 ? filed_.size() : 0, 0) {}
 
 std::size_t BoxIndex::Add(const Box& box) {
   const std::size_t id = boxes_.size();
@@ -56,7 +60,19 @@ std::size_t BoxIndex::Add(const Box& box) {
   std::size_t i0, i1, j0, j1;
   cells_.Range(box, i0, i1, j0, j1);
   for (std::size_t j = j0; j <= j1; ++j) {
-    for (std::size_t i = i0; i <= i1; ++i) filed_[j * cells_.columns() + i].push_back(id);
+    for (std::size_t i = i0; i <= i1; ++i) {
+      const std::size_t c = j * cells_.columns() + i;
+      if (cap_ == 0 || filed_[c].size() < cap_) {
+        filed_[c].push_back(id);
+      } else if (!crowded_[c]) {
+        crowded_[c] = 1;
+        crowd_[c] = box;
+      } else {
+        Box& b = crowd_[c];
+        b = {std::min(b.x0, box.x0), std::min(b.y0, box.y0), std::max(b.x1, box.x1),
+             std::max(b.y1, box.y1)};
+      }
+    }
   }
   return id;
 }
@@ -84,6 +100,26 @@ bool BoxIndex::Each(const Box& query, Visit visit) const {
 }
 
 bool BoxIndex::AnyOverlap(const Box& query, std::size_t except) const {
+  if (cap_ > 0) {
+    std::size_t i0, i1, j0, j1;
+    cells_.Range(query, i0, i1, j0, j1);
+    std::size_t crowds = 0;
+    for (std::size_t j = j0; j <= j1; ++j) {
+      for (std::size_t i = i0; i <= i1; ++i) {
+        const std::size_t c = j * cells_.columns() + i;
+        if (!crowded_[c]) continue;
+        ++crowds;
+        if (Overlap(query, crowd_[c])) {
+          looked_ = crowds;
+          return true;
+        }
+      }
+    }
+    const bool any =
+        Each(query, [&](std::size_t id) { return id != except && Overlap(query, boxes_[id]); });
+    looked_ += crowds;
+    return any;
+  }
   return Each(query, [&](std::size_t id) { return id != except && Overlap(query, boxes_[id]); });
 }
 

@@ -38,10 +38,15 @@ class Cells {
 };
 
 // BoxIndex: boxes numbered in the order added (from 0), each filed in every
-// cell it reaches.
+// cell it reaches. With a cap, a cell holds at most `cap` boxes one by one;
+// the boxes that reach it beyond those are held together as their bounding
+// box, the cell's crowd, so that a test looks at no more than cap + 1 boxes
+// of a cell however many reach it, and counts a query that overlaps a crowd
+// as overlapping (a crowd of marks is about as full as its bounding box).
 class BoxIndex {
  public:
-  BoxIndex(const Box& frame, double cell);
+  // cap 0: no cap; every box is held one by one.
+  BoxIndex(const Box& frame, double cell, std::size_t cap = 0);
 
   // Add: files `box`; returns its number.
   std::size_t Add(const Box& box);
@@ -50,11 +55,12 @@ class BoxIndex {
   const Box& operator[](std::size_t id) const { return boxes_[id]; }
 
   // AnyOverlap: whether a box other than number `except` overlaps `query`
-  // (drawing::Overlap).
+  // (drawing::Overlap), or a crowd does (which may hold box `except`).
   bool AnyOverlap(const Box& query, std::size_t except = kNone) const;
 
   // OverlapSum: `start` plus OverlapArea(query, b) for each box b other than
-  // number `except`, added one at a time in the order of their numbers.
+  // number `except`, added one at a time in the order of their numbers; for
+  // an index without a cap.
   double OverlapSum(const Box& query, std::size_t except = kNone, double start = 0) const;
 
   // The number of filed boxes that the last AnyOverlap or OverlapSum looked
@@ -70,8 +76,11 @@ class BoxIndex {
   bool Each(const Box& query, Visit visit) const;
 
   Cells cells_;
+  std::size_t cap_;
   std::vector<Box> boxes_;
   std::vector<std::vector<std::size_t>> filed_;  // by cell, row by row
+  std::vector<Box> crowd_;                       // by cell: the bounding box beyond the cap
+  std::vector<char> crowded_;                    // by cell: whether it has a crowd
   mutable std::vector<unsigned> seen_;           // by box: the query that last saw it
   mutable unsigned query_ = 0;
   mutable std::vector<std::size_t> ids_;

@@ -26,9 +26,9 @@ namespace {
 
 #define NMS_VARMIK_USAGE                                                           \
   "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n" \
-  "              [--km-per-unit S] [--stats] [--heights FILE [--lapse-rate R]\n"   \
-  "              [--at-height M]] [--values [residual]] [--graticule FILE]\n"      \
-  "              [--help] [--version]\n"
+  "              [--km-per-unit S] [--all-names] [--stats] [--heights FILE\n"      \
+  "              [--lapse-rate R] [--at-height M]] [--values [residual]]\n"        \
+  "              [--graticule FILE] [--help] [--version]\n"
 
 constexpr const char* kUsage = NMS_VARMIK_USAGE;
 
@@ -58,7 +58,8 @@ constexpr const char* kHelp = NMS_VARMIK_USAGE
     "                  temperature surface (°C)\"): one line of UTF-8 text\n"
     "  --km-per-unit S the map's scale, S km per map unit (as varmik-region\n"
     "                  prints it), from 0.00001 to 10000: draws a scale bar\n"
-    "                  (--title and --km-per-unit need --picture or --show)\n"
+    "  --all-names     draw the names with no free place too\n"
+    "                  (--title, --km-per-unit, --all-names need --picture or --show)\n"
     "  --stats         after the table, how good the fit is: the RMS and largest\n"
     "                  residual of the data cities, the error at the check cities,\n"
     "                  the leave-one-out error, the surface's range over the map\n"
@@ -257,6 +258,11 @@ int main(int argc, char** argv) {
       options.stats = true;
       continue;
     }
+    if (arg == "--all-names") {
+      if (options.all_names) return UsageError("--all-names is given twice");
+      options.all_names = true;
+      continue;
+    }
     return UsageError("unknown argument '" + arg + "'");
   }
   if (title) {
@@ -277,9 +283,9 @@ int main(int argc, char** argv) {
     return UsageError("--graticule needs a file name that is not empty");
   }
   options.graticule = graticule;
-  for (const char* only :
-       {title ? "--title" : nullptr, scale ? "--km-per-unit" : nullptr,
-        seen_values ? "--values" : nullptr, graticule ? "--graticule" : nullptr}) {
+  for (const char* only : {title ? "--title" : nullptr, scale ? "--km-per-unit" : nullptr,
+                           seen_values ? "--values" : nullptr, graticule ? "--graticule" : nullptr,
+                           options.all_names ? "--all-names" : nullptr}) {
     if (only && !picture && !options.show) {
       return UsageError(std::string(only) + " needs --picture or --show");
     }

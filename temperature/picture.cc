@@ -78,10 +78,18 @@ using nms::drawing::kFontSize;
 using nms::drawing::kLineHeight;
 constexpr double kTextPad = 2;  // pixels around a text's box
 // The marks of the cities: half their width, and the gap between a mark and
-// its name; in pixels.
+// its name; in pixels; and gnuplot's point size of the marks. On a map of
+// more than kDenseCities cities the marks are drawn smaller, their boxes in
+// proportion, so that they do not fill the map.
 constexpr double kMarkHalf = 6;
 constexpr double kNameGap = 3;
-constexpr double kMarkSize = 1.5;  // gnuplot's point size of the marks
+constexpr double kMarkSize = 1.5;
+constexpr double kDenseMarkSize = 0.6;
+constexpr std::size_t kDenseCities = 500;
+// A cell of the index of the marks holds this many marks one by one, the
+// rest as their bounding box (drawing/index.h): a test of a place then looks
+// at a bounded number of marks however crowded the map.
+constexpr std::size_t kMarkCap = 8;
 // Values are tried along a piece from its middle in steps of this many map
 // units, or finer on a short piece, so that at least kValueTries places are
 // tried along it.
@@ -316,6 +324,9 @@ Layout PageLayout(const maparea::Rings& rings, const std::vector<double>& xs,
   layout.right = layout.left + plot_w;
   layout.bottom = kBottomRoom;
   layout.top = kBottomRoom + plot_h;
+  const bool dense = xs.size() > kDenseCities;
+  layout.mark_size = dense ? kDenseMarkSize : kMarkSize;
+  layout.mark_half = kMarkHalf * layout.mark_size / kMarkSize;
   return layout;
 }
 
@@ -327,50 +338,100 @@ Box TextBox(const Layout& layout, const std::string& text, double x, double y, i
 }
 
 Box MarkBox(const Layout& layout, double x, double y) {
-  const double r = kMarkHalf / layout.px_per_unit;
+  const double r = layout.mark_half / layout.px_per_unit;
   return {x - r, y - r, x + r, y + r};
 }
 
 std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::string>& names,
-                                  const std::vector<double>& xs, const std::vector<double>& ys) {
+                                  const std::vector<double>& xs, const std::vector<double>& ys,
+                                  const maparea::Rings& rings,
+                                  const std::vector<std::vector<drawing::Piece>>& lines,
+                                  const std::vector<Box>& value_boxes, bool all_names,
+                                  std::size_t* most_looked) {
   const double cell = IndexCell(layout);
-  nms::drawing::BoxIndex marks(layout.view, cell), named(layout.view, cell);
+  nms::drawing::BoxIndex marks(layout.view, cell, kMarkCap), named(layout.view, cell);
+  nms::drawing::BoxIndex values(layout.view, cell);
+  nms::drawing::SegmentIndex borders(layout.view, cell), isotherms(layout.view, cell);
   for (std::size_t i = 0; i < xs.size(); ++i) marks.Add(MarkBox(layout, xs[i], ys[i]));
-  const double gap = (kMarkHalf + kNameGap) / layout.px_per_unit;
+  for (const Box& b : value_boxes) values.Add(b);
+  for (const maparea::Ring& ring : rings) {
+    for (std::size_t k = 0, n = ring.x.size(); k < n; ++k) {
+      borders.Add(ring.x[k], ring.y[k], ring.x[(k + 1) % n], ring.y[(k + 1) % n]);
+    }
+  }
+  for (const auto& pieces : lines) {
+    for (const drawing::Piece& piece : pieces) isotherms.AddLine(piece.x, piece.y);
+  }
+  // Under --all-names, the marks one by one, for the overlap of a name that
+  // has no free place.
+  nms::drawing::BoxIndex exact_marks(layout.view,
+                                     all_names ? cell : layout.view.x1 - layout.view.x0);
+  if (all_names) {
+    for (std::size_t i = 0; i < xs.size(); ++i) exact_marks.Add(MarkBox(layout, xs[i], ys[i]));
+  }
+  const double gap = (layout.mark_half + kNameGap) / layout.px_per_unit;
   const double half_line = (kLineHeight * kFontSize / 2 + kTextPad) / layout.px_per_unit;
+  // On the diagonals the box's corner stands off the mark's corner.
+  const double corner = (layout.mark_half + kNameGap / 2) / layout.px_per_unit;
+  std::size_t most = 0;
 
   std::vector<NameLabel> placed;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const double x = xs[i], y = ys[i];
-    // Right, left, above, below.
-    NameLabel tries[] = {
-        {names[i], x + gap, y, -1, {}, true},
-        {names[i], x - gap, y, 1, {}, true},
-        {names[i], x, y + gap + half_line, 0, {}, true},
-        {names[i], x, y - gap - half_line, 0, {}, true},
+    // Right, left, above, below, then upper right, upper left, lower right,
+    // lower left.
+    NameLabel tries[kNamePlaces] = {
+        {names[i], x + gap, y, -1},
+        {names[i], x - gap, y, 1},
+        {names[i], x, y + gap + half_line, 0},
+        {names[i], x, y - gap - half_line, 0},
+        {names[i], x + corner, y + corner + half_line, -1},
+        {names[i], x - corner, y + corner + half_line, 1},
+        {names[i], x + corner, y - corner - half_line, -1},
+        {names[i], x - corner, y - corner - half_line, 1},
     };
-    // The overlap with the names placed before, in their order, then with
-    // the other cities' marks; beyond the frame weighs more than an overlap:
-    // the name would be cut.
+    for (NameLabel& t : tries) t.box = TextBox(layout, t.name, t.x, t.y, t.align);
+    // Free: inside the frame, over no name, value or mark and across no
+    // line; then across isotherms only; then across a border line.
     const auto cost = [&](int k) {
-      NameLabel& t = tries[k];
-      t.box = TextBox(layout, t.name, t.x, t.y, t.align);
-      const double overlap = marks.OverlapSum(t.box, i, named.OverlapSum(t.box));
-      const double beyond = nms::drawing::Beyond(t.box, layout.view);
-      return overlap == 0 && beyond == 0 ? 0.0 : 100 * beyond + overlap;
+      const Box& b = tries[k].box;
+      if (!nms::drawing::Within(b, layout.view)) return HUGE_VAL;
+      const bool over = marks.AnyOverlap(b, i) || named.AnyOverlap(b) || values.AnyOverlap(b);
+      most = std::max(most, marks.looked() + named.looked() + values.looked());
+      if (over) return HUGE_VAL;
+      const bool iso = isotherms.Meets(b);
+      return borders.Meets(b) ? (iso ? 2.5 : 2.0) : iso ? 1.0 : 0.0;
     };
-    const int chosen = nms::drawing::ChoosePlace(4, cost);
-    NameLabel best = tries[chosen];
-    best.clear = cost(chosen) == 0;
-    named.Add(best.box);
-    placed.push_back(best);
+    int chosen = nms::drawing::ChoosePlace(kNamePlaces, cost);
+    if (chosen >= 0) {
+      const double c = cost(chosen);
+      tries[chosen].placement = c == 0 ? kFree : c < 2 ? kOnIsotherm : kOnBorder;
+    } else if (all_names) {
+      // The place that overlaps least, beyond the frame weighing more: the
+      // name would be cut.
+      chosen = nms::drawing::ChoosePlace(kNamePlaces, [&](int k) {
+        const Box& b = tries[k].box;
+        const double overlap = exact_marks.OverlapSum(
+            b, i, values.OverlapSum(b, nms::drawing::BoxIndex::kNone, named.OverlapSum(b)));
+        return 1 + 100 * nms::drawing::Beyond(b, layout.view) + overlap;
+      });
+      tries[chosen].placement = kOverprinted;
+    } else {
+      NameLabel out = tries[0];
+      out.placement = kLeftOut;
+      placed.push_back(out);
+      continue;
+    }
+    named.Add(tries[chosen].box);
+    placed.push_back(tries[chosen]);
   }
+  if (most_looked) *most_looked = most;
   return placed;
 }
 
 std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,
                                     const std::vector<std::vector<drawing::Piece>>& lines,
-                                    const std::vector<Box>& taken) {
+                                    const std::vector<Box>& taken, Pieces pieces) {
   std::vector<ValueLabel> placed;
   nms::drawing::BoxIndex blocked(layout.view, IndexCell(layout));
   for (const Box& b : taken) blocked.Add(b);
@@ -379,7 +440,12 @@ std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<doub
     const Box size = TextBox(layout, text, 0, 0, 0);
     for (const drawing::Piece& piece : lines[k]) {
       const double length = drawing::Length(piece);
-      if (length < kValuePieceLengths * (size.x1 - size.x0)) continue;
+      const double width = size.x1 - size.x0;
+      if (length < kValuePieceLengths * width) continue;
+      const bool long_piece = length > kValueLongPieces * width;
+      if ((pieces == Pieces::kLong && !long_piece) || (pieces == Pieces::kShort && long_piece)) {
+        continue;
+      }
       // From the middle outwards, both ways, to a tenth of the length from
       // either end.
       const double step = std::min(kValueStep, length / kValueTries);
@@ -563,10 +629,17 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
   if (options.values != CityValues::kNone)
     placed.values_key = ValuesKeyText(options.values, surface);
   for (const double level : levels) placed.lines.push_back(drawing::Isoline(placed.fine, level));
-  placed.names = PlaceNames(layout, names, xs, ys);
+  std::vector<Box> marks;
+  for (std::size_t i = 0; i < xs.size(); ++i) marks.push_back(MarkBox(layout, xs[i], ys[i]));
+  placed.values = PlaceValues(layout, levels, placed.lines, marks, Pieces::kLong);
   std::vector<Box> taken;
-  for (const NameLabel& label : placed.names) taken.push_back(label.box);
-  for (std::size_t i = 0; i < xs.size(); ++i) taken.push_back(MarkBox(layout, xs[i], ys[i]));
+  for (const ValueLabel& v : placed.values) taken.push_back(v.box);
+  placed.names = PlaceNames(layout, names, xs, ys, rings, placed.lines, taken, options.all_names,
+                            &placed.most_looked);
+  for (const NameLabel& label : placed.names) {
+    if (label.drawn()) taken.push_back(label.box);
+  }
+  taken.insert(taken.end(), marks.begin(), marks.end());
   placed.bar = options.km_per_unit > 0;
   if (placed.bar) {
     placed.scale = PlaceScaleBar(layout, options.km_per_unit, taken, &placed.fine);
@@ -577,7 +650,9 @@ MapPlacement PlaceMap(const RunOptions& options, const Surface& surface,
   }
   placed.graticule = graticule;
   PlaceGraticuleTics(layout, graticule, placed.meridian_tics, placed.parallel_tics);
-  placed.values = PlaceValues(layout, levels, placed.lines, taken);
+  const std::vector<ValueLabel> short_values =
+      PlaceValues(layout, levels, placed.lines, taken, Pieces::kShort);
+  placed.values.insert(placed.values.end(), short_values.begin(), short_values.end());
   return placed;
 }
 
@@ -600,12 +675,12 @@ std::string MapScript(Target target, const MapPlacement& placed, const maparea::
   AppendBlock(s, plot, "$graticule", GraticuleData(placed.graticule), kGraticuleStyle);
   AppendBlock(s, plot, "$iso", PiecesData(lines), "with lines lc rgb \"#404040\" lw 1 notitle");
   AppendBlock(s, plot, "$border", RingsData(rings), "with lines lc rgb \"black\" lw 2 notitle");
-  AppendBlock(
-      s, plot, "$check", PointsData(res),
-      "with points lc rgb \"black\" pt 1 ps " + Number(kMarkSize) + " title \"check cities\"");
-  AppendBlock(
-      s, plot, "$data", PointsData(dat),
-      "with points lc rgb \"#1f4e9a\" pt 6 ps " + Number(kMarkSize) + " title \"data cities\"");
+  AppendBlock(s, plot, "$check", PointsData(res),
+              "with points lc rgb \"black\" pt 1 ps " + Number(layout.mark_size) +
+                  " title \"check cities\"");
+  AppendBlock(s, plot, "$data", PointsData(dat),
+              "with points lc rgb \"#1f4e9a\" pt 6 ps " + Number(layout.mark_size) +
+                  " title \"data cities\"");
 
   const Box& v = layout.view;
   const auto screen_x = [&](double px) { return Number(px / layout.width, "%.6f"); };
@@ -661,6 +736,7 @@ std::string MapScript(Target target, const MapPlacement& placed, const maparea::
        screen_y(layout.top - layout.bottom) + "\n";
 
   for (const NameLabel& label : labels) {
+    if (!label.drawn()) continue;
     const char* align = label.align < 0 ? " left" : label.align > 0 ? " right" : " center";
     s += "set label " + Quoted(label.name) + " at " + Number(label.x, "%.4f") + "," +
          Number(label.y, "%.4f") + align + " front\n";
@@ -696,6 +772,9 @@ namespace {
 
 namespace picture = nms::varmik::picture;
 
+// The most names left out that the line of standard error lists.
+constexpr std::size_t kListedLeftOut = 10;
+
 picture::Target TargetOf(const char* file) {
   return nms::drawing::TargetOf(nms::common::PictureFormatOf(file));
 }
@@ -722,11 +801,15 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
 
   const picture::MapPlacement placed =
       picture::PlaceMap(options, surface, rings, levels, dat, res, graticule);
-  // The names as the city files hold them: check cities first, as placed.
-  std::vector<std::string> unplaced;
+  // The names as the city files hold them, check cities first, as placed:
+  // under --all-names those drawn over others; otherwise how many were left
+  // out, and which when they are few.
+  std::vector<std::string> unplaced, left_out;
   for (std::size_t k = 0; k < placed.names.size(); ++k) {
     const int i = static_cast<int>(k);
-    if (!placed.names[k].clear) unplaced.push_back(i < res.n ? res.Name(i) : dat.Name(i - res.n));
+    const std::string name = i < res.n ? res.Name(i) : dat.Name(i - res.n);
+    if (placed.names[k].placement == picture::kOverprinted) unplaced.push_back(name);
+    if (!placed.names[k].drawn()) left_out.push_back(name);
   }
   if (placed.bar_left_out) {
     std::fprintf(stderr, "varmik: the scale bar was left out of the map: no free place\n");
@@ -737,6 +820,16 @@ void DrawMapPicture(const RunOptions& options, const nms::varmik::Surface& surfa
   if (!unplaced.empty()) {
     std::string line = "varmik: names that could not be placed clear in the map:";
     for (const std::string& name : unplaced) line += " " + name;
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  if (!left_out.empty()) {
+    std::string line = "varmik: " + std::to_string(left_out.size()) + " of " +
+                       std::to_string(placed.names.size()) +
+                       " names left out of the picture: no free place (--all-names draws them)";
+    if (left_out.size() <= kListedLeftOut) {
+      line += ":";
+      for (const std::string& name : left_out) line += " " + name;
+    }
     std::fprintf(stderr, "%s\n", line.c_str());
   }
   if (options.picture) {

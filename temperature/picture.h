@@ -36,18 +36,22 @@ using Box = nms::drawing::Box;
 // The page: the part of the map shown (the view) and its place on a canvas
 // of width x height pixels, at px_per_unit pixels per map unit both across
 // and down. The plot area's edges are at left .. right and bottom .. top
-// pixels from the canvas's left and bottom edges.
+// pixels from the canvas's left and bottom edges. The cities' marks are
+// drawn at gnuplot's point size mark_size; their boxes are 2 mark_half
+// pixels wide.
 struct Layout {
   Box view;
   double px_per_unit;
   int width, height;
   double left, right, bottom, top;
+  double mark_size = 1.5, mark_half = 6;
 };
 
 // PageLayout: the layout for the map around the rings and the cities: the
 // view is their bounding box with a margin (the whole map box when there are
 // no rings), scaled to fit the largest plot area, with room for the title,
-// the tics, the key and the colour key around it.
+// the tics, the key and the colour key around it; the marks smaller on a map
+// of more than 500 cities, so that they do not fill it.
 //   rings   in  the map area's rings.
 //   xs, ys  in  the cities' coordinates, equal sizes.
 Layout PageLayout(const maparea::Rings& rings, const std::vector<double>& xs,
@@ -75,24 +79,50 @@ Box TextBox(const Layout& layout, const std::string& text, double x, double y, i
 // The box of a city's mark, in map units.
 Box MarkBox(const Layout& layout, double x, double y);
 
+// How a name is placed: in a free place; across isotherms only; across a
+// border line; over other names, values or marks (only with all_names); or
+// left out of the picture (no place crosses only lines).
+enum NamePlacement { kFree = 0, kOnIsotherm, kOnBorder, kOverprinted, kLeftOut };
+
 // A city name as the picture places it.
 struct NameLabel {
   std::string name;
-  double x, y;  // the text's reference point
-  int align;    // as in TextBox
-  Box box;
-  bool clear;  // false: no place was free, the best one was kept
+  double x = 0, y = 0;  // the text's reference point
+  int align = -1;       // as in TextBox
+  Box box{};
+  int placement = kFree;  // a NamePlacement
+  bool drawn() const { return placement != kLeftOut; }
 };
 
-// PlaceNames: places the name of each city (in the order given), trying the
-// place right of its mark first, then left, above and below; a place is
-// clear when its box lies inside the view and overlaps neither a name placed
-// before nor a city's mark. Where no place is clear, the one that reaches
-// least beyond the view and overlaps least is kept, with clear false.
-//   names   in  the cities' names.
-//   xs, ys  in  their coordinates, the same size.
+// The places tried around a city's mark.
+constexpr int kNamePlaces = 8;
+
+// PlaceNames: places the name of each city in the order given: at the first
+// of kNamePlaces places around its mark (right, left, above, below, then
+// upper right, upper left, lower right, lower left) that is free: its box
+// inside the view, over no name placed before, no value of `values` and no
+// other city's mark (marks held in an index of cells with a cap, so that a
+// crowd of marks counts as its bounding box), and across no isotherm of
+// `lines` and no border line of `rings`. Where none is free, the first that
+// crosses isotherms only, then the first that crosses a border line but no
+// isotherm, then one that crosses both. Where every place is over a name,
+// value or mark or beyond the view, the name is left out; with `all_names`
+// it is drawn instead at the place of least overlap with names, values and
+// marks, reaching beyond the view weighing 100 times an overlap.
+//   names       in  the cities' names.
+//   xs, ys      in  their coordinates, the same size.
+//   rings       in  the border lines.
+//   lines       in  the isotherms.
+//   values      in  the boxes of the values placed before the names.
+//   all_names   in  whether a name with no place is drawn all the same.
+//   most_looked out when not null: the most boxes one test of a place looked
+//                   at, in the indexes of names, values and marks together.
 std::vector<NameLabel> PlaceNames(const Layout& layout, const std::vector<std::string>& names,
-                                  const std::vector<double>& xs, const std::vector<double>& ys);
+                                  const std::vector<double>& xs, const std::vector<double>& ys,
+                                  const maparea::Rings& rings = {},
+                                  const std::vector<std::vector<drawing::Piece>>& lines = {},
+                                  const std::vector<Box>& values = {}, bool all_names = false,
+                                  std::size_t* most_looked = nullptr);
 
 // An isotherm's value placed on one of its pieces.
 struct ValueLabel {
@@ -101,19 +131,28 @@ struct ValueLabel {
   Box box;
 };
 
+// Which pieces PlaceValues labels: all that are long enough, those longer
+// than kValueLongPieces widths of the value, or the others.
+enum class Pieces { kAll, kLong, kShort };
+
 // PlaceValues: for each piece of each isoline at least kValuePieceLengths
-// times as long as its value's box is wide, its value at the point nearest the piece's middle (by
-// length) where the value's box lies inside the view and overlaps none of `taken` (names, marks,
-// the scale bar) nor a value placed before. A piece with no free point carries no value.
+// times as long as its value's box is wide (and of the lengths `pieces`
+// names), its value at the point nearest the piece's middle (by length)
+// where the value's box lies inside the view and overlaps none of `taken`
+// nor a value placed before. A piece with no free point carries no value.
 //   levels  in  the levels; lines[k] holds the pieces of levels[k].
 //   taken   in  the boxes to keep clear.
 std::vector<ValueLabel> PlaceValues(const Layout& layout, const std::vector<double>& levels,
                                     const std::vector<std::vector<drawing::Piece>>& lines,
-                                    const std::vector<Box>& taken);
+                                    const std::vector<Box>& taken, Pieces pieces = Pieces::kAll);
 
 // The shortest piece that carries its value, in widths of the value's box:
 // on a shorter one the value would hide most of the line.
 constexpr double kValuePieceLengths = 2.0;
+
+// The pieces longer than this many widths of their value carry it before
+// any name is placed, clear only of the marks and of each other.
+constexpr double kValueLongPieces = 6.0;
 
 // A scale bar of `km` kilometres from (x0, y) to (x1, y), its text centred
 // above it; box covers both. clear is false when no place was free.
@@ -175,33 +214,36 @@ struct MapPlacement {
   std::string title;         // the title: the options' or the default one
   std::string drawn_height;  // with heights, the height the bands show; else empty
   Layout layout;
-  maparea::Grid fine;                              // FineGrid over the view
-  std::vector<double> levels;                      // the isotherm levels, ascending
-  std::vector<std::vector<drawing::Piece>> lines;  // lines[k]: the pieces of levels[k]
-  std::vector<NameLabel> names;                    // check cities first, then data cities
-  std::vector<ValueLabel> values;                  // the isotherms' values
-  bool bar = false;                                // whether there is a scale bar
-  ScaleBar scale{};                                // the scale bar, when there is one
-
+  maparea::Grid fine;                                  // FineGrid over the view
+  std::vector<double> levels;                          // the isotherm levels, ascending
+  std::vector<std::vector<drawing::Piece>> lines;      // lines[k]: the pieces of levels[k]
+  std::vector<NameLabel> names;                        // check cities first, then data cities
+  std::vector<ValueLabel> values;                      // the isotherms' values
+  bool bar = false;                                    // whether there is a scale bar
+  ScaleBar scale{};                                    // the scale bar, when there is one
   bool bar_left_out = false;                           // a scale was given, no place was free
   std::string values_key;                              // the key's title under --values, or ""
   std::vector<graticule::Run> graticule;               // the meridians and parallels drawn
   std::vector<FrameTic> meridian_tics, parallel_tics;  // their labels at the frame
+  std::size_t most_looked = 0;                         // as PlaceNames gives it
 };
 
 // PlaceMap: places the better map: its title (options.title, else the default
 // one, which names the height drawn when the fit has heights); the page
-// around the rings and the cities
-// (PageLayout), the surface over it (FineGrid) and its isotherms at
-// `levels`; the names (PlaceNames, check cities first); with a scale, the
-// scale bar clear of the names and marks (PlaceScaleBar); then the values on
-// the isotherms clear of all of these (PlaceValues). Names are shown as
-// ShownName gives them, with options.values each followed by a blank and its
-// CityValueText: the observed temperature at the drawn height
-// (t - rate * (h - drawn_km) with the height term), or the observed minus
-// the fitted value at the city (fitstats::Fitted). The graticule's labels
-// stand at the frame (PlaceGraticuleTics).
-//   options    in  the title, the scale (km_per_unit 0: no bar), values.
+// around the rings and the cities (PageLayout), the surface over it
+// (FineGrid) and its isotherms at `levels`; the values of the pieces longer
+// than kValueLongPieces widths, clear of the marks (PlaceValues); the names
+// (PlaceNames, check cities first, clear of those values, all of them drawn
+// with options.all_names); with a scale, the scale bar clear of the names,
+// values and marks (PlaceScaleBar); then the values of the shorter pieces
+// clear of all of these. Names are shown as ShownName gives them, with
+// options.values each followed by a blank and its CityValueText: the
+// observed temperature at the drawn height (t - rate * (h - drawn_km) with
+// the height term), or the observed minus the fitted value at the city
+// (fitstats::Fitted). The graticule's labels stand at the frame
+// (PlaceGraticuleTics).
+//   options    in  the title, the scale (km_per_unit 0: no bar), values,
+//                  all_names.
 //   surface    in  the fitted surface.
 //   rings      in  the border rings (maparea::BorderRings).
 //   levels     in  the isotherm levels, ascending (maparea::AreaLevels of the

@@ -13,8 +13,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,23 +270,107 @@ TEST(BetterMap, NamesStandClearOfEachOtherOfTheValuesAndOfTheFrame) {
   EXPECT_EQ(r.err.find("could not be placed"), std::string::npos) << r.err;
 }
 
-TEST(BetterMap, NamesThatCannotBePlacedClearAreDrawnAndListedOnStandardError) {
+TEST(BetterMap, NamesWithNoFreePlaceAreLeftOutOrWithAllNamesDrawnAndListed) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
-  ScratchDir dir;
   std::vector<City> check;
   for (const char* name : {"One", "Two", "Three", "Four", "Five", "Six"}) {
     check.push_back({name, "4.5", "8", "1"});
   }
+  const std::size_t all = fixture::ExactDataCities().size() + check.size();
+  // Six names on one mark: at most right, left, above and below take four;
+  // every diagonal place overlaps one of those, so at least the last two
+  // find none. They are left out and counted, named, on standard error.
+  ScratchDir dir;
   fixture::WriteCities(dir, fixture::ExactDataCities(), check);
   const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
   ASSERT_TRUE(r.exited && r.status == 0) << r.err;
-  // Four places around one mark: the last two names find none.
-  EXPECT_NE(r.err.find("varmik: names that could not be placed clear in the map: Five Six\n"),
-            std::string::npos)
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      r.err, m,
+      std::regex("varmik: ([0-9]+) of " + std::to_string(all) +
+                 " names left out of the picture: no free place \\(--all-names draws "
+                 "them\\): ([A-Za-z ]+)\n")))
       << r.err;
+  std::vector<std::string> out;
+  std::istringstream words(m[2].str());
+  for (std::string w; words >> w;) out.push_back(w);
+  EXPECT_EQ(std::to_string(out.size()), m[1].str());
+  ASSERT_GE(out.size(), 2u);
+  EXPECT_EQ(out[out.size() - 2], "Five");
+  EXPECT_EQ(out.back(), "Six");
+  EXPECT_EQ(r.err.find("could not be placed clear"), std::string::npos) << r.err;
   std::set<std::string> drawn;
   for (const Text& t : Texts(dir.Read("map.svg"))) drawn.insert(t.text);
-  for (const City& c : check) EXPECT_TRUE(drawn.count(c.name)) << c.name;
+  for (const City& city : check) {
+    const bool left_out = std::find(out.begin(), out.end(), city.name) != out.end();
+    EXPECT_EQ(drawn.count(city.name), left_out ? 0u : 1u) << city.name;
+  }
+  // --all-names draws them all and names those drawn over others.
+  ScratchDir every;
+  fixture::WriteCities(every, fixture::ExactDataCities(), check);
+  const ChildResult a = Varmik(every, {"--picture", "map.svg", "--all-names"});
+  ASSERT_TRUE(a.exited && a.status == 0) << a.err;
+  std::string listed = "varmik: names that could not be placed clear in the map:";
+  for (const std::string& name : out) listed += " " + name;
+  EXPECT_NE(a.err.find(listed + "\n"), std::string::npos) << a.err;
+  EXPECT_EQ(a.err.find("left out"), std::string::npos) << a.err;
+  drawn.clear();
+  for (const Text& t : Texts(every.Read("map.svg"))) drawn.insert(t.text);
+  for (const City& city : check) EXPECT_EQ(drawn.count(city.name), 1u) << city.name;
+}
+
+// A network of 2,000 cities on Finland's borders: the names drawn overprint
+// none of one another and stay in the frame, and standard error counts the
+// others.
+TEST(BetterMap, ADenseNetworkDrawsClearNamesAndCountsTheRest) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  CopySample(dir);
+  std::mt19937 random(2000);
+  std::uniform_real_distribution<double> x(0.3, 8.7), y(-0.3, 15.7);
+  const auto cities = [&](int n, const std::string& prefix) {
+    std::vector<City> c;
+    for (int i = 0; i < n; ++i) {
+      const double cx = x(random), cy = y(random);
+      c.push_back({prefix + std::to_string(i), std::to_string(cx), std::to_string(cy),
+                   std::to_string(6.4 + 0.15 * cx - 0.35 * cy)});
+    }
+    return c;
+  };
+  const std::vector<City> dat = cities(1900, "D"), res = cities(100, "C");
+  fixture::WriteCities(dir, dat, res);
+  const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  const std::string svg = dir.Read("map.svg");
+  const Box frame = Frame(svg);
+  std::set<std::string> names;
+  for (const std::vector<City>* c : {&dat, &res}) {
+    for (const City& city : *c) names.insert(city.name);
+  }
+  std::vector<Box> drawn;
+  for (const Text& t : Texts(svg)) {
+    if (!names.count(t.text)) continue;
+    const Box b = TextBox(t);
+    EXPECT_TRUE(b.x0 >= frame.x0 && b.x1 <= frame.x1 && b.y0 >= frame.y0 && b.y1 <= frame.y1)
+        << t.text;
+    for (const Box& d : drawn) EXPECT_FALSE(Overlap(b, d)) << t.text;
+    drawn.push_back(b);
+  }
+  EXPECT_GT(drawn.size(), 10u);
+  EXPECT_NE(r.err.find("varmik: " + std::to_string(2000 - drawn.size()) +
+                       " of 2000 names left out of the picture: no free place (--all-names "
+                       "draws them)\n"),
+            std::string::npos)
+      << r.err;
+  // More than 500 cities: the marks drawn smaller than on the sample, at
+  // 0.6 of gnuplot's point size against 1.5 (5.62 in the SVG's units there).
+  std::set<std::string> scales;
+  const std::regex mark(
+      "xlink:href='#gpPt[0-9]+' transform='translate\\([-0-9.,]+\\) scale\\(([0-9.]+)\\)");
+  for (std::sregex_iterator m(svg.begin(), svg.end(), mark), end; m != end; ++m) {
+    scales.insert((*m)[1]);
+  }
+  EXPECT_EQ(scales, std::set<std::string>{"2.25"});
 }
 
 TEST(BetterMap, TitleAndScaleBar) {

@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "temperature/area.h"
 #include "temperature/grid.h"
+#include "temperature/levels.h"
 #include "temperature/map_fixture.h"
 #include "temperature/surface.h"
 #include "temperature/varmik.h"
@@ -94,26 +96,116 @@ TEST(PageLayout, OneUnitIsAsManyPixelsAcrossAsDownAndTheViewHoldsEverything) {
   EXPECT_GE(box.view.y1, 16.0);
 }
 
-TEST(PlaceNames, RightFirstThenLeftAboveBelowAndTheBestWhenNoneIsFree) {
+TEST(PlaceNames, RightLeftAboveBelowThenTheDiagonalsAndLeftOutWhenNoneIsFree) {
   const picture::Layout l = picture::PageLayout({{{0, 10, 10, 0}, {0, 0, 10, 10}}}, {}, {});
-  // Right is free; at the right edge, left; two names on one city: the
-  // second goes left; five on one city: the fifth finds no place.
+  // Right is free; at the right edge, left; four names on one city take
+  // right, left, above and below.
   const std::vector<picture::NameLabel> a = picture::PlaceNames(l, {"Alpha"}, {5}, {5});
   EXPECT_EQ(a[0].align, -1);
   EXPECT_GT(a[0].x, 5);
-  EXPECT_TRUE(a[0].clear);
+  EXPECT_EQ(a[0].placement, picture::kFree);
   const std::vector<picture::NameLabel> b = picture::PlaceNames(l, {"Edge"}, {10.3}, {5});
   EXPECT_EQ(b[0].align, 1);
   EXPECT_LT(b[0].x, 10.3);
-  const std::vector<picture::NameLabel> c = picture::PlaceNames(
-      l, {"One", "Two", "Three", "Four", "Five"}, {5, 5, 5, 5, 5}, {5, 5, 5, 5, 5});
-  EXPECT_EQ(c[1].align, 1);
-  EXPECT_GT(c[2].y, 5);  // above
-  EXPECT_LT(c[3].y, 5);  // below
-  for (int k = 0; k < 4; ++k) EXPECT_TRUE(c[k].clear) << k;
-  EXPECT_FALSE(c[4].clear);
-  for (int i = 0; i < 4; ++i) {
-    for (int j = i + 1; j < 4; ++j) EXPECT_FALSE(nms::drawing::Overlap(c[i].box, c[j].box));
+  const std::vector<picture::NameLabel> c =
+      picture::PlaceNames(l, {"One", "Two", "Three", "Four"}, {5, 5, 5, 5}, {5, 5, 5, 5});
+  // Right, left, above, below, upper right, upper left, lower right, lower left.
+  const struct {
+    int align, dx, dy;
+  } places[] = {{-1, 1, 0}, {1, -1, 0}, {0, 0, 1},   {0, 0, -1},
+                {-1, 1, 1}, {1, -1, 1}, {-1, 1, -1}, {1, -1, -1}};
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(c[k].placement, picture::kFree) << k;
+    EXPECT_EQ(c[k].align, places[k].align) << k;
+    for (int j = k + 1; j < 4; ++j) EXPECT_FALSE(nms::drawing::Overlap(c[k].box, c[j].box));
+  }
+  // Marks of other cities at the middles of the places taken one by one send
+  // the name on to the next place, and, with all eight taken, out of the
+  // picture (or over a mark, with all_names).
+  for (int taken = 0; taken <= 8; ++taken) {
+    std::vector<std::string> names = {"City"};
+    std::vector<double> xs = {5}, ys = {5};
+    for (int k = 0; k < taken; ++k) {
+      const picture::Box p = picture::TextBox(l, "City", 0, 0, 0);
+      const double w = p.x1 - p.x0, h = p.y1 - p.y0;
+      names.push_back("");
+      xs.push_back(5 + places[k].dx * (w / 2 + 0.1 * w));
+      ys.push_back(5 + places[k].dy * h);
+    }
+    for (const bool all_names : {false, true}) {
+      const std::vector<picture::NameLabel> n =
+          picture::PlaceNames(l, names, xs, ys, {}, {}, {}, all_names);
+      if (taken < 8) {
+        EXPECT_EQ(n[0].placement, picture::kFree) << taken;
+        EXPECT_EQ(n[0].align, places[taken].align) << taken;
+        EXPECT_EQ((n[0].x > 5) - (n[0].x < 5), places[taken].dx) << taken;
+        EXPECT_EQ((n[0].y > 5) - (n[0].y < 5), places[taken].dy) << taken;
+      } else {
+        EXPECT_EQ(n[0].placement, all_names ? picture::kOverprinted : picture::kLeftOut);
+        EXPECT_EQ(n[0].drawn(), all_names);
+      }
+    }
+  }
+}
+
+// A name crosses no line where a place clear of lines is free, and else
+// crosses isotherms before border lines. The lines run through the middles of
+// the places: a border line through the right ones, an isotherm (or a second
+// border) through the left ones, and borders across above and below.
+TEST(PlaceNames, PlacesAcrossLinesOnlyWhenNoneIsFreeIsothermsBeforeBorders) {
+  const picture::Layout l = picture::PageLayout({{{0, 10, 10, 0}, {0, 0, 10, 10}}}, {}, {});
+  const std::vector<picture::NameLabel> free = picture::PlaceNames(l, {"City"}, {5}, {5});
+  const picture::Box right = free[0].box;
+  const double east = (right.x0 + right.x1) / 2, west = 10 - east;
+  const auto across = [](double x0, double y0, double x1, double y1) {
+    // A thin ring along the segment: its long edges are the line.
+    return maparea::Ring{{x0, x1, x1, x0}, {y0, y1, y1 + 1e-3, y0 + 1e-3}};
+  };
+  const auto vertical_ring = [](double x) {
+    return maparea::Ring{{x, x + 1e-3, x + 1e-3, x}, {0.5, 0.5, 9.5, 9.5}};
+  };
+  nms::drawing::Piece iso_west;
+  iso_west.x = {west, west};
+  iso_west.y = {0.5, 9.5};
+  // The middle line of the place above, and of the one below.
+  const std::vector<picture::NameLabel> stacked =
+      picture::PlaceNames(l, {"City", "City", "City", "City"}, {5, 5, 5, 5}, {5, 5, 5, 5});
+  const double above = stacked[2].y, below = stacked[3].y;
+  struct Case {
+    const char* what;
+    maparea::Rings rings;
+    std::vector<nms::drawing::Piece> isotherms;
+    int align;  // of the place taken
+    double y;
+    int placement;
+  };
+  const Case cases[] = {
+      {"right on a border, left on an isotherm: above",
+       {vertical_ring(east)},
+       {iso_west},
+       0,
+       above,
+       picture::kFree},
+      {"all on lines: left, across the isotherm only",
+       {vertical_ring(east), across(0.5, above, 9.5, above), across(0.5, below, 9.5, below)},
+       {iso_west},
+       1,
+       5,
+       picture::kOnIsotherm},
+      {"all on borders: right, the first",
+       {vertical_ring(east), vertical_ring(west), across(0.5, above, 9.5, above),
+        across(0.5, below, 9.5, below)},
+       {},
+       -1,
+       5,
+       picture::kOnBorder},
+  };
+  for (const Case& c : cases) {
+    const std::vector<picture::NameLabel> n =
+        picture::PlaceNames(l, {"City"}, {5}, {5}, c.rings, {c.isotherms});
+    EXPECT_EQ(n[0].placement, c.placement) << c.what;
+    EXPECT_EQ(n[0].align, c.align) << c.what;
+    EXPECT_DOUBLE_EQ(n[0].y, c.y) << c.what;
   }
 }
 
@@ -207,6 +299,144 @@ TEST(PlaceMap, NamesCheckCitiesFirstValuesClearOfThemAndTheBarOnlyWithAScale) {
     EXPECT_EQ(values, placed.values.size());
     EXPECT_EQ(script.find("km\" at") != std::string::npos, km > 0);
   }
+}
+
+// A crowded network on Finland's rings: random cities, the surface of the
+// bundled sample's shape.
+struct Crowd {
+  nms::varmik::Cities dat, res;
+};
+Crowd CrowdOf(int ndat, int nres, unsigned seed) {
+  Crowd c{nms::varmik::Cities(ndat), nms::varmik::Cities(nres)};
+  std::mt19937 random(seed);
+  std::uniform_real_distribution<double> x(0.2, 8.8), y(-0.3, 15.8);
+  for (nms::varmik::Cities* cities : {&c.dat, &c.res}) {
+    for (int i = 0; i < cities->n; ++i) {
+      cities->x[i] = x(random);
+      cities->y[i] = y(random);
+      const std::string name = (cities == &c.res ? "Check" : "City") + std::to_string(i);
+      name.copy(cities->names[i], name.size());
+    }
+  }
+  return c;
+}
+
+nms::varmik::Surface SampleSurface() {
+  nms::varmik::Surface s;
+  const double coef[6] = {-0.02, -0.012, 0.01, 0.15, -0.35, 6.4};
+  for (int k = 0; k < 6; ++k) s.coef[k] = coef[k];
+  return s;
+}
+
+// Whether a box meets a line of pieces or of rings, looked for segment by
+// segment.
+bool MeetsAny(const picture::Box& b, const std::vector<std::vector<double>>& xs,
+              const std::vector<std::vector<double>>& ys, bool closed) {
+  for (std::size_t k = 0; k < xs.size(); ++k) {
+    const std::size_t n = xs[k].size();
+    for (std::size_t i = 0; i + 1 < n + (closed ? 1 : 0); ++i) {
+      const std::size_t j = (i + 1) % n;
+      if (nms::drawing::SegmentMeets(xs[k][i], ys[k][i], xs[k][j], ys[k][j], b)) return true;
+    }
+  }
+  return false;
+}
+
+TEST(PlaceMap, OnACrowdedMapNamesCrossLinesOnlyAsTheirPlacementSaysAndLongPiecesCarryValues) {
+  const maparea::Rings rings = SampleRings();
+  std::vector<std::vector<double>> rx, ry;
+  for (const maparea::Ring& r : rings) {
+    rx.push_back(r.x);
+    ry.push_back(r.y);
+  }
+  for (const int n : {60, 300, 2000}) {
+    const Crowd crowd = CrowdOf(n, n / 10, 5);
+    const picture::MapPlacement placed = picture::PlaceMap(
+        RunOptions(), SampleSurface(), rings, {-1, 0, 1, 2, 3, 4, 5, 6}, crowd.dat, crowd.res);
+    std::vector<std::vector<double>> ix, iy;
+    for (const auto& pieces : placed.lines) {
+      for (const nms::drawing::Piece& p : pieces) {
+        ix.push_back(p.x);
+        iy.push_back(p.y);
+      }
+    }
+    std::vector<picture::Box> marks;
+    for (const nms::varmik::Cities* c : {&crowd.res, &crowd.dat}) {
+      for (int i = 0; i < c->n; ++i)
+        marks.push_back(picture::MarkBox(placed.layout, c->x[i], c->y[i]));
+    }
+    int drawn = 0;
+    for (std::size_t i = 0; i < placed.names.size(); ++i) {
+      const picture::NameLabel& name = placed.names[i];
+      if (!name.drawn()) continue;
+      ++drawn;
+      const bool border = MeetsAny(name.box, rx, ry, true);
+      const bool iso = MeetsAny(name.box, ix, iy, false);
+      if (name.placement == picture::kFree) {
+        EXPECT_FALSE(border || iso) << name.name;
+      }
+      if (name.placement == picture::kOnIsotherm) {
+        EXPECT_FALSE(border) << name.name;
+      }
+      // Over no other name, value or mark, and inside the frame.
+      EXPECT_TRUE(nms::drawing::Within(name.box, placed.layout.view)) << name.name;
+      for (std::size_t j = 0; j < marks.size(); ++j) {
+        if (j != i) {
+          EXPECT_FALSE(nms::drawing::Overlap(name.box, marks[j])) << name.name;
+        }
+      }
+      for (std::size_t j = 0; j < i; ++j) {
+        if (placed.names[j].drawn()) {
+          EXPECT_FALSE(nms::drawing::Overlap(name.box, placed.names[j].box)) << name.name;
+        }
+      }
+      for (const picture::ValueLabel& v : placed.values) {
+        EXPECT_FALSE(nms::drawing::Overlap(name.box, v.box)) << name.name << " " << v.text;
+      }
+    }
+    EXPECT_GT(drawn, 0) << n;
+    // Every piece longer than six widths of its value carries it, on a mark
+    // never.
+    for (std::size_t k = 0; k < placed.levels.size(); ++k) {
+      const std::string text = maparea::LevelText(placed.levels[k]);
+      const picture::Box size = picture::TextBox(placed.layout, text, 0, 0, 0);
+      for (const nms::drawing::Piece& p : placed.lines[k]) {
+        if (nms::drawing::Length(p) <= picture::kValueLongPieces * (size.x1 - size.x0)) continue;
+        bool valued = false;
+        for (const picture::ValueLabel& v : placed.values) {
+          if (v.text != text) continue;
+          for (std::size_t q = 0; q + 1 < p.x.size() && !valued; ++q) {
+            valued = nms::drawing::SegmentMeets(p.x[q], p.y[q], p.x[q + 1], p.y[q + 1],
+                                                nms::drawing::Grown({v.x, v.y, v.x, v.y}, 1e-9));
+          }
+        }
+        EXPECT_TRUE(valued) << n << " cities: a piece of " << text << " of length "
+                            << nms::drawing::Length(p);
+      }
+    }
+    for (const picture::ValueLabel& v : placed.values) {
+      for (const picture::Box& m : marks) EXPECT_FALSE(nms::drawing::Overlap(v.box, m)) << v.text;
+    }
+  }
+}
+
+// However crowded the map, a test of a place looks at a bounded number of
+// boxes: the marks' index holds at most kMarkCap of them a cell, and names
+// and values never overlap one another.
+TEST(PlaceMap, ATestOfAPlaceLooksAtABoundedNumberOfBoxes) {
+  // The longest name (19 bytes) reaches 9 cells of a line's height across and
+  // 2 down; each holds at most 8 marks and a crowd, and a few names and values.
+  constexpr std::size_t kMostLooked = 9 * 2 * (8 + 1 + 6);
+  std::size_t most[2] = {};
+  int k = 0;
+  for (const int n : {2000, 50000}) {
+    const Crowd crowd = CrowdOf(n, 100, 9);
+    const picture::MapPlacement placed =
+        picture::PlaceMap(RunOptions(), SampleSurface(), {}, {2, 4, 6}, crowd.dat, crowd.res);
+    most[k++] = placed.most_looked;
+    EXPECT_LE(placed.most_looked, kMostLooked) << n;
+  }
+  EXPECT_LE(most[1], kMostLooked);
 }
 
 }  // namespace

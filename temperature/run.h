@@ -20,6 +20,7 @@ struct RunOptions {
   std::string title;              // --title TEXT; empty: the default title
   double km_per_unit = 0;         // --km-per-unit S; 0: no scale bar
   bool stats = false;             // --stats: the fit's statistics after the table
+  bool all_names = false;         // --all-names: every name in the picture, free place or not
   const char* heights = nullptr;  // --heights FILE: station heights in the fit
   bool fixed_lapse_rate = false;  // --lapse-rate R given: ...
   double lapse_rate = 0;          // ... R, in °C per km, in place of a fitted c6

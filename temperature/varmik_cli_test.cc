@@ -21,9 +21,9 @@ using nms::test_support::ScratchDir;
 
 const char kUsage[] =
     "Usage: varmik [--picture FILE.png|FILE.svg|FILE.pdf] [--show] [--title TEXT]\n"
-    "              [--km-per-unit S] [--stats] [--heights FILE [--lapse-rate R]\n"
-    "              [--at-height M]] [--values [residual]] [--graticule FILE]\n"
-    "              [--help] [--version]\n";
+    "              [--km-per-unit S] [--all-names] [--stats] [--heights FILE\n"
+    "              [--lapse-rate R] [--at-height M]] [--values [residual]]\n"
+    "              [--graticule FILE] [--help] [--version]\n";
 
 std::set<std::string> Listing(const ScratchDir& dir) {
   std::set<std::string> names;
@@ -56,7 +56,7 @@ TEST(VarmikCommandLine, HelpAndVersionAnswerOnStandardOutputAndTouchNothing) {
         "rescrd",       "griddat.dat",  "map.cmd",       "tempfile",    "--picture",
         "--show",       "--title",      "--km-per-unit", "--version",   "standard error",
         "--heights",    "--lapse-rate", "--at-height",   "sea level",   "--values",
-        "residual",     "--graticule",  "graticule.dat"}) {
+        "residual",     "--graticule",  "graticule.dat", "--all-names"}) {
     EXPECT_NE(help.out.find(word), std::string::npos) << word;
   }
   const ChildResult version = Varmik(dir, {"--version"});
@@ -125,6 +125,8 @@ TEST(VarmikCommandLine, UsageErrorsExitTwoBeforeAnythingIsReadOrWritten) {
       // Good scales, both ends of the range, and good titles, but no picture.
       {{"--km-per-unit", "0.00001"}, "varmik: --km-per-unit needs --picture or --show\n"},
       {{"--km-per-unit=10000"}, "varmik: --km-per-unit needs --picture or --show\n"},
+      {{"--all-names"}, "varmik: --all-names needs --picture or --show\n"},
+      {{"--all-names", "--show", "--all-names"}, "varmik: --all-names is given twice\n"},
       {{"--km-per-unit", "72.24", "--stats"}, "varmik: --km-per-unit needs --picture or --show\n"},
       {{"--title",
         "Suomi \xc2\xb0"

@@ -255,6 +255,33 @@ std::string PathWithFakeGnuplot() {
   return FakeGnuplotDir() + ":" + (path ? path : "/usr/bin:/bin");
 }
 
+std::string BlockingGnuplotDir() { return NMS_BLOCKING_GNUPLOT_DIR; }
+
+std::map<std::string, std::string> BlockingGnuplotEnv(const std::string& at,
+                                                      const std::string& signal,
+                                                      const std::string& pid_file) {
+  return {{"PATH", BlockingGnuplotDir() + ":/usr/bin:/bin"},
+          {"BLOCKING_GNUPLOT_AT", at},
+          {"BLOCKING_GNUPLOT_SIGNAL", signal},
+          {"BLOCKING_GNUPLOT_PID", pid_file}};
+}
+
+bool EndsWithin(const std::string& pid_file, double seconds) {
+  const std::string text = ReadFile(pid_file);
+  if (text.empty() || text.find_first_not_of("0123456789\n") != std::string::npos) return false;
+  const std::string stat = "/proc/" + std::to_string(std::stol(text)) + "/stat";
+  for (double waited = 0; waited <= seconds; waited += 0.01) {
+    // The state follows the name in parentheses: "Z" for a zombie.
+    const std::string line = ReadFile(stat);
+    const std::size_t close = line.rfind(')');
+    if (line.empty() || (close != std::string::npos && line.compare(close, 3, ") Z") == 0)) {
+      return true;
+    }
+    usleep(10000);
+  }
+  return false;
+}
+
 ChildResult RunChildWithFakeGnuplot(const std::function<void()>& body, const std::string& cwd,
                                     const std::string& log_dir) {
   const std::string path = PathWithFakeGnuplot();

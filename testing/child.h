@@ -105,6 +105,20 @@ std::set<std::string> FileNames(const std::string& dir);
 std::string FakeGnuplotDir();
 std::string PathWithFakeGnuplot();
 
+// The folder of the stand-in gnuplot that blocks while it draws and sends
+// its starter a signal (testing/blocking_gnuplot/gnuplot), to put first on
+// PATH, and the environment that has it block on commands holding `at`,
+// send `signal` (a name such as "TERM") and write its process id into
+// `pid_file`.
+std::string BlockingGnuplotDir();
+std::map<std::string, std::string> BlockingGnuplotEnv(const std::string& at,
+                                                      const std::string& signal,
+                                                      const std::string& pid_file);
+
+// Whether the process whose id file `pid_file` holds has ended (is gone or
+// a zombie) within `seconds`; false too when the file holds no id.
+bool EndsWithin(const std::string& pid_file, double seconds);
+
 // RunChild with the stand-in gnuplot first on PATH, recording its runs into
 // `log_dir`.
 ChildResult RunChildWithFakeGnuplot(const std::function<void()>& body, const std::string& cwd,
