@@ -9,7 +9,9 @@
 // lie within 100 km of one; every station must lie inside a piece or within
 // 25 km of its coast. The kept pieces are projected conformally (transverse
 // Mercator about their central meridian, or conic conformal where that
-// keeps the scale closer to true) and scaled to fill varmik's map box.
+// keeps the scale closer to true, polar stereographic for pieces that
+// hold a pole) and scaled to fill varmik's map box; graticule.dat holds
+// the meridians and parallels of that map.
 // docs/regions.md and the man page varmik-region(1) tell the whole story.
 //
 // This file only starts the run; the modules in region/ do the work, one

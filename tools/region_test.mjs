@@ -12,12 +12,12 @@
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
-import { resolvePackage } from "./region/packages.mjs";
+import { loadD3Geo, resolvePackage } from "./region/packages.mjs";
 import { noPackages, scratchDir } from "./region/testing.mjs";
 
 const toolsDir = path.dirname(fileURLToPath(import.meta.url));
@@ -55,7 +55,7 @@ const ATLAS = {
 };
 
 const HEADER = "name,latitude,longitude,temperature,role\n";
-const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"];
+const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat", "graticule.dat"];
 
 const worldAtlas = process.env.NMS_WORLD_ATLAS ||
   resolvePackage("world-atlas/countries-50m.json");
@@ -141,11 +141,52 @@ test("stations and outlines land where the transverse Mercator puts them", { ski
     "resdata.dat: 1 check stations\n" +
     "bordfin.dat: 1 rings, x 2.52..6.48, y -0.40..15.90\n" +
     /bordala\.dat: 1 rings, x [\d.]+\.\.[\d.]+, y [\d.]+\.\.[\d.]+\n/.exec(r.out)[0] +
-    `draw the map: cd 'out' && varmik --picture map.png --title 'Tallland' --km-per-unit ${S}\n`);
+    "graticule.dat: 5 meridians every 1°, 3 parallels every 5°\n" +
+    `draw the map: cd 'out' && varmik --picture map.png --title 'Tallland' --km-per-unit ${S} ` +
+    "--graticule graticule.dat\n");
   // Map distances against great-circle ones, the corner to the centre.
   const map = Math.hypot(southWest[1] - 4.5, southWest[2] - 7.75) * S;
   const km = greatCircle([-8.15, 10], [0, 12]);
   assert.ok(Math.abs(map / km - 1) < 0.003, `${map} km on the map, ${km} km`);
+});
+
+test("graticule.dat: meridians and parallels where d3-geo of the printed projection puts them",
+     { skip: noPackages }, async () => {
+  const r = runStations(["Centre,0,12,6.2,data", "North,8.15,12,-1.5,data"]);
+  assert.equal(r.status, 0, r.err);
+  const [, lon0, lat0] = /^projection: transverse Mercator, central meridian ([-\d.]+), latitude of origin ([-\d.]+),/m.exec(r.out) ?? [];
+  assert.ok(lon0 !== undefined, r.out);
+  const d3 = await loadD3Geo();
+  const p = d3.geoTransverseMercator().rotate([-Number(lon0), -Number(lat0)]).scale(1)
+    .translate([0, 0]);
+  // The map is p scaled by u, turned y up and moved: found from two
+  // corners of Tallland, the first and third vertices of bordfin.dat.
+  const border = r.read("bordfin.dat").split("\n").map((l) => l.split(" ").map(Number));
+  const [[xa, ya], [xb, yb]] = [border[0], border[2]];
+  const [ra, rb] = [p([10, -8.15]), p([14, 8.15])];
+  const u = Math.hypot(xb - xa, yb - ya) / Math.hypot(rb[0] - ra[0], rb[1] - ra[1]);
+  const back = ([x, y]) => p.invert([ra[0] + (x - xa) / u, ra[1] - (y - ya) / u]);
+  const text = r.read("graticule.dat");
+  const blocks = text.split("\n\n").filter((b) => b !== "").map((b) => b.split("\n"));
+  const labels = [];
+  for (const [head, ...points] of blocks) {
+    const [, kind, value, side] = /^# (meridian|parallel) (\d+)°([EWNS]?)$/.exec(head) ?? [];
+    assert.ok(kind, head);
+    labels.push(`${kind} ${value}°${side}`);
+    const degrees = Number(value) * (side === "W" || side === "S" ? -1 : 1);
+    assert.ok(points.length > 10, head);
+    for (const line of points) {
+      const [lon, lat] = back(line.split(" ").map(Number));
+      assert.ok(Math.abs((kind === "meridian" ? lon : lat) - degrees) < 0.01, `${head}: ${line}`);
+    }
+    // Each line runs from one side of the frame to the other.
+    const ends = [points[0], points[points.length - 1]].map((l) => l.split(" ").map(Number));
+    for (const [x, y] of ends) {
+      assert.ok([x - 0, 9 - x, y + 0.5, 16 - y].some((d) => Math.abs(d) < 1e-3), `${head}: ${x} ${y}`);
+    }
+  }
+  assert.deepEqual(labels, ["meridian 10°E", "meridian 11°E", "meridian 12°E", "meridian 13°E",
+                            "meridian 14°E", "parallel 5°S", "parallel 0°", "parallel 5°N"]);
 });
 
 test("a one-part country gets an empty bordala.dat", { skip: noPackages }, () => {
@@ -311,15 +352,16 @@ test("heights: the column in metres or feet goes to heights.dat", { skip: noPack
     assert.equal(r.status, 0, r.err);
     assert.equal(r.read("heights.dat"),
       ["A", "B", "C"].map((n, i) => `${n.padEnd(14)} ${written[i]}\n`).join(""), headers[0]);
-    // After the lines of the four files, before the command.
-    const after = r.out.slice(r.out.indexOf("\nbordala.dat: "));
+    // After the lines of the other files, before the command.
+    const after = r.out.slice(r.out.indexOf("\ngraticule.dat: "));
     assert.equal(after.split("\n").slice(2, -2).join("\n"), report, r.out);
-    assert.match(r.out, / --km-per-unit [\d.]+ --heights heights\.dat --stats\n$/);
+    assert.match(r.out,
+      / --km-per-unit [\d.]+ --graticule graticule\.dat --heights heights\.dat --stats\n$/);
   }
   // Without a height column: no heights.dat, and the command as before.
   const none = runStations(["A,0,12,5,data"]);
   assert.equal(none.read("heights.dat"), null);
-  assert.match(none.out, / --km-per-unit [\d.]+\n$/);
+  assert.match(none.out, / --km-per-unit [\d.]+ --graticule graticule\.dat\n$/);
 });
 
 test("heights that are missing or ambiguous are refused, nothing written",
@@ -430,6 +472,11 @@ test("faults in the whole run", { skip: noPackages }, () => {
      'region.mjs: no region named "Nowhere" in atlas.json; region.mjs --list prints the names\n'],
     [["Centre,0,12,5,data"], { country: "Talland" },
      'region.mjs: no region named "Talland" in atlas.json (did you mean "Tallland"?); ' +
+     "region.mjs --list prints the names\n"],
+    [["Centre,0,12,5,data"], { country: "__proto__" },
+     'region.mjs: no region named "__proto__" in atlas.json; region.mjs --list prints the names\n'],
+    [["Centre,0,12,5,data"], { country: "constructor" },
+     'region.mjs: no region named "constructor" in atlas.json; ' +
      "region.mjs --list prints the names\n"],
   ];
   for (const [lines, options, err] of cases) {
@@ -728,7 +775,45 @@ test("a region across the date line keeps its parts together", { skip: noPackage
   assert.ok(east[1] > 4.5 && Math.abs(east[1] - 4.5 - (4.5 - west[1])) < 0.011, `${east} ${west}`);
 });
 
+test("an outline written with longitudes past 180 holds stations west of the date line",
+     { skip: noPackages }, () => {
+  // Fiji's main islands as a user may write them: from 177 E to 182 E.
+  const fiji = { type: "Feature", properties: { name: "Fiji" }, geometry: { type: "Polygon",
+    coordinates: [[[177, -19], [182, -19], [182, -15.5], [177, -15.5], [177, -19]]] } };
+  const dir = scratch();
+  fs.writeFileSync(path.join(dir, "fiji.geojson"), JSON.stringify(fiji));
+  fs.writeFileSync(path.join(dir, "s.csv"), HEADER +
+    "Suva,-18.14,178.44,25.5,data\nEast,-16.8,-179.9,25,data\nLakeba,-18.2,-178.8,25.8,check\n");
+  const r = run(dir, ["--outline", "fiji.geojson", "Fiji", "s.csv"]);
+  assert.equal(r.err, "");
+  assert.equal(r.status, 0);
+  assert.match(r.out, /^Fiji: 1 of 1 pieces, lat -19\.00\.\.-15\.50, lon 177\.00\.\.182\.00\n/);
+  // -179.9 and 180.1 are one longitude: the station lies where 180.1 would.
+  const [suva, east] = records(fs.readFileSync(path.join(dir, "initdata.dat"), "utf8"));
+  const km = greatCircle([-18.14, 178.44], [-16.8, -179.9]);
+  const map = Math.hypot(suva[1] - east[1], suva[2] - east[2]) * scaleOf(r.out);
+  assert.ok(Math.abs(map / km - 1) < 0.01, `${map} km on the map, ${km} km`);
+  assert.ok(east[1] > suva[1], String(east));
+});
+
 // ---- Writing ---------------------------------------------------------------
+
+test("the printed command goes to the output folder, whatever its name", { skip: noPackages },
+     () => {
+  for (const name of ["new\nline", "tab\tand 'quote'", "esc\x1b[1m\\", "-dash", "plain dir"]) {
+    const dir = scratch();
+    fs.writeFileSync(path.join(dir, "stations.csv"), HEADER + "Centre,0,12,5,data\n");
+    const r = run(dir, ["--atlas", "atlas.json", "--", "Tallland", "stations.csv", name]);
+    assert.equal(r.status, 0, r.err);
+    const [, cd] = /^draw the map: (cd .*) && varmik /m.exec(r.out) ?? [];
+    assert.ok(cd, r.out);
+    // The cd part, run by bash, lands in the folder the files are in.
+    const b = spawnSync("/bin/bash", ["-c", `${cd} && pwd -P`], { cwd: dir, encoding: "utf8" });
+    assert.equal(b.status, 0, b.stderr);
+    assert.equal(b.stdout, `${fs.realpathSync(path.join(dir, name))}\n`, JSON.stringify(name));
+    assert.ok(fs.existsSync(path.join(dir, name, "initdata.dat")));
+  }
+});
 
 // A folder with an older set of the four files made by a first run.
 function olderSet() {
@@ -745,6 +830,45 @@ function olderSet() {
   };
   return { dir, unchanged };
 }
+
+test("a signal while the files are written removes the temporaries and ends the run by it",
+     { skip: noPackages }, async () => {
+  for (const signal of ["SIGTERM", "SIGINT", "SIGHUP"]) {
+    const { dir, unchanged } = olderSet();
+    fs.writeFileSync(path.join(dir, "stations.csv"), HEADER + "Other,1,12,7,data\n");
+    // The writer waits after each temporary file (a hook for this test).
+    const child = spawn(process.execPath,
+      [tool, "--atlas", "atlas.json", "Tallland", "stations.csv", "out"],
+      { cwd: dir, env: { ...process.env, NMS_REGION_TEST_WRITE_PAUSE_MS: "20000" } });
+    let err = "";
+    child.stderr.on("data", (d) => { err += d; });
+    const ended = new Promise((resolve) => child.on("exit", (code, sig) => resolve({ code, sig })));
+    const temp = path.join(dir, "out", `.initdata.dat.${child.pid}.0`);
+    const started = Date.now();
+    while (!fs.existsSync(temp)) {
+      assert.ok(Date.now() - started < 20000, `${signal}: no temporary file was written`);
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    child.kill(signal);
+    const { code, sig } = await ended;
+    assert.deepEqual({ code, sig }, { code: null, sig: signal }, err);
+    assert.equal(err, "", signal);
+    unchanged(signal);
+  }
+});
+
+test("a replaced file keeps its permission bits", { skip: noPackages }, () => {
+  const { dir } = olderSet();
+  const out = (f) => path.join(dir, "out", f);
+  fs.chmodSync(out("initdata.dat"), 0o600);
+  fs.chmodSync(out("bordfin.dat"), 0o640);
+  const usual = fs.statSync(out("resdata.dat")).mode & 0o777;
+  const r = run(dir, ["--atlas", "atlas.json", "Tallland", "stations.csv", "out"]);
+  assert.equal(r.status, 0, r.err);
+  assert.equal(fs.statSync(out("initdata.dat")).mode & 0o777, 0o600);
+  assert.equal(fs.statSync(out("bordfin.dat")).mode & 0o777, 0o640);
+  assert.equal(fs.statSync(out("resdata.dat")).mode & 0o777, usual);
+});
 
 test("links at output names are replaced, not written through", { skip: noPackages }, () => {
   const { dir } = olderSet();
@@ -889,6 +1013,48 @@ for (const [region, stations] of Object.entries(STATIONS)) {
     }
   });
 }
+
+test("Antarctica: stations inland and on the coast, the map polar, no seam to the pole",
+     { skip: noWorld }, () => {
+  const stations = [["Vostok", -78.46, 106.84, -55.2], ["Dome C", -75.1, 123.35, -51.5],
+                    ["Byrd", -80.01, -119.4, -27.9], ["McMurdo", -77.85, 166.67, -18],
+                    ["Mawson", -67.6, 62.87, -11.2]];
+  const dir = scratch();
+  fs.writeFileSync(path.join(dir, "s.csv"), HEADER +
+    stations.map(([n, lat, lon, t]) => `${n},${lat},${lon},${t},data\n`).join("") +
+    "South Pole,-90,0,-49.4,check\n");
+  const r = run(dir, ["--outline", worldAtlas, "Antarctica", "s.csv"]);
+  // Standard error may hold the warning of stations far apart, no refusal.
+  assert.equal(r.status, 0, r.err);
+  assert.match(r.err, /^(region\.mjs: warning: the stations fall into \d+ groups [^\n]*\n)?$/);
+  assert.match(r.out, /^Antarctica: \d+ of \d+ pieces, lat -90\.00\.\.-6\d\.\d\d, /);
+  assert.match(r.out, /^projection: polar stereographic, south pole, central meridian -?\d+, /m);
+  const S = scaleOf(r.out);
+  const xy = records(fs.readFileSync(path.join(dir, "initdata.dat"), "utf8"));
+  for (let i = 0; i < stations.length; ++i) {
+    for (let j = i + 1; j < stations.length; ++j) {
+      const km = greatCircle(stations[i].slice(1), stations[j].slice(1));
+      const map = Math.hypot(xy[i][1] - xy[j][1], xy[i][2] - xy[j][2]) * S;
+      assert.ok(Math.abs(map / km - 1) <= 0.03, `${xy[i][0]}-${xy[j][0]}: ${map} and ${km} km`);
+    }
+  }
+  // The coast is one ring around the pole, with no line running to it:
+  // every vertex lies at least 500 km from the pole, and the ring winds
+  // once around it.
+  const [[, px, py]] = records(fs.readFileSync(path.join(dir, "resdata.dat"), "utf8"));
+  const rings = fs.readFileSync(path.join(dir, "bordfin.dat"), "utf8").trim().split("\n\n")
+    .map((b) => b.split("\n").map((l) => l.split(" ").map(Number)));
+  assert.equal(rings.length, 1);
+  let turn = 0;
+  for (let i = 0; i + 1 < rings[0].length; ++i) {
+    const [[x0, y0], [x1, y1]] = [rings[0][i], rings[0][i + 1]];
+    assert.ok(Math.hypot(x0 - px, y0 - py) * S > 500, `vertex ${i}`);
+    let d = Math.atan2(y1 - py, x1 - px) - Math.atan2(y0 - py, x0 - px);
+    d -= 2 * Math.PI * Math.round(d / (2 * Math.PI));
+    turn += d;
+  }
+  assert.ok(Math.abs(Math.abs(turn) - 2 * Math.PI) < 1e-6, String(turn));
+});
 
 test("world-atlas: neighbours refused, names matched loosely", { skip: noWorld }, () => {
   const dir = scratch();

@@ -7,9 +7,11 @@ import path from "node:path";
 
 import { REASONS, fail, reason, shown } from "./messages.mjs";
 
-// The four files, in the order they are written and reported.
-export const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat"];
-// The file of the stations' heights, written after the four where the
+// The files of every run, in the order they are written and reported:
+// varmik's four and the graticule.
+export const OUTPUTS = ["initdata.dat", "resdata.dat", "bordfin.dat", "bordala.dat",
+                        "graticule.dat"];
+// The file of the stations' heights, written after the others where the
 // stations have heights.
 export const HEIGHTS = "heights.dat";
 // Names are padded to this width at least, so short names line up.
@@ -143,12 +145,40 @@ export function checkOutputs(outDir, inputs, names = OUTPUTS) {
   }
 }
 
-// Writes the files of TEXTS (file name to text, in the order written): each
-// to a temporary name in OUTDIR, every write checked, and all renamed over
-// their names only when all are complete. A link at a name is replaced,
-// not written through. A failure removes the temporary files, so the older
-// set stays whole, and throws a RegionError.
-export function writeOutputs(outDir, texts) {
+// The signals that end a run while it writes its files: the temporary
+// files are removed first, then the run ends by the same signal.
+const ENDING_SIGNALS = ["SIGTERM", "SIGINT", "SIGHUP"];
+// For the tests of those signals only: the milliseconds the writer waits
+// after each temporary file is complete, so that a test can send a signal
+// while the files are being written. Unset, as in every ordinary run, the
+// writer does not wait; it never waits longer than PAUSE_LIMIT_MS.
+const PAUSE_VARIABLE = "NMS_REGION_TEST_WRITE_PAUSE_MS";
+const PAUSE_LIMIT_MS = 60000;
+
+// Lets the event loop run, so that a signal that came meanwhile is handled.
+const nextTurn = (ms) => new Promise((resolve) => (ms > 0 ? setTimeout(resolve, ms)
+                                                          : setImmediate(resolve)));
+
+// The permission bits a new file at TARGET gets: those of the regular file
+// there now, or null (the usual ones) where there is none, or a link.
+function keptMode(target) {
+  try {
+    const st = fs.lstatSync(target);
+    return st.isFile() ? st.mode & 0o777 : null;
+  } catch {
+    return null;
+  }
+}
+
+// Writes the files of TEXTS (file name to text, in the order written):
+// each to a temporary name in OUTDIR, every write checked, and all renamed
+// over their names only when all are complete. A link at a name is
+// replaced, not written through; a file that is replaced keeps its
+// permission bits. A failure removes the temporary
+// files, so the older set stays whole, and ends the run; so does SIGTERM,
+// SIGINT or SIGHUP while the files are written, and the run then ends by
+// that signal. Returns when all are renamed.
+export async function writeOutputs(outDir, texts) {
   const names = Object.keys(texts);
   const temps = [];
   const cleanUp = () => {
@@ -156,46 +186,95 @@ export function writeOutputs(outDir, texts) {
       try { fs.unlinkSync(t); } catch { /* already gone */ }
     }
   };
-  for (const name of names) {
-    const target = path.join(outDir, name);
-    let temp = null;
-    let fd = null;
-    try {
-      for (let attempt = 0; fd === null; ++attempt) {
-        temp = path.join(outDir, `.${name}.${process.pid}.${attempt}`);
-        try {
-          fd = fs.openSync(temp, "wx", 0o666);
-        } catch (e) {
-          if (e.code !== "EEXIST" || attempt > 100) throw e;
+  const onSignal = (signal) => {
+    cleanUp();
+    stopHandling();
+    process.kill(process.pid, signal);
+  };
+  const stopHandling = () => {
+    for (const s of ENDING_SIGNALS) process.removeListener(s, onSignal);
+  };
+  for (const s of ENDING_SIGNALS) process.on(s, onSignal);
+  const pause = Math.min(PAUSE_LIMIT_MS, Math.max(0, Number(process.env[PAUSE_VARIABLE]) || 0));
+  try {
+    for (const name of names) {
+      const target = path.join(outDir, name);
+      const mode = keptMode(target);
+      let temp = null;
+      let fd = null;
+      try {
+        for (let attempt = 0; fd === null; ++attempt) {
+          temp = path.join(outDir, `.${name}.${process.pid}.${attempt}`);
+          try {
+            fd = fs.openSync(temp, "wx", mode === null ? 0o666 : 0o600);
+          } catch (e) {
+            if (e.code !== "EEXIST" || attempt > 100) throw e;
+          }
         }
+        temps.push(temp);
+        fs.writeFileSync(fd, texts[name]);
+        if (mode !== null) fs.fchmodSync(fd, mode);
+        fs.fsyncSync(fd);
+        const closing = fd;
+        fd = null;
+        fs.closeSync(closing);
+      } catch (e) {
+        if (fd !== null) {
+          try { fs.closeSync(fd); } catch { /* the write's error is the one told */ }
+        }
+        cleanUp();
+        fail(`cannot write ${shown(target)}: ${reason(e)}; the older files are left as they were`);
       }
-      temps.push(temp);
-      fs.writeFileSync(fd, texts[name]);
-      fs.fsyncSync(fd);
-      const closing = fd;
-      fd = null;
-      fs.closeSync(closing);
-    } catch (e) {
-      if (fd !== null) {
-        try { fs.closeSync(fd); } catch { /* the write's error is the one told */ }
-      }
-      cleanUp();
-      fail(`cannot write ${shown(target)}: ${reason(e)}; the older files are left as they were`);
+      // Between two files, and only there, a signal is handled: every
+      // temporary file is then closed and listed.
+      await nextTurn(pause);
     }
+    // The renames are not interrupted: a signal during them is handled once
+    // all are done.
+    names.forEach((name, i) => {
+      try {
+        fs.renameSync(temps[i], path.join(outDir, name));
+      } catch (e) {
+        cleanUp();
+        fail(`cannot write ${shown(path.join(outDir, name))}: ${reason(e)}` +
+             (i > 0 ? `; ${names.slice(0, i).join(", ")} are new already` : ""));
+      }
+    });
+    temps.length = 0;
+    await nextTurn(0);
+  } finally {
+    stopHandling();
   }
-  names.forEach((name, i) => {
-    try {
-      fs.renameSync(temps[i], path.join(outDir, name));
-    } catch (e) {
-      cleanUp();
-      fail(`cannot write ${shown(path.join(outDir, name))}: ${reason(e)}` +
-           (i > 0 ? `; ${names.slice(0, i).join(", ")} are new already` : ""));
-    }
-  });
 }
 
-// TEXT quoted for a POSIX shell: in single quotes, each single quote
-// written as '\''; control characters dropped.
+// Control characters, which a shell cannot be given inside single quotes.
+const CONTROL = /[\u0000-\u001f\u007f-\u009f]/;
+// The escapes $'...' knows by a letter; the others are written \xNN.
+const NAMED_ESCAPES = { "\n": "\\n", "\t": "\\t", "\r": "\\r" };
+
+// TEXT quoted for a shell so that the shell reads back every character:
+// in single quotes, each single quote written as '\''; a text that holds a
+// control character as one $'...' word (bash, ksh, zsh and POSIX.1-2024
+// sh), the control characters as escapes of their UTF-8 bytes, a
+// backslash and a single quote after a backslash.
 export function shellQuote(text) {
-  return `'${text.replace(/[\u0000-\u001f\u007f-\u009f]/g, "").replace(/'/g, "'\\''")}'`;
+  if (!CONTROL.test(text)) return `'${text.replace(/'/g, "'\\''")}'`;
+  let out = "";
+  for (const c of text) {
+    if (c === "\\" || c === "'") {
+      out += `\\${c}`;
+    } else if (NAMED_ESCAPES[c]) {
+      out += NAMED_ESCAPES[c];
+    } else if (CONTROL.test(c)) {
+      for (const b of Buffer.from(c, "utf8")) out += `\\x${b.toString(16).padStart(2, "0")}`;
+    } else {
+      out += c;
+    }
+  }
+  return `$'${out}'`;
+}
+
+// TEXT without its control characters, as a title is shown.
+export function withoutControls(text) {
+  return text.replace(new RegExp(CONTROL.source, "g"), "");
 }

@@ -3,6 +3,7 @@
 
 import { test } from "node:test";
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
@@ -55,24 +56,57 @@ test("border files: a vertex a line, three decimals, an empty line after each ri
   assert.equal(mapBounds([], flat), "");
 });
 
-test("the four files are written together, no temporary left", () => {
+test("the files are written together, no temporary left", async () => {
   const dir = scratchDir();
   const texts = Object.fromEntries(OUTPUTS.map((f) => [f, `${f}\n`]));
-  writeOutputs(dir, texts);
+  await writeOutputs(dir, texts);
   assert.deepEqual(fs.readdirSync(dir).sort(), [...OUTPUTS].sort());
   for (const f of OUTPUTS) assert.equal(fs.readFileSync(path.join(dir, f), "utf8"), `${f}\n`);
   // A folder in the way of the last: the message says which are new.
   fs.rmSync(path.join(dir, "bordala.dat"));
   fs.mkdirSync(path.join(dir, "bordala.dat"));
   fs.writeFileSync(path.join(dir, "bordala.dat", "x"), "");
-  assert.throws(() => writeOutputs(dir, Object.fromEntries(OUTPUTS.map((f) => [f, "new\n"]))),
+  await assert.rejects(writeOutputs(dir, Object.fromEntries(OUTPUTS.map((f) => [f, "new\n"]))),
     (e) => e instanceof RegionError && e.message.startsWith(`cannot write ${dir}/bordala.dat: `) &&
            e.message.endsWith("; initdata.dat, resdata.dat, bordfin.dat are new already"));
   assert.deepEqual(fs.readdirSync(dir).sort(), [...OUTPUTS].sort());
+});
+
+test("a replaced file keeps its permission bits; a new one gets the usual", async () => {
+  const dir = scratchDir();
+  const texts = Object.fromEntries(OUTPUTS.map((f) => [f, `${f}\n`]));
+  await writeOutputs(dir, texts);
+  const usual = fs.statSync(path.join(dir, OUTPUTS[0])).mode & 0o777;
+  const modes = [0o600, 0o640, 0o444];
+  OUTPUTS.slice(0, modes.length).forEach((f, i) => fs.chmodSync(path.join(dir, f), modes[i]));
+  fs.rmSync(path.join(dir, OUTPUTS[modes.length]));
+  await writeOutputs(dir, Object.fromEntries(OUTPUTS.map((f) => [f, "new\n"])));
+  OUTPUTS.forEach((f, i) => {
+    assert.equal(fs.statSync(path.join(dir, f)).mode & 0o777, modes[i] ?? usual, f);
+    assert.equal(fs.readFileSync(path.join(dir, f), "utf8"), "new\n", f);
+  });
+  assert.equal(process.listenerCount("SIGTERM"), 0);
 });
 
 test("words are quoted for a POSIX shell", () => {
   const cases = [["Finland", "'Finland'"], ["O'Gau", "'O'\\''Gau'"], ["a b$c", "'a b$c'"],
                  ["", "''"]];
   for (const [text, quoted] of cases) assert.equal(shellQuote(text), quoted, text);
+});
+
+test("words with control characters are quoted so that bash reads back every character", () => {
+  const cases = [
+    ["new\nline", "$'new\\nline'"],
+    ["tab\there", "$'tab\\there'"],
+    ["esc\x1b[0m", "$'esc\\x1b[0m'"],
+    ["bell\x07'q'\\", "$'bell\\x07\\'q\\'\\\\'"],
+    ["c1\u0085", "$'c1\\xc2\\x85'"],
+    ["\x7f0a", "$'\\x7f0a'"],
+  ];
+  for (const [text, quoted] of cases) assert.equal(shellQuote(text), quoted, JSON.stringify(text));
+  const texts = [...cases.map(([t]) => t), "O'Gau", "a b$c `x` \"y\"", "é\u2028ü", "-n", ""];
+  for (const text of texts) {
+    const r = spawnSync("/bin/bash", ["-c", `printf %s ${shellQuote(text)}`], { encoding: "utf8" });
+    assert.equal(r.stdout, text, JSON.stringify(text));
+  }
 });

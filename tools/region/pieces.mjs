@@ -2,8 +2,8 @@
 // in them, and which of them go on the map.
 
 import { excerpt, fail, shown } from "./messages.mjs";
-import { EARTH_RADIUS_KM, RAD, angle, arcAngle, edgeBands, insideBands, norm, unit }
-  from "./sphere.mjs";
+import { EARTH_RADIUS_KM, RAD, angle, arcAngle, edgeBands, insideBands, norm, planeAbout, unit,
+         withoutPoleCut } from "./sphere.mjs";
 
 // A piece within this distance of a station is on the map: offshore islands
 // and exclaves near the stations belong to the picture, far-off territories
@@ -16,12 +16,18 @@ export const COAST_ALLOWANCE_KM = 25;
 
 // A piece of RINGS (the outer ring, then holes, each a list of [lon, lat])
 // belonging to region OWNER (0 the first, 1 the second), its longitudes
-// mapped by WRAP (longitudeWrap): { rings, vectors, owner, centre, radius,
-// south, north, west, east, bands }: the wrapped rings, the unit vectors of
-// every ring, the bounding cap (centre and angular radius), the bounds of
-// the outer ring and the latitude bands of its edges for the inside test.
+// mapped by WRAP (longitudeWrap) and any cut to a pole taken out of its
+// rings (withoutPoleCut): { rings, vectors, owner, centre, radius, pole,
+// south, north, west, east, plane, box, bands }: the rings, the unit
+// vectors of every ring, the bounding cap (centre and angular radius), the
+// pole it holds (-1 south, 1 north, 0 none), the bounds of the outer ring
+// (or -90 or 90 and -180..180 for a piece that holds a pole), and for the
+// inside test its rings drawn in the plane about the cap's centre, their
+// box and the bands of their edges.
 export function makePiece(rings, owner, wrap) {
-  const wrapped = rings.map((ring) => ring.map(([lon, lat]) => [wrap(lon), lat]));
+  const mapped = rings.map((ring) => ring.map(([lon, lat]) => [wrap(lon), lat]));
+  const uncut = mapped.map(withoutPoleCut).filter((ring) => ring !== null);
+  const wrapped = uncut.length > 0 ? uncut : mapped;
   const vectors = wrapped.map((ring) => ring.map(([lon, lat]) => unit(lon, lat)));
   let c = [0, 0, 0];
   for (const v of vectors[0]) c = [c[0] + v[0], c[1] + v[1], c[2] + v[2]];
@@ -29,20 +35,45 @@ export function makePiece(rings, owner, wrap) {
   c = len > 1e-12 ? [c[0] / len, c[1] / len, c[2] / len] : vectors[0][0];
   let radius = 0;
   for (const ring of vectors) for (const v of ring) radius = Math.max(radius, angle(c, v));
+  const plane = planeAbout(c, radius);
+  const flat = vectors.map((ring) => ring.map(plane).filter((xy) => xy !== null));
+  const box = { x0: Infinity, y0: Infinity, x1: -Infinity, y1: -Infinity };
+  for (const ring of flat) {
+    for (const [x, y] of ring) {
+      box.x0 = Math.min(box.x0, x); box.x1 = Math.max(box.x1, x);
+      box.y0 = Math.min(box.y0, y); box.y1 = Math.max(box.y1, y);
+    }
+  }
+  const piece = { rings: wrapped, vectors, owner, centre: c, radius, pole: 0, plane, box,
+                  bands: edgeBands(flat, box.y0, box.y1) };
+  piece.pole = insideFlat(piece, unit(0, -90)) ? -1 : insideFlat(piece, unit(0, 90)) ? 1 : 0;
   let [south, north, west, east] = [Infinity, -Infinity, Infinity, -Infinity];
   for (const [lon, lat] of wrapped[0]) {
     south = Math.min(south, lat); north = Math.max(north, lat);
     west = Math.min(west, lon); east = Math.max(east, lon);
   }
-  return { rings: wrapped, vectors, owner, centre: c, radius, south, north, west, east,
-           bands: edgeBands(wrapped, south, north) };
+  if (piece.pole !== 0) {
+    [west, east] = [-180, 180];
+    if (piece.pole < 0) south = -90; else north = 90;
+  }
+  return Object.assign(piece, { south, north, west, east });
 }
 
-// Whether (lon, lat), wrapped, lies inside the piece: even-odd over its
-// rings in longitude and latitude.
+// Whether unit vector V lies inside the piece: even-odd over its rings in
+// the plane of makePiece.
+function insideFlat(piece, v) {
+  const xy = piece.plane(v);
+  if (xy === null) return false;
+  const [x, y] = xy;
+  const b = piece.box;
+  if (x < b.x0 || x > b.x1 || y < b.y0 || y > b.y1) return false;
+  return insideBands(piece.bands, x, y);
+}
+
+// Whether (lon, lat) lies inside the piece, on the sphere: even-odd over
+// its rings, their edges great-circle arcs; longitudes count modulo 360.
 export function insidePiece(piece, lon, lat) {
-  if (lat < piece.south || lat > piece.north || lon < piece.west || lon > piece.east) return false;
-  return insideBands(piece.bands, lon, lat);
+  return insideFlat(piece, unit(lon, lat));
 }
 
 // The great-circle distance in km from unit vector P to the piece's

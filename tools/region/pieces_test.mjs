@@ -5,9 +5,9 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 
 import { RegionError } from "./messages.mjs";
-import { COAST_ALLOWANCE_KM, PIECE_KEEP_KM, checkStationsInside, choosePieces, makePiece,
-         pieceArea } from "./pieces.mjs";
-import { EARTH_RADIUS_KM, RAD, unit } from "./sphere.mjs";
+import { COAST_ALLOWANCE_KM, PIECE_KEEP_KM, checkStationsInside, choosePieces, distanceToPiece,
+         insidePiece, makePiece, pieceArea } from "./pieces.mjs";
+import { EARTH_RADIUS_KM, RAD, longitudeWrap, unit } from "./sphere.mjs";
 
 const same = (lon) => lon;
 // A piece from (lon, lat), WIDTH degrees east and one degree north.
@@ -78,4 +78,52 @@ test("a station within 25 km of a kept piece is inside it, one further off refus
       e.message === `s.csv, line 2: Off (0.50, ${off.lon.toFixed(2)}) lies in There, 40 km ` +
                     "from Here's outline; a station must lie inside it or within 25 km " +
                     "of its coast");
+});
+
+// A cap about the south pole as world-atlas draws Antarctica: a ring along
+// -89.999 (the cut), then the coast at 70 S across the date line, every
+// 10 degrees of longitude.
+function southCap() {
+  const cut = Array.from({ length: 37 }, (_, i) => [i === 36 ? -180 : 180 - 10 * i, -89.999]);
+  cut[0] = [-180, -89.999];
+  const coast = Array.from({ length: 37 }, (_, i) => [-180 + 10 * i, -70]);
+  coast[36] = [-180, -70];
+  return makePiece([cut, coast], 0, same);
+}
+
+test("a piece that holds a pole is judged on the sphere", () => {
+  const cap = southCap();
+  assert.equal(cap.pole, -1);
+  assert.deepEqual([cap.south, cap.north, cap.west, cap.east], [-90, -70, -180, 180]);
+  // The cut is no ring of the piece: the pole lies inside it.
+  assert.equal(cap.rings.length, 1);
+  const cases = [
+    // [lon, lat, inside]
+    [106.84, -78.46, true], [123.35, -75.1, true], [-119.4, -80.01, true], [0, -90, true],
+    [179.99, -75, true], [-179.99, -75, true], [500, -75, true], [60, -69, false], [0, 0, false],
+    [0, 90, false],
+  ];
+  for (const [lon, lat, inside] of cases) {
+    assert.equal(insidePiece(cap, lon, lat), inside, `${lon}, ${lat}`);
+  }
+  // Distances to the coast (from its vertices) are great-circle ones,
+  // whatever the longitude.
+  for (const lon of [-170, 0, 60, 170]) {
+    const km = distanceToPiece(cap, unit(lon, -67.6));
+    assert.ok(Math.abs(km - 2.4 * RAD * EARTH_RADIUS_KM) < 1, `${lon}: ${km}`);
+  }
+  assert.equal(square(10, 0).pole, 0);
+});
+
+test("longitudes are angles: an outline from 177 to 182 holds a station at -179.9", () => {
+  const ring = [[177, -17], [182, -17], [182, -16], [177, -16], [177, -17]];
+  const wrap = longitudeWrap([[ring]]);
+  const fiji = makePiece([ring], 0, wrap);
+  const s = station(-179.9, -16.5);
+  s.wlon = wrap(s.lon);
+  assert.equal(s.wlon, 180.1);
+  assert.equal(insidePiece(fiji, s.lon, s.lat), true);
+  assert.equal(insidePiece(fiji, s.wlon, s.lat), true);
+  checkStationsInside([s], [fiji], [], wrap, "Fiji's outline");
+  assert.equal(insidePiece(fiji, 176.9, -16.5), false);
 });

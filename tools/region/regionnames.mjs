@@ -9,8 +9,9 @@ export function comparable(name) {
   return name.normalize("NFD").replace(/\p{M}/gu, "").toLowerCase().replace(/\s+/g, " ").trim();
 }
 
-// Other names people use for Natural Earth's countries, by comparable form.
-const OTHER_NAMES = {
+// Other names people use for Natural Earth's countries, by comparable form:
+// a Map, so that no name a user gives can reach an object's own keys.
+const OTHER_NAMES = new Map(Object.entries({
   "usa": "United States of America", "us": "United States of America",
   "united states": "United States of America", "america": "United States of America",
   "uk": "United Kingdom", "great britain": "United Kingdom", "britain": "United Kingdom",
@@ -26,7 +27,7 @@ const OTHER_NAMES = {
   "equatorial guinea": "Eq. Guinea", "solomon islands": "Solomon Is.",
   "falkland islands": "Falkland Is.", "western sahara": "W. Sahara", "uae": "United Arab Emirates",
   "vatican city": "Vatican", "cape verde": "Cabo Verde", "turkiye": "Turkey",
-};
+}));
 
 // The edit distance (insertions, deletions, substitutions) of a and b.
 function editDistance(a, b) {
@@ -49,9 +50,8 @@ export function findRegion(regions, name, file) {
   const wanted = comparable(name);
   const byName = (n) => regions.filter((r) => r.name !== null && comparable(r.name) === n);
   let found = byName(wanted);
-  if (found.length === 0 && OTHER_NAMES[wanted.replace(/[.']/g, "")]) {
-    found = byName(comparable(OTHER_NAMES[wanted.replace(/[.']/g, "")]));
-  }
+  const other = OTHER_NAMES.get(wanted.replace(/[.']/g, ""));
+  if (found.length === 0 && other !== undefined) found = byName(comparable(other));
   if (found.length > 0) {
     const sizes = new Map();
     for (const r of regions) sizes.set(r.object, (sizes.get(r.object) ?? 0) + 1);

@@ -37,6 +37,11 @@ test("a name not found ends the run with the nearest names", () => {
     ["Texsa", 'no region named "Texsa" in f.json (did you mean "Texas"?); '],
     ["Nowhere", 'no region named "Nowhere" in f.json; '],
     ["Georgai\x07", 'no region named "Georgai\\x07" in f.json (did you mean "Georgia"?); '],
+    // Names that are keys of every object are names like any other.
+    ["__proto__", 'no region named "__proto__" in f.json; '],
+    ["constructor", 'no region named "constructor" in f.json; '],
+    ["toString", 'no region named "toString" in f.json; '],
+    ["hasOwnProperty", 'no region named "hasOwnProperty" in f.json; '],
   ];
   for (const [given, start] of cases) {
     assert.throws(() => findRegion(REGIONS, given, "f.json"),

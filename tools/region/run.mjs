@@ -1,5 +1,5 @@
 // The region tool's run: the stations, the outline, the pieces and the
-// projection, then the four files and the report on standard output.
+// projection, then the files and the report on standard output.
 
 import { HELP, parseArguments } from "./cli.mjs";
 import { oneEach, readStations } from "./csv.mjs";
@@ -8,11 +8,12 @@ import { excerpt, fail, shown, TOOL } from "./messages.mjs";
 import { loadOutline } from "./outlines.mjs";
 import { DEFAULT_OUTLINE, loadD3Geo, missingPackage, resolvePackage } from "./packages.mjs";
 import { checkStationsInside, choosePieces, makePiece } from "./pieces.mjs";
+import { graticule, graticuleFile, graticuleSummary } from "./graticule.mjs";
 import { fitProjection } from "./projection.mjs";
 import { comparable, findRegion } from "./regionnames.mjs";
 import { longitudeWrap, unit } from "./sphere.mjs";
 import { HEIGHTS, OUTPUTS, borderFile, checkOutputs, cityFile, coordinateDecimals, heightsFile,
-         mapBounds, prepareFolder, shellQuote, writeOutputs } from "./output.mjs";
+         mapBounds, prepareFolder, shellQuote, withoutControls, writeOutputs } from "./output.mjs";
 
 // Prints the names of the outline file's regions, sorted as compared, one
 // a line.
@@ -109,6 +110,8 @@ export async function main(argv, version) {
   }
 
   const names = heights ? [...OUTPUTS, HEIGHTS] : OUTPUTS;
+  const grid = graticule(d3, bounds, projection);
+
   prepareFolder(outDir);
   checkOutputs(outDir, [stationsFile, outlineFile], names);
   const decimals = coordinateDecimals(projection.kmPerUnit);
@@ -117,9 +120,10 @@ export async function main(argv, version) {
     "resdata.dat": cityFile(check, projection, decimals),
     "bordfin.dat": borderFile(mainland, projection),
     "bordala.dat": borderFile(islands, projection),
+    "graticule.dat": graticuleFile(grid.lines),
   };
   if (heights) texts[HEIGHTS] = heightsFile([...data, ...check]);
-  writeOutputs(outDir, texts);
+  await writeOutputs(outDir, texts);
   const warning = groupsWarning(stations);
   if (warning) process.stderr.write(`${TOOL}: ${warning}\n`);
 
@@ -136,6 +140,7 @@ export async function main(argv, version) {
   out.push(`resdata.dat: ${check.length} check stations`);
   out.push(`bordfin.dat: ${mainland.length} rings${mapBounds(mainland, projection)}`);
   out.push(`bordala.dat: ${islands.length} rings${mapBounds(islands, projection)}`);
+  out.push(`graticule.dat: ${graticuleSummary(grid)}`);
   if (heights) {
     const column = `the column '${excerpt(heights.header)}'`;
     out.push(`${HEIGHTS}: ${data.length + check.length} heights from ${column}` +
@@ -147,8 +152,9 @@ export async function main(argv, version) {
   }
   const folder = outDir.startsWith("-") ? `./${outDir}` : outDir;
   const cd = outDir === "." ? "" : `cd ${shellQuote(folder)} && `;
-  out.push(`draw the map: ${cd}varmik --picture map.png --title ${shellQuote(region.name)} ` +
-           `--km-per-unit ${projection.kmPerUnit}` +
+  out.push(`draw the map: ${cd}varmik --picture map.png ` +
+           `--title ${shellQuote(withoutControls(region.name))} ` +
+           `--km-per-unit ${projection.kmPerUnit} --graticule graticule.dat` +
            (heights ? ` --heights ${HEIGHTS} --stats` : ""));
   process.stdout.write(out.map((l) => `${l}\n`).join(""));
 }

@@ -44,7 +44,10 @@ export function arcAngle(p, a, b) {
 // west longitudes counted on from 180 to 360 when that makes the range of
 // the outer rings' longitudes of POLYGONS (each a list of rings of
 // [lon, lat]) narrower and less than half the globe (a ring around a pole
-// spans every longitude either way). Returns the mapping, lon => lon.
+// spans every longitude either way). Longitudes are angles: one outside
+// that range (a station at -179.9 for an outline written from 177 to 182)
+// is moved by whole turns into it where it can be. Returns the mapping,
+// lon => lon.
 export function longitudeWrap(polygons) {
   let [lo, hi, loEast, hiEast] = [Infinity, -Infinity, Infinity, -Infinity];
   for (const polygon of polygons) {
@@ -57,7 +60,87 @@ export function longitudeWrap(polygons) {
     }
   }
   const across = hiEast - loEast < hi - lo && hiEast - loEast < 180;
-  return (lon) => (across && lon < 0 ? lon + 360 : lon);
+  const [west, east] = across ? [loEast, hiEast] : [lo, hi];
+  return (lon) => {
+    const w = across && lon < 0 ? lon + 360 : lon;
+    if (w >= west && w <= east) return w;
+    const turns = w < west ? Math.ceil((west - w) / 360) : -Math.ceil((w - east) / 360);
+    const moved = w + 360 * turns;
+    return moved >= west && moved <= east ? moved : w;
+  };
+}
+
+// A vertex this close to a pole, in degrees, is where an outline cut along
+// the date line runs down to the pole and back (world-atlas draws
+// Antarctica's cut along -89.999), not a point of a coast.
+export const POLE_CUT_DEG = 0.01;
+// Unit vectors closer than this angle, in radians (6 mm on the Earth), are
+// one place: 180 and -180 are one meridian.
+const SAME_PLACE_RAD = 1e-9;
+
+// RING (a list of [lon, lat], closed) without the cut by which an outline
+// drawn in longitude and latitude reaches a pole: when a vertex lies within
+// POLE_CUT_DEG of a pole, those vertices are dropped, then every vertex that
+// repeats the place before it and every spike (a vertex whose neighbours
+// are one place, as at the end of a cut down a meridian and back up it).
+// Returns RING itself when it has no such vertex, else the ring left,
+// closed, or null when fewer than 3 places are left of it.
+export function withoutPoleCut(ring) {
+  const polar = ([, lat]) => Math.abs(lat) >= 90 - POLE_CUT_DEG;
+  if (!ring.some(polar)) return ring;
+  const same = (a, b) => angle(unit(a[0], a[1]), unit(b[0], b[1])) < SAME_PLACE_RAD;
+  const kept = [];
+  for (const p of ring.slice(0, -1)) {
+    if (polar(p)) continue;
+    if (kept.length > 0 && same(kept[kept.length - 1], p)) continue;
+    if (kept.length > 1 && same(kept[kept.length - 2], p)) {
+      kept.pop();
+      continue;
+    }
+    kept.push(p);
+  }
+  // The same over the ring's closing, where its end meets its start.
+  for (let changed = true; changed && kept.length > 2;) {
+    changed = false;
+    if (same(kept[0], kept[kept.length - 1])) {
+      kept.pop();
+      changed = true;
+    } else if (same(kept[1], kept[kept.length - 1])) {
+      kept.shift();
+      kept.pop();
+      changed = true;
+    } else if (same(kept[0], kept[kept.length - 2])) {
+      kept.pop();
+      kept.pop();
+      changed = true;
+    }
+  }
+  if (kept.length < 3) return null;
+  return [...kept, kept[0]];
+}
+
+// Beyond this angular radius, in degrees, a piece is not drawn gnomonic for
+// its inside test: the plane would stretch without bound towards 90.
+const GNOMONIC_LIMIT_DEG = 80;
+
+// A plane about unit vector C in which a piece of angular radius RADIUS
+// (radians) around C is a plain polygon for the even-odd inside test: the
+// gnomonic projection, which draws every great circle as a straight line,
+// or beyond GNOMONIC_LIMIT_DEG the stereographic, which holds the whole
+// sphere but C's antipode. Returns v => [x, y] for unit vectors v, null
+// for a point the plane cannot hold (which lies outside the piece).
+export function planeAbout(c, radius) {
+  const axis = Math.abs(c[2]) < 0.9 ? [0, 0, 1] : [1, 0, 0];
+  const a = cross(axis, c);
+  const len = norm(a);
+  const e1 = [a[0] / len, a[1] / len, a[2] / len];
+  const e2 = cross(c, e1);
+  const gnomonic = radius < GNOMONIC_LIMIT_DEG * RAD;
+  return (v) => {
+    const d = gnomonic ? dot(v, c) : 1 + dot(v, c);
+    if (!(d > 1e-12)) return null;
+    return [dot(v, e1) / d, dot(v, e2) / d];
+  };
 }
 
 // The edges of RINGS (lists of [lon, lat]) sorted into latitude bands

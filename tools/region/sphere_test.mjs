@@ -4,8 +4,8 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 
-import { EARTH_RADIUS_KM, RAD, angle, arcAngle, edgeBands, insideBands, longitudeWrap, unit }
-  from "./sphere.mjs";
+import { EARTH_RADIUS_KM, RAD, angle, arcAngle, cross, dot, edgeBands, insideBands,
+         longitudeWrap, planeAbout, unit, withoutPoleCut } from "./sphere.mjs";
 
 // The great-circle distance in km of two [lon, lat] points by the
 // haversine formula, a second method.
@@ -54,6 +54,10 @@ test("a region across the date line counts west longitudes on past 180", () => {
     [[[10, 20], [-5, 0]], [-5, 15], [-5, 15]],
     // Around the globe either way: left as it is.
     [[[-180, -60, 60, 180]], [-90], [-90]],
+    // Written from 177 to 182: a longitude is moved by whole turns into
+    // the outline's range where it can be, else left as it is.
+    [[[177, 182]], [-179.9, 178, 541, -160], [180.1, 178, 181, -160]],
+    [[[-190, -170]], [175, -180, 10], [-185, -180, 10]],
   ];
   for (const [polygons, lons, mapped] of cases) {
     const wrap = longitudeWrap(polygons.map(ring));
@@ -77,4 +81,49 @@ test("inside a ring and outside its hole, whatever the number of bands", () => {
       assert.equal(insideBands(index, lon, lat), inside, `${rings[0].length}: ${lon}, ${lat}`);
     }
   }
+});
+
+test("a cut down to a pole and back is taken out of a ring", () => {
+  const parallel = Array.from({ length: 13 }, (_, i) => [180 - 30 * i, -70]);
+  const cases = [
+    // [ring, the ring left]
+    // As Natural Earth draws Antarctica: down the date line to the pole,
+    // along it and back up.
+    [[[-180, -90], [180, -90], ...parallel, [-180, -90]], [...parallel.slice(0, -1), [180, -70]]],
+    // Down and up the date line by steps, the cut in the ring's middle.
+    [[[0, -70], [120, -70], [180, -70], [180, -80], [180, -89.999], [-180, -89.999],
+      [-180, -80], [-180, -70], [-120, -70], [0, -70]],
+     [[0, -70], [120, -70], [180, -70], [-120, -70], [0, -70]]],
+    // A ring along -89.999 (world-atlas's cut of Antarctica): nothing left.
+    [[[-180, -89.999], [60, -89.999], [-60, -89.999], [-180, -89.999]], null],
+  ];
+  for (const [ring, left] of cases) assert.deepEqual(withoutPoleCut(ring), left);
+  // A ring that comes nowhere near a pole is the same ring.
+  const square = [[0, 0], [1, 0], [1, 1], [0, 0]];
+  assert.equal(withoutPoleCut(square), square);
+});
+
+test("the plane of the inside test draws great circles straight, or holds the whole sphere", () => {
+  const c = unit(30, -60);
+  const plane = planeAbout(c, 0.5);
+  // Points on one great circle (through two given points) fall on a line.
+  const [a, b] = [unit(10, -50), unit(60, -75)];
+  const n = cross(a, b);
+  const points = [0.1, 0.4, 0.7, 0.9].map((t) => {
+    const v = a.map((x, i) => x * (1 - t) + b[i] * t);
+    const len = Math.hypot(...v);
+    return plane(v.map((x) => x / len));
+  });
+  const [p, q] = [plane(a), plane(b)];
+  for (const r of points) {
+    const area = (q[0] - p[0]) * (r[1] - p[1]) - (q[1] - p[1]) * (r[0] - p[0]);
+    assert.ok(Math.abs(area) < 1e-12, String(area));
+  }
+  assert.ok(Math.abs(dot(n, c)) > 0);
+  // Beyond a quarter turn from the centre it holds no point.
+  assert.equal(plane(unit(-150, 60)), null);
+  // A piece too large for it is drawn stereographic: all but the antipode.
+  const wide = planeAbout(c, 100 * RAD);
+  assert.notEqual(wide(unit(-150, 50)), null);
+  assert.equal(wide(unit(-150, 60)), null);
 });
