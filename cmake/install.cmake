@@ -18,7 +18,7 @@ set(NMS_INCLUDE_DIR ${CMAKE_INSTALL_INCLUDEDIR}/${PROJECT_NAME})
 
 install(TARGETS varmik dravin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime)
 install(FILES man/varmik.1 man/dravin.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT runtime)
-install(DIRECTORY examples/finland examples/sweden DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT runtime)
+install(DIRECTORY examples/finland examples/sweden examples/switzerland DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples COMPONENT runtime)
 
 set(NMS_EXISTING_LIBRARIES)
 foreach(lib IN LISTS NMS_LIBRARIES)

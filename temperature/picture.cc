@@ -200,10 +200,15 @@ std::string RingsData(const maparea::Rings& rings) {
   return script;
 }
 
+// The cities' marks, "x y" a line, with six significant digits: a
+// ten-thousandth of a map unit, far below a pixel, and the same text as the
+// city files' own two or four decimals. gnuplot reads its script from the
+// pipe a byte at a time, so on a dense map the length of these lines is
+// much of the picture's time.
 std::string PointsData(const Cities& cities) {
   std::string script;
   for (int i = 0; i < cities.n; ++i) {
-    script += Number(cities.x[i], "%.9g") + " " + Number(cities.y[i], "%.9g") + "\n";
+    script += Number(cities.x[i], "%.6g") + " " + Number(cities.y[i], "%.6g") + "\n";
   }
   return script;
 }

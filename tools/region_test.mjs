@@ -783,7 +783,8 @@ test("an outline written with longitudes past 180 holds stations west of the dat
   const dir = scratch();
   fs.writeFileSync(path.join(dir, "fiji.geojson"), JSON.stringify(fiji));
   fs.writeFileSync(path.join(dir, "s.csv"), HEADER +
-    "Suva,-18.14,178.44,25.5,data\nEast,-16.8,-179.9,25,data\nLakeba,-18.2,-178.8,25.8,check\n");
+    "Suva,-18.14,178.44,25.5,data\nEast,-16.8,-179.9,25,data\nLakeba,-18.2,-178.8,25.8,check\n" +
+    "Taveuni,-16.85,180.1,25.2,data\n");
   const r = run(dir, ["--outline", "fiji.geojson", "Fiji", "s.csv"]);
   assert.equal(r.err, "");
   assert.equal(r.status, 0);
@@ -794,6 +795,11 @@ test("an outline written with longitudes past 180 holds stations west of the dat
   const map = Math.hypot(suva[1] - east[1], suva[2] - east[2]) * scaleOf(r.out);
   assert.ok(Math.abs(map / km - 1) < 0.01, `${map} km on the map, ${km} km`);
   assert.ok(east[1] > suva[1], String(east));
+  // A station may write its longitude past 180 as well: 180.1 is -179.9.
+  const taveuni = records(fs.readFileSync(path.join(dir, "initdata.dat"), "utf8"))[2];
+  const along = greatCircle([-18.14, 178.44], [-16.85, -179.9]);
+  const drawn = Math.hypot(suva[1] - taveuni[1], suva[2] - taveuni[2]) * scaleOf(r.out);
+  assert.ok(Math.abs(drawn / along - 1) < 0.01, `${drawn} km on the map, ${along} km`);
 });
 
 // ---- Writing ---------------------------------------------------------------

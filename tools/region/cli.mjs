@@ -9,10 +9,11 @@ export const USAGE =
   `       ${TOOL} --help | --version`;
 export const HELP = `${USAGE}
 
-Makes varmik's four input files for REGION in OUTDIR (default: the current
+Makes varmik's input files for REGION in OUTDIR (default: the current
 folder): initdata.dat and resdata.dat from the stations, bordfin.dat (the
-largest kept piece) and bordala.dat (the other kept pieces, or the --second
-region).
+largest kept piece), bordala.dat (the other kept pieces, or the --second
+region), graticule.dat (meridians and parallels for --graticule) and, when
+the stations have a height column, heights.dat (for --heights).
 
   REGION        the region's name in the outline; case and accents do not count
   STATIONS.csv  one station a line under a header naming the columns name,

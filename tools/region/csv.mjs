@@ -10,6 +10,9 @@ import { excerpt, fail, reason, shown } from "./messages.mjs";
 export const MAX_NAME_BYTES = 19;
 // The largest finite single-precision value: varmik reads temperatures and
 // coordinates as floats, and a larger value is infinite there.
+// The largest longitude a station may give: 0..360 is the other common way
+// of writing them (outlines of the Pacific often use it).
+const LONGITUDE_MAX = 360;
 const FLOAT_MAX = 3.4028234663852886e38;
 // What varmik's %s stops a name at.
 const WHITE_SPACE = /[ \t\n\v\f\r]/g;
@@ -221,7 +224,9 @@ export function readStations(file) {
     }
     const bytes = Buffer.byteLength(name, "utf8");
     if (bytes > MAX_NAME_BYTES) tooLong.push({ number, name, bytes });
-    const number_ = (key, limit) => {
+    // number_(key, limit, low): the field `key` as a number from `low` (default
+    // -limit) to `limit`.
+    const number_ = (key, limit, low = -limit) => {
       const given = field(key);
       const t = decimalComma ? given.replace(",", ".") : given;
       const v = Number(t);
@@ -229,10 +234,10 @@ export function readStations(file) {
         const hint = /^[-+]?\d*,\d+$/.test(given)
           ? " (a decimal comma: write a decimal point, or separate the fields with ';')" : "";
         fail(`${where}: the ${key} "${excerpt(given)}" is not a number` +
-             (limit < Infinity ? ` from -${limit} to ${limit}` : "") + hint);
+             (limit < Infinity ? ` from ${low} to ${limit}` : "") + hint);
       }
-      if (Math.abs(v) > limit) {
-        fail(`${where}: the ${key} "${excerpt(given)}" is not from -${limit} to ${limit}`);
+      if (v < low || v > limit) {
+        fail(`${where}: the ${key} "${excerpt(given)}" is not from ${low} to ${limit}`);
       }
       if (!Number.isFinite(Math.fround(v)) || Math.abs(v) > FLOAT_MAX) {
         fail(`${where}: the ${key} "${excerpt(given)}" is not a finite number in single ` +
@@ -241,7 +246,9 @@ export function readStations(file) {
       return { v, t };
     };
     const lat = number_("latitude", 90).v;
-    const lon = number_("longitude", 180).v;
+    // Longitudes are angles: east of Greenwich as -180..180 or 0..360, both
+    // compared modulo 360 with the outline's.
+    const lon = number_("longitude", LONGITUDE_MAX, -180).v;
     const temperature = number_("temperature", Infinity).t;
     const role = field("role").toLowerCase();
     if (role !== "data" && role !== "check") {

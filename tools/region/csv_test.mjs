@@ -106,7 +106,8 @@ test("faults are refused with their line", () => {
     // [file text, message after the file's name]
     ["", " is empty"],
     [H + "A,0,12,9;5,data\n", ', line 2: the temperature "9;5" is not a number'],
-    [H + "A,0,181,5,data\n", ', line 2: the longitude "181" is not from -180 to 180'],
+    [H + "A,0,361,5,data\n", ', line 2: the longitude "361" is not from -180 to 360'],
+    [H + "A,0,-181,5,data\n", ', line 2: the longitude "-181" is not from -180 to 360'],
     [H + "A,0,12,5,\n", ', line 2: the role "" is neither data nor check'],
     ["name;latitude;longitude;temperature;role\nA;0;12;1,5e39;data\n",
      ', line 2: the temperature "1,5e39" is not a finite number in single precision, ' +
