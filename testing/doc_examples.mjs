@@ -294,6 +294,24 @@ function runExample(example) {
   return { faults };
 }
 
+// The comparison's own rules, checked first: [shown, output, excerpt, matches].
+const RULES = [
+  [["a", "b"], ["a", "b"], false, true],
+  [["a"], ["a", "b"], false, false],          // the whole output, not its start
+  [["a", "...", "d"], ["a", "b", "c", "d"], false, true],
+  [["a", "...", "b"], ["a", "b"], false, false], // "..." leaves out at least one line
+  [["...", "c"], ["a", "b", "c"], false, true],
+  [["a", "..."], ["a"], false, false],
+  [["b", "c"], ["a", "b", "c", "d"], true, true],
+  [["b", "d"], ["a", "b", "c", "d"], true, false], // an excerpt is consecutive lines
+];
+for (const [shown, output, excerpt, want] of RULES) {
+  if (matches(shown, output, excerpt) !== want) {
+    console.log(`FAIL the rule ${JSON.stringify({ shown, output, excerpt })} gives ${!want}`);
+    process.exit(1);
+  }
+}
+
 let failed = 0;
 let count = 0;
 for (const file of documents()) {
