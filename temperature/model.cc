@@ -8,30 +8,20 @@ namespace nms::varmik::model {
 
 namespace {
 
-// Rows first .. first + count - 1 of the design matrix into `out` (count x 6,
-// row-major).
-void FillRows(const double* x, const double* y, int first, int count, double* out) {
-  for (int i = first; i < first + count; ++i, out += 6) {
+// Rows first .. first + count - 1 of the design matrix into `out`, row-major:
+// (x^2, y^2, x*y, x, y, 1), with h[i] as a seventh column when h is not null
+// (count x 6, or count x 7).
+void FillRows(const double* x, const double* y, const double* h, int first, int count,
+              double* out) {
+  const int columns = h ? 7 : 6;
+  for (int i = first; i < first + count; ++i, out += columns) {
     out[0] = x[i] * x[i];
     out[1] = y[i] * y[i];
     out[2] = x[i] * y[i];
     out[3] = x[i];
     out[4] = y[i];
     out[5] = 1.0;
-  }
-}
-
-// The same rows with the height column h[i] after the six (count x 7).
-void FillRowsWithHeight(const double* x, const double* y, const double* h, int first, int count,
-                        double* out) {
-  for (int i = first; i < first + count; ++i, out += 7) {
-    out[0] = x[i] * x[i];
-    out[1] = y[i] * y[i];
-    out[2] = x[i] * y[i];
-    out[3] = x[i];
-    out[4] = y[i];
-    out[5] = 1.0;
-    out[6] = h[i];
+    if (h) out[6] = h[i];
   }
 }
 
@@ -41,7 +31,7 @@ void Fail() { nms::common::AbortWithText("Argeument error in SetupMatCoef\n"); }
 
 void FillDesignMatrix(NRMat<double>& A, const NRVec<double>& x, const NRVec<double>& y) {
   if (x.size() != A.nrows() || A.ncols() != 6 || x.size() != y.size()) Fail();
-  if (x.size() > 0) FillRows(&x[0], &y[0], 0, x.size(), A[0]);
+  if (x.size() > 0) FillRows(&x[0], &y[0], nullptr, 0, x.size(), A[0]);
 }
 
 DesignRows::DesignRows(const NRVec<double>& x, const NRVec<double>& y, const NRVec<double>* h)
@@ -50,16 +40,9 @@ DesignRows::DesignRows(const NRVec<double>& x, const NRVec<double>& y, const NRV
 }
 
 nms::kit::svd::RowSource DesignRows::source() const {
-  if (h_) {
-    return {[](const void* context, int first, int count, double* out) {
-              const DesignRows& d = *static_cast<const DesignRows*>(context);
-              FillRowsWithHeight(&d.x_[0], &d.y_[0], &(*d.h_)[0], first, count, out);
-            },
-            this};
-  }
   return {[](const void* context, int first, int count, double* out) {
             const DesignRows& d = *static_cast<const DesignRows*>(context);
-            FillRows(&d.x_[0], &d.y_[0], first, count, out);
+            FillRows(&d.x_[0], &d.y_[0], d.h_ ? &(*d.h_)[0] : nullptr, first, count, out);
           },
           this};
 }

@@ -677,7 +677,9 @@ TEST(BetterMap, TheGraticulesLinesStandWhereTheFilePutsThemAndItsLabelsAtTheFram
   for (const Text& t : Texts(svg)) {
     if (t.y > frame.y1 && t.y < frame.y1 + 3 * kFontSize && t.anchor == "middle") {
       below.insert(t.text);
-      if (meridians.count(t.text)) EXPECT_NEAR(t.x, m.Px(meridians.at(t.text)), 1.0) << t.text;
+      if (meridians.count(t.text)) {
+        EXPECT_NEAR(t.x, m.Px(meridians.at(t.text)), 1.0) << t.text;
+      }
     }
     if (t.x < frame.x0 && t.anchor == "end") {
       left.insert(t.text);
@@ -801,7 +803,9 @@ TEST(BetterMap, WithoutADisplayTheMapIsNotShownAndTheRestOfTheRunIsAsWithoutTheO
     for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
       EXPECT_EQ(shown.Read(f), plain.Read(f)) << f << ", " << what;
     }
-    if (c.args.size() > 1) EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG") << what;
+    if (c.args.size() > 1) {
+      EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG") << what;
+    }
   }
 }
 
