@@ -1,7 +1,8 @@
 // The better map read back from the SVG that the real gnuplot draws, in
 // scratch folders: one map unit as long across as down, the levels from the
 // map area's range with every level's value on the map, the names clear of
-// each other, of the values and of the frame, the title and the scale bar;
+// each other, of the values and of the frame, and across a line only where
+// none of their places was free, the title and the scale bar;
 // and how the picture run meets links, a tempfile that is an input, a
 // gnuplot that dies and a picture that cannot be written.
 #include <gtest/gtest.h>
@@ -270,6 +271,195 @@ TEST(BetterMap, NamesStandClearOfEachOtherOfTheValuesAndOfTheFrame) {
   EXPECT_EQ(r.err.find("could not be placed"), std::string::npos) << r.err;
 }
 
+// The line pieces of the paths of stroke `stroke` (as gnuplot's SVG writes
+// the colour) in the plot's groups, in pixels.
+std::vector<Box> Segments(const std::string& svg, const std::string& stroke) {
+  std::vector<Box> segments;  // x0, y0 to x1, y1
+  const std::regex special("[()]");
+  const std::regex path("<path stroke='" + std::regex_replace(stroke, special, "\\$&") +
+                        "'  d='([^']*)'");
+  const std::regex point("([ML])([-0-9.]+),([-0-9.]+)");
+  for (auto p = std::sregex_iterator(svg.begin(), svg.end(), path); p != std::sregex_iterator();
+       ++p) {
+    const std::string d = (*p)[1];
+    double x = 0, y = 0;
+    for (auto it = std::sregex_iterator(d.begin(), d.end(), point); it != std::sregex_iterator();
+         ++it) {
+      const double nx = std::stod((*it)[2]), ny = std::stod((*it)[3]);
+      if ((*it)[1] == "L") segments.push_back({x, y, nx, ny});
+      x = nx;
+      y = ny;
+    }
+  }
+  return segments;
+}
+
+// Whether the segment `s` (from x0, y0 to x1, y1) passes through the box `b`:
+// the segment clipped to the box's four sides keeps some length.
+bool Crosses(const Box& s, const Box& b) {
+  double lo = 0, hi = 1;
+  const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {s.x0 - b.x0, b.x1 - s.x0, s.y0 - b.y0, b.y1 - s.y0};
+  for (int k = 0; k < 4; ++k) {
+    if (p[k] == 0) {
+      if (q[k] < 0) return false;
+    } else if (p[k] < 0) {
+      lo = std::max(lo, q[k] / p[k]);
+    } else {
+      hi = std::min(hi, q[k] / p[k]);
+    }
+  }
+  return lo < hi;
+}
+
+Box Grown(const Box& b, double by) { return {b.x0 - by, b.y0 - by, b.x1 + by, b.y1 + by}; }
+
+// On a crowded map with borders, read back from the SVG: a name drawn across
+// a border line or an isotherm had none of its eight places free. Each place
+// is rebuilt from the name's mark and text: its box beside the mark's box
+// (right, left, above, below, then the four diagonals), and free when it lies
+// in the frame across no line and over no other name, value or mark.
+TEST(BetterMap, ANameCrossesALineOnlyWhereNoneOfItsEightPlacesIsFree) {
+  if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
+  ScratchDir dir;
+  CopySample(dir);
+  // Finland's check cities and a crowd more along the south coast and in the
+  // archipelago, among the isotherms and the coastline.
+  std::vector<City> check = ReadCities(dir.Read("resdata.dat"));
+  const std::vector<City> crowd = {
+      {"Porvoo", "4.55", "0.55", "6.3"},     {"Kirkkonummi", "3.95", "0.3", "6.4"},
+      {"Salo", "2.75", "0.6", "6.0"},        {"Raisio", "2.15", "1.05", "5.9"},
+      {"Parainen", "2.0", "0.6", "6.2"},     {"Uusikaupunki", "1.8", "1.5", "5.8"},
+      {"Rauma", "2.0", "2.0", "5.6"},        {"Kouvola", "5.5", "1.2", "5.4"},
+      {"Hamina", "6.15", "0.95", "5.8"},     {"Loviisa", "5.1", "0.75", "6.0"},
+      {"Hyvinkaa", "4.2", "1.05", "5.5"},    {"Lohja", "3.55", "0.65", "5.9"},
+      {"Forssa", "3.0", "1.5", "5.3"},       {"Eckero", "0.15", "0.55", "6.3"},
+      {"Kokar", "1.0", "0.1", "6.5"},        {"Tornio", "4.1", "9.1", "1.0"},
+      {"Raahe", "4.5", "7.3", "2.6"},        {"Pietarsaari", "3.1", "5.8", "3.4"},
+      {"Kristinestad", "2.0", "3.6", "4.8"}, {"Kaskinen", "1.95", "3.95", "4.7"}};
+  check.insert(check.end(), crowd.begin(), crowd.end());
+  dir.Write("resdata.dat", fixture::CityFile(check));
+  const ChildResult r = Varmik(dir, {"--picture", "map.svg"});
+  ASSERT_TRUE(r.exited && r.status == 0) << r.err;
+  const std::string svg = dir.Read("map.svg");
+  const Box frame = Frame(svg);
+
+  // The room a name needs, an upper bound of what its text covers: at most
+  // kCharWidthMost of the size a character, a line kLineRoom of it high, and
+  // kRoomPad around; on the diagonals the box's corner stands half the gap
+  // off the mark's corner.
+  constexpr double kCharWidthMost = 0.65, kLineRoom = 1.3, kRoomPad = 2;
+  constexpr double kNameGap = 3;
+  // Slack, pixels: the SVG's coordinates are rounded to 0.01 px, the boxes
+  // of texts are estimates and gnuplot's mark a little smaller than the room
+  // kept for it. A name must cross a line by this much to count as
+  // crossing, and a place is free only when clear by this much all round.
+  constexpr double kSlack = 1.0;
+  const auto characters = [](const std::string& text) {
+    std::size_t n = 0;
+    for (const char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return static_cast<double>(n);
+  };
+  const double room_h = kLineRoom * kFontSize + 2 * kRoomPad;
+  const auto room_w = [&](const std::string& text) {
+    return characters(text) * kCharWidthMost * kFontSize + 2 * kRoomPad;
+  };
+  const auto room = [&](const Text& t) {
+    const double w = room_w(t.text) - 2 * kRoomPad;  // the text's own width
+    const double x0 = t.anchor == "start" ? t.x : t.anchor == "end" ? t.x - w : t.x - w / 2;
+    const double mid = t.y - kMiddleAbove;
+    return Box{x0 - kRoomPad, mid - room_h / 2, x0 + w + kRoomPad, mid + room_h / 2};
+  };
+
+  // The marks, in file order, the key's samples below the frame left out;
+  // their half width from the scale of gnuplot's unit mark.
+  struct Mark {
+    double x, y, half;
+  };
+  std::vector<Mark> marks[2];
+  const std::regex use(
+      "<use xlink:href='#gpPt([05])' transform='translate\\(([-0-9.]+),([-0-9.]+)\\) "
+      "scale\\(([0-9.]+)\\)");
+  for (auto it = std::sregex_iterator(svg.begin(), svg.end(), use); it != std::sregex_iterator();
+       ++it) {
+    const Mark m{std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])};
+    if (m.y <= frame.y1) marks[(*it)[1] == "5"].push_back(m);
+  }
+  const std::vector<City> data = ReadCities(dir.Read("initdata.dat"));
+  ASSERT_EQ(marks[0].size(), check.size());
+  ASSERT_EQ(marks[1].size(), data.size());
+  std::map<std::string, Mark> mark_of;
+  std::vector<Box> mark_boxes;
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<City>& cities = k ? data : check;
+    for (std::size_t i = 0; i < cities.size(); ++i) {
+      const Mark& m = marks[k][i];
+      mark_of[cities[i].name] = m;
+      mark_boxes.push_back({m.x - m.half, m.y - m.half, m.x + m.half, m.y + m.half});
+    }
+  }
+  std::vector<Text> names;
+  std::vector<Box> taken;  // the rooms of the names and values drawn
+  for (const Text& t : Texts(svg)) {
+    if (mark_of.count(t.text)) names.push_back(t);
+    if (mark_of.count(t.text) || t.fill == "rgb(48,48,48)") taken.push_back(room(t));
+  }
+  std::vector<Box> lines = Segments(svg, "rgb(  0,   0,   0)");
+  const std::size_t border_segments = lines.size();
+  const std::vector<Box> isotherms = Segments(svg, "rgb( 64,  64,  64)");
+  ASSERT_GT(border_segments, 100u);
+  ASSERT_GT(isotherms.size(), 100u);
+  lines.insert(lines.end(), isotherms.begin(), isotherms.end());
+  const auto across = [&](const Box& b) {
+    for (const Box& s : lines) {
+      if (Crosses(s, b)) return true;
+    }
+    return false;
+  };
+
+  ASSERT_GT(names.size(), 30u);
+  std::size_t first_place_across = 0;
+  for (const Text& t : names) {
+    const Mark& m = mark_of.at(t.text);
+    const Box own_room = room(t);
+    // The eight places, each a box of the name's room beside the mark.
+    const double w = room_w(t.text), gap = m.half + kNameGap, c = m.half + kNameGap / 2;
+    const Box places[] = {
+        {m.x + gap, m.y - room_h / 2, m.x + gap + w, m.y + room_h / 2},
+        {m.x - gap - w, m.y - room_h / 2, m.x - gap, m.y + room_h / 2},
+        {m.x - w / 2, m.y - gap - room_h, m.x + w / 2, m.y - gap},
+        {m.x - w / 2, m.y + gap, m.x + w / 2, m.y + gap + room_h},
+        {m.x + c, m.y - c - room_h, m.x + c + w, m.y - c},
+        {m.x - c - w, m.y - c - room_h, m.x - c, m.y - c},
+        {m.x + c, m.y + c, m.x + c + w, m.y + c + room_h},
+        {m.x - c - w, m.y + c, m.x - c, m.y + c + room_h},
+    };
+    const auto free = [&](const Box& place) {
+      const Box b = Grown(place, kSlack);
+      if (b.x0 < frame.x0 || b.x1 > frame.x1 || b.y0 < frame.y0 || b.y1 > frame.y1) return false;
+      if (across(b)) return false;
+      for (const Box& o : taken) {
+        // The name's own room stands where one of its places is.
+        if (!(o.x0 == own_room.x0 && o.y0 == own_room.y0) && Overlap(b, o)) return false;
+      }
+      for (const Box& o : mark_boxes) {
+        const bool own = o.x0 == m.x - m.half && o.y0 == m.y - m.half;
+        if (!own && Overlap(b, o)) return false;
+      }
+      return true;
+    };
+    first_place_across += across(places[0]);
+    // What the name's text surely covers, from the same estimate as the
+    // other tests' boxes, shrunk by the slack.
+    const Box ink = Grown(TextBox(t), -kSlack);
+    if (!across(ink)) continue;
+    for (int k = 0; k < 8; ++k) EXPECT_FALSE(free(places[k])) << t.text << " place " << k;
+  }
+  // The crowd is such that lines do stand in some names' first place.
+  EXPECT_GT(first_place_across, 3u);
+}
+
 TEST(BetterMap, NamesWithNoFreePlaceAreLeftOutOrWithAllNamesDrawnAndListed) {
   if (!real_gnuplot::Installed()) GTEST_SKIP() << "no " << real_gnuplot::kGnuplot;
   std::vector<City> check;
@@ -487,7 +677,9 @@ TEST(BetterMap, TheGraticulesLinesStandWhereTheFilePutsThemAndItsLabelsAtTheFram
   for (const Text& t : Texts(svg)) {
     if (t.y > frame.y1 && t.y < frame.y1 + 3 * kFontSize && t.anchor == "middle") {
       below.insert(t.text);
-      if (meridians.count(t.text)) EXPECT_NEAR(t.x, m.Px(meridians.at(t.text)), 1.0) << t.text;
+      if (meridians.count(t.text)) {
+        EXPECT_NEAR(t.x, m.Px(meridians.at(t.text)), 1.0) << t.text;
+      }
     }
     if (t.x < frame.x0 && t.anchor == "end") {
       left.insert(t.text);
@@ -611,7 +803,9 @@ TEST(BetterMap, WithoutADisplayTheMapIsNotShownAndTheRestOfTheRunIsAsWithoutTheO
     for (const char* f : {"datcrd", "rescrd", "griddat.dat", "map.cmd", "tempfile"}) {
       EXPECT_EQ(shown.Read(f), plain.Read(f)) << f << ", " << what;
     }
-    if (c.args.size() > 1) EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG") << what;
+    if (c.args.size() > 1) {
+      EXPECT_EQ(shown.Read("map.png").substr(0, 4), "\x89PNG") << what;
+    }
   }
 }
 

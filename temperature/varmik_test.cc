@@ -432,8 +432,9 @@ TEST(VarmikRun, NothingAfterTheLastRecordIsRead) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.err, kExactInitStrays);
   EXPECT_EQ(dir.Read("rescrd"), "2.50    7.25    \n");
-  // The largest of this test's children (varmik, the stand-in gnuplot).
-  constexpr long kMaxResidentKiB = 32 * 1024;
+  // The largest of this test's children (varmik, the stand-in gnuplot): half
+  // the junk's size, beside what a sanitizer takes for itself.
+  constexpr long kMaxResidentKiB = 32 * 1024 + nms::test_support::kSanitizerResidentKiB;
   rusage usage;
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
   EXPECT_LT(usage.ru_maxrss, kMaxResidentKiB);

@@ -40,6 +40,17 @@ inline constexpr bool kAddressSpaceCapWorks = false;
 inline constexpr bool kAddressSpaceCapWorks = true;
 #endif
 
+// The resident memory a program takes beyond its own: under AddressSanitizer
+// its shadow memory, quarantine and allocator caches hold some 30 MiB in even
+// a small run (a varmik run of 20 cities peaks at about 37 MiB against 9 MiB
+// without it); 32 MiB keeps a bound on a child's peak meaningful in both
+// builds.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr long kSanitizerResidentKiB = 32 * 1024;
+#else
+inline constexpr long kSanitizerResidentKiB = 0;
+#endif
+
 // RunChild with the child's address space capped at `cap_bytes` (RLIMIT_AS),
 // so that allocations beyond it fail whatever the machine's memory.
 ChildResult RunChildWithAddressSpaceCap(const std::function<void()>& body,
