@@ -600,7 +600,7 @@ test("stations in groups more than 500 km apart are warned of", { skip: noPackag
   const at = (lats) => lats.map((lat, i) => `S${i},${lat},12,5,data`);
   const warning = "region.mjs: warning: the stations fall into 2 groups more than 500 km apart: " +
     "2 stations around (-7.50, 12.00), 1 station around (-1.50, 12.00); one surface over all " +
-    "of them spans the sea between them and shrinks the map: map each group on its own " +
+    "of them spans the gap between them and shrinks the map: map each group on its own " +
     "(a stations file for each)\n";
   const cases = [
     // [station latitudes, standard error]

@@ -97,6 +97,6 @@ export function groupsWarning(stations) {
     `(${g.lat.toFixed(2)}, ${g.lon.toFixed(2)})`);
   if (groups.length > GROUPS_NAMED) named.push(`and ${groups.length - GROUPS_NAMED} more`);
   return `warning: the stations fall into ${groups.length} groups more than ${GROUP_GAP_KM} km ` +
-         `apart: ${named.join(", ")}; one surface over all of them spans the sea between ` +
+         `apart: ${named.join(", ")}; one surface over all of them spans the gap between ` +
          "them and shrinks the map: map each group on its own (a stations file for each)";
 }
