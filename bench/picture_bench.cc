@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,33 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
+// One run each of `a` and `b` (program, folder and arguments) for every
+// iteration of `state`, in turn, with `env`: the median wall time of each,
+// with the ratio of a's to b's, in state's counters named `a_name`,
+// `b_name` and "ratio". A failed run skips the benchmark.
+struct Side {
+  std::string program, folder;
+  std::vector<std::string> args;
+  const char* name;
+};
+void RunAlternating(benchmark::State& state, const std::map<std::string, std::string>& env,
+                    const Side& a, const Side& b) {
+  std::vector<double> first, second;
+  for (auto _ : state) {
+    const nms::bench::ProgramRun x = nms::bench::RunMeasured(a.program, a.folder, env, a.args);
+    const nms::bench::ProgramRun y = nms::bench::RunMeasured(b.program, b.folder, env, b.args);
+    if (x.status != 0 || y.status != 0) {
+      state.SkipWithError("a run failed");
+      return;
+    }
+    first.push_back(x.seconds);
+    second.push_back(y.seconds);
+  }
+  state.counters[a.name] = Median(first);
+  state.counters[b.name] = Median(second);
+  state.counters["ratio"] = Median(first) / Median(second);
+}
+
 void BM_PictureBesideBaseline(benchmark::State& state) {
   const char* baseline = std::getenv("NMS_BASELINE_VARMIK");
   if (!baseline || !std::filesystem::exists(baseline)) {
@@ -42,22 +70,8 @@ void BM_PictureBesideBaseline(benchmark::State& state) {
   const std::string ours = Work("ours"), theirs = Work("baseline");
   // The user's own gnuplot set-up stays out; no window is opened.
   const std::map<std::string, std::string> env = {{"HOME", ours}, {"DISPLAY", ""}};
-  std::vector<double> now, before;
-  for (auto _ : state) {
-    const nms::bench::ProgramRun a =
-        nms::bench::RunMeasured(kVarmik, ours, env, {"--picture", "map.png"});
-    const nms::bench::ProgramRun b =
-        nms::bench::RunMeasured(baseline, theirs, env, {"--picture", "map.png"});
-    if (a.status != 0 || b.status != 0) {
-      state.SkipWithError("a run failed");
-      return;
-    }
-    now.push_back(a.seconds);
-    before.push_back(b.seconds);
-  }
-  state.counters["median_s"] = Median(now);
-  state.counters["baseline_median_s"] = Median(before);
-  state.counters["ratio"] = Median(now) / Median(before);
+  RunAlternating(state, env, {kVarmik, ours, {"--picture", "map.png"}, "median_s"},
+                 {baseline, theirs, {"--picture", "map.png"}, "baseline_median_s"});
 }
 BENCHMARK(BM_PictureBesideBaseline)->Iterations(30)->Unit(benchmark::kMillisecond);
 
@@ -75,20 +89,8 @@ void BM_DravinPictureBesideBaseline(benchmark::State& state) {
   std::filesystem::create_directories(theirs);
   const std::map<std::string, std::string> env = {{"HOME", ours}, {"DISPLAY", ""}};
   const std::vector<std::string> args = {"--seed", "3", "--picture", "route.png"};
-  std::vector<double> now, before;
-  for (auto _ : state) {
-    const nms::bench::ProgramRun a = nms::bench::RunMeasured(kDravin, ours, env, args);
-    const nms::bench::ProgramRun b = nms::bench::RunMeasured(baseline, theirs, env, args);
-    if (a.status != 0 || b.status != 0) {
-      state.SkipWithError("a run failed");
-      return;
-    }
-    now.push_back(a.seconds);
-    before.push_back(b.seconds);
-  }
-  state.counters["median_s"] = Median(now);
-  state.counters["baseline_median_s"] = Median(before);
-  state.counters["ratio"] = Median(now) / Median(before);
+  RunAlternating(state, env, {kDravin, ours, args, "median_s"},
+                 {baseline, theirs, args, "baseline_median_s"});
 }
 BENCHMARK(BM_DravinPictureBesideBaseline)->Iterations(15)->Unit(benchmark::kMillisecond);
 
@@ -118,22 +120,8 @@ void BM_PictureOfManyCitiesBesideFew(benchmark::State& state) {
     return;
   }
   const std::map<std::string, std::string> env = {{"HOME", few}, {"DISPLAY", ""}};
-  std::vector<double> small, large;
-  for (auto _ : state) {
-    const nms::bench::ProgramRun a =
-        nms::bench::RunMeasured(kVarmik, few, env, {"--picture", "map.png"});
-    const nms::bench::ProgramRun b =
-        nms::bench::RunMeasured(kVarmik, many, env, {"--picture", "map.png"});
-    if (a.status != 0 || b.status != 0) {
-      state.SkipWithError("a run failed");
-      return;
-    }
-    small.push_back(a.seconds);
-    large.push_back(b.seconds);
-  }
-  state.counters["median_1000_s"] = Median(small);
-  state.counters["median_100000_s"] = Median(large);
-  state.counters["ratio"] = Median(large) / Median(small);
+  RunAlternating(state, env, {kVarmik, many, {"--picture", "map.png"}, "median_100000_s"},
+                 {kVarmik, few, {"--picture", "map.png"}, "median_1000_s"});
 }
 BENCHMARK(BM_PictureOfManyCitiesBesideFew)->Iterations(11)->Unit(benchmark::kMillisecond);
 
