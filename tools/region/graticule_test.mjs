@@ -10,8 +10,7 @@ import { BOX } from "./mapbox.mjs";
 import { loadD3Geo } from "./packages.mjs";
 import { makePiece } from "./pieces.mjs";
 import { fitProjection } from "./projection.mjs";
-import { unit } from "./sphere.mjs";
-import { noPackages } from "./testing.mjs";
+import { noPackages, rectangle, station } from "./testing.mjs";
 
 test("the step is the smallest round one that gives at most 8 lines", () => {
   const cases = [
@@ -55,19 +54,6 @@ test("the file: a comment with the kind and label, the points, an empty line", (
   assert.equal(graticuleSummary({ lonStep: 1, latStep: 5, lines }),
                "1 meridian every 1°, 1 parallel every 5°");
 });
-
-// A lon-lat rectangle as a piece, its edges sampled every degree.
-function rectangle(west, south, east, north) {
-  const ring = [];
-  for (let lon = west; lon < east; ++lon) ring.push([lon, south]);
-  for (let lat = south; lat < north; ++lat) ring.push([east, lat]);
-  for (let lon = east; lon > west; --lon) ring.push([lon, north]);
-  for (let lat = north; lat > south; --lat) ring.push([west, lat]);
-  ring.push([west, south]);
-  return makePiece([ring], 0, (lon) => lon);
-}
-
-const station = (lon, lat) => ({ lon, lat, wlon: lon, vector: unit(lon, lat) });
 
 // Every point of every line of G lies in the box, and the projection P
 // (d3-geo, to map units) turned back puts it on its line's meridian or

@@ -6,23 +6,9 @@ import assert from "node:assert/strict";
 
 import { BOX, MARGIN } from "./mapbox.mjs";
 import { loadD3Geo } from "./packages.mjs";
-import { makePiece } from "./pieces.mjs";
 import { ceil2, fitProjection } from "./projection.mjs";
-import { EARTH_RADIUS_KM, angle, unit } from "./sphere.mjs";
-import { noPackages } from "./testing.mjs";
-
-// A lon-lat rectangle as a piece, its edges sampled every degree.
-function rectangle(west, south, east, north) {
-  const ring = [];
-  for (let lon = west; lon < east; ++lon) ring.push([lon, south]);
-  for (let lat = south; lat < north; ++lat) ring.push([east, lat]);
-  for (let lon = east; lon > west; --lon) ring.push([lon, north]);
-  for (let lat = north; lat > south; --lat) ring.push([west, lat]);
-  ring.push([west, south]);
-  return makePiece([ring], 0, (lon) => lon);
-}
-
-const station = (lon, lat) => ({ lon, lat, wlon: lon, vector: unit(lon, lat) });
+import { EARTH_RADIUS_KM, angle } from "./sphere.mjs";
+import { noPackages, rectangle, station } from "./testing.mjs";
 
 test("a tall region gets a transverse Mercator, a wide one a conic, both filling the box",
      { skip: noPackages }, async () => {
