@@ -993,6 +993,22 @@ const STATIONS = {
           ["Texarkana", 33.43, -94.05], ["Austin", 30.27, -97.74]],
 };
 
+// assertDistancesKept(stations, xy, scale, beyondKm): every pair of
+// `stations` ([name, lat, lon]) more than beyondKm apart lies on the map
+// (`xy`, their city-file records, `scale` km per map unit) within 3 % of
+// its great-circle distance.
+function assertDistancesKept(stations, xy, scale, beyondKm) {
+  for (let i = 0; i < stations.length; ++i) {
+    for (let j = i + 1; j < stations.length; ++j) {
+      const km = greatCircle(stations[i].slice(1), stations[j].slice(1));
+      const map = Math.hypot(xy[i][1] - xy[j][1], xy[i][2] - xy[j][2]) * scale;
+      if (km > beyondKm) {
+        assert.ok(Math.abs(map / km - 1) <= 0.03, `${xy[i][0]}-${xy[j][0]}: ${map} and ${km} km`);
+      }
+    }
+  }
+}
+
 for (const [region, stations] of Object.entries(STATIONS)) {
   const outline = region === "Texas" ? usStates : worldAtlas;
   test(`${region}: map distances within 3 % of great-circle distances`,
@@ -1002,15 +1018,8 @@ for (const [region, stations] of Object.entries(STATIONS)) {
       HEADER + stations.map(([n, lat, lon]) => `${n},${lat},${lon},5,data\n`).join(""));
     const r = run(dir, ["--outline", outline, region, "s.csv"]);
     assert.equal(r.status, 0, r.err);
-    const S = scaleOf(r.out);
     const xy = records(fs.readFileSync(path.join(dir, "initdata.dat"), "utf8"));
-    for (let i = 0; i < stations.length; ++i) {
-      for (let j = i + 1; j < stations.length; ++j) {
-        const km = greatCircle(stations[i].slice(1), stations[j].slice(1));
-        const map = Math.hypot(xy[i][1] - xy[j][1], xy[i][2] - xy[j][2]) * S;
-        if (km > 200) assert.ok(Math.abs(map / km - 1) <= 0.03, `${xy[i][0]}-${xy[j][0]}`);
-      }
-    }
+    assertDistancesKept(stations, xy, scaleOf(r.out), 200);
     for (const [, x, y] of xy) assert.ok(x >= 0 && x <= 9 && y >= -0.5 && y <= 16);
     if (region === "Norway") {
       // Svalbard and Jan Mayen are left out; the mainland ends below 72 N.
@@ -1037,13 +1046,7 @@ test("Antarctica: stations inland and on the coast, the map polar, no seam to th
   assert.match(r.out, /^projection: polar stereographic, south pole, central meridian -?\d+, /m);
   const S = scaleOf(r.out);
   const xy = records(fs.readFileSync(path.join(dir, "initdata.dat"), "utf8"));
-  for (let i = 0; i < stations.length; ++i) {
-    for (let j = i + 1; j < stations.length; ++j) {
-      const km = greatCircle(stations[i].slice(1), stations[j].slice(1));
-      const map = Math.hypot(xy[i][1] - xy[j][1], xy[i][2] - xy[j][2]) * S;
-      assert.ok(Math.abs(map / km - 1) <= 0.03, `${xy[i][0]}-${xy[j][0]}: ${map} and ${km} km`);
-    }
-  }
+  assertDistancesKept(stations, xy, S, 0);
   // The coast is one ring around the pole, with no line running to it:
   // every vertex lies at least 500 km from the pole, and the ring winds
   // once around it.
